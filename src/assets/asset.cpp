@@ -8,6 +8,7 @@
 #include "clients/json/kelmapi.h"
 #include "data/assetdata.h"
 #include "util/jsonclient.h"
+#include "util/usernotices.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -105,6 +106,11 @@ bool Asset::writeBackHeader(QMutex &lock, AssetData &header)
     const AssetWriteBack::Outcome outcome = AssetWriteBack::sendAsset(lock, header);
     if (outcome == AssetWriteBack::Failed)
         qWarning() << "Asset::update - could not write" << debugString() << "back; trying again later";
+    if (outcome == AssetWriteBack::Refused) {
+        Util::UserNotices::reportRefusal(tr("The change of \"%1\"").arg(name()), AssetWriteBack::lastRefusal());
+        // The views show what the server keeps in place of the refused values.
+        requestGenerate(true);
+    }
     if (outcome != AssetWriteBack::Sent)
         return false;
     bumpRevision();

@@ -5,12 +5,15 @@
 #include "data/clipmetadata.h"
 #include "data/sequencedata.h"
 #include "data/sequenceentrydata.h"
+#include "util/writefate.h"
 
 #include <QDebug>
 
 namespace Kelm::AssetWriteBack {
 
 namespace {
+thread_local QString refusalOfThisThread;
+
 //! The fields of \a sent that \a live has not had edited since: those a failed
 //! send gives back.
 template<typename Part>
@@ -46,15 +49,19 @@ void unmarkAs(const Part &marks, Part &target)
         target.unmarkCustomModified(name);
 }
 
-template<typename Part, typename GetId, typename Send, typename After>
-Outcome sendPart(QMutex &lock, Part &live, InFlight<Part> *inFlight, GetId getId, Send send, After after)
+template<typename Part, typename Send, typename After>
+Outcome sendPart(QMutex &lock, Part &live, InFlight<Part> *inFlight, Send send, After after)
 {
     Part copy;
     int ticket = 0;
     {
         QMutexLocker locker(&lock);
-        if (getId(live) <= 0 || !live.isModified())
+        if (!live.isModified())
             return NothingToSend;
+        // Not loaded yet, or a record the service cannot be asked about: the
+        // edit stays marked, counted among the unsent ones.
+        if (recordKey(live).isEmpty())
+            return Unaddressed;
         copy = live;
         live.clearModified();
         if (inFlight)
@@ -62,18 +69,25 @@ Outcome sendPart(QMutex &lock, Part &live, InFlight<Part> *inFlight, GetId getId
     }
     const Part sent = copy;
     const bool ok = send(copy);
+    const Util::WriteFate fate = Util::lastWriteFate(ok);
     QMutexLocker locker(&lock);
     if (inFlight)
         inFlight->remove(ticket);
-    if (ok) {
+    if (fate == Util::WriteFate::Stored) {
         after(copy, live);
         return Sent;
     }
+    // Sent again it would be refused again: the edit is dropped, and the caller
+    // reads the record back and tells the user.
+    if (fate == Util::WriteFate::Refused) {
+        refusalOfThisThread = Util::lastRefusalReason();
+        return Refused;
+    }
     // A reload meanwhile may have put the server's old value into a field whose
     // edit this call carried: the edit comes back, unless the field was edited again.
-    if (getId(live) != getId(sent)) {
+    if (recordKey(live) != recordKey(sent)) {
         qWarning() << "AssetWriteBack::sendPart - the record changed its id while a write was in flight;"
-                   << "the unsent edits of" << getId(sent) << "are dropped";
+                   << "the unsent edits of" << recordKey(sent) << "are dropped";
         return Failed;
     }
     const Part back = notEditedSince(sent, live);
@@ -82,10 +96,10 @@ Outcome sendPart(QMutex &lock, Part &live, InFlight<Part> *inFlight, GetId getId
     return Failed;
 }
 
-template<typename Part, typename GetId>
-void takeOlderPart(const Part &older, Part &live, GetId getId)
+template<typename Part>
+void takeOlderPart(const Part &older, Part &live)
 {
-    if (!older.isModified() || getId(older) != getId(live))
+    if (!older.isModified() || recordKey(older) != recordKey(live))
         return;
     Part taken = older;
     unmarkAs(live, taken);
@@ -103,6 +117,36 @@ void carryInFlightParts(const InFlight<Part> &inFlight, Part &loaded)
 }
 } // namespace
 
+QString lastRefusal()
+{
+    return refusalOfThisThread;
+}
+
+QString recordKey(const AssetData &asset)
+{
+    return asset.assetID() > 0 ? QString::number(asset.assetID()) : QString();
+}
+
+QString recordKey(const ClipMetaData &metadata)
+{
+    return metadata.metadataUuid().isNull() ? QString() : metadata.metadataUuid().toString(QUuid::WithoutBraces);
+}
+
+QString recordKey(const CaptureData &capture)
+{
+    return capture.recordingID().isNull() ? QString() : capture.recordingID().toString(QUuid::WithoutBraces);
+}
+
+QString recordKey(const SequenceEntryData &entry)
+{
+    return entry.sequenceEntryID() > 0 ? QString::number(entry.sequenceEntryID()) : QString();
+}
+
+QString recordKey(const SequenceData &sequence)
+{
+    return sequence.sequenceID() > 0 ? QString::number(sequence.sequenceID()) : QString();
+}
+
 Outcome sendAsset(QMutex &lock, AssetData &live, InFlight<AssetData> *inFlight)
 {
     const bool thumbnailMarked = [&] {
@@ -110,8 +154,7 @@ Outcome sendAsset(QMutex &lock, AssetData &live, InFlight<AssetData> *inFlight)
         return live.isFieldModified(AssetData::ThumbnailField);
     }();
     return sendPart(
-        lock, live, inFlight, [](const AssetData &a) { return a.assetID(); },
-        [](AssetData &copy) { return KelmAPI::updateAssetData(copy); },
+        lock, live, inFlight, [](AssetData &copy) { return KelmAPI::updateAssetData(copy); },
         [thumbnailMarked](const AssetData &sent, AssetData &current) {
             // An uploaded picture has a name on the server now; a picture changed
             // again meanwhile stays marked for the next pass.
@@ -126,15 +169,13 @@ Outcome sendAsset(QMutex &lock, AssetData &live, InFlight<AssetData> *inFlight)
 Outcome sendClipMetaData(QMutex &lock, ClipMetaData &live, InFlight<ClipMetaData> *inFlight)
 {
     return sendPart(
-        lock, live, inFlight, [](const ClipMetaData &m) { return m.metadataID(); },
-        [](ClipMetaData &copy) { return KelmAPI::updateClipMetaData(copy); }, [](const ClipMetaData &, ClipMetaData &) {});
+        lock, live, inFlight, [](ClipMetaData &copy) { return KelmAPI::updateClipMetaData(copy); }, [](const ClipMetaData &, ClipMetaData &) {});
 }
 
 Outcome sendCapture(QMutex &lock, CaptureData &live, InFlight<CaptureData> *inFlight)
 {
     return sendPart(
-        lock, live, inFlight, [](const CaptureData &c) { return c.captureID(); },
-        [](CaptureData &copy) { return KelmAPI::updateCaptureData(copy); }, [](const CaptureData &, CaptureData &) {});
+        lock, live, inFlight, [](CaptureData &copy) { return KelmAPI::updateCaptureData(copy); }, [](const CaptureData &, CaptureData &) {});
 }
 
 void carryUnsent(const AssetData &unsent, AssetData &loaded)
@@ -151,7 +192,7 @@ void carryUnsent(const AssetData &unsent, AssetData &loaded)
 
 void carryUnsent(const ClipMetaData &unsent, ClipMetaData &loaded)
 {
-    if (!unsent.isModified() || unsent.metadataID() != loaded.metadataID())
+    if (!unsent.isModified() || recordKey(unsent) != recordKey(loaded))
         return;
     if (unsent.isFieldModified(ClipMetaData::ClipNameField))
         loaded.setClipName(unsent.clipName());
@@ -167,7 +208,7 @@ void carryUnsent(const ClipMetaData &unsent, ClipMetaData &loaded)
 
 void carryUnsent(const CaptureData &unsent, CaptureData &loaded)
 {
-    if (!unsent.isModified() || unsent.captureID() != loaded.captureID())
+    if (!unsent.isModified() || recordKey(unsent) != recordKey(loaded))
         return;
     if (unsent.isFieldModified(CaptureData::ProjectField))
         loaded.setProject(unsent.project());
@@ -216,27 +257,27 @@ void carryInFlight(const InFlight<CaptureData> &inFlight, CaptureData &loaded)
 
 void takeOlder(const AssetData &older, AssetData &live)
 {
-    takeOlderPart(older, live, [](const AssetData &a) { return a.assetID(); });
+    takeOlderPart(older, live);
 }
 
 void takeOlder(const ClipMetaData &older, ClipMetaData &live)
 {
-    takeOlderPart(older, live, [](const ClipMetaData &m) { return m.metadataID(); });
+    takeOlderPart(older, live);
 }
 
 void takeOlder(const CaptureData &older, CaptureData &live)
 {
-    takeOlderPart(older, live, [](const CaptureData &c) { return c.captureID(); });
+    takeOlderPart(older, live);
 }
 
 void takeOlder(const SequenceEntryData &older, SequenceEntryData &live)
 {
-    takeOlderPart(older, live, [](const SequenceEntryData &e) { return e.sequenceEntryID(); });
+    takeOlderPart(older, live);
 }
 
 void takeOlder(const SequenceData &older, SequenceData &live)
 {
-    takeOlderPart(older, live, [](const SequenceData &s) { return s.sequenceID(); });
+    takeOlderPart(older, live);
     takeOlder(older.asset(), live.asset());
 }
 

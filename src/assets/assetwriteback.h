@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMutex>
 #include <QPair>
+#include <QString>
 
 namespace Kelm {
 
@@ -16,10 +17,34 @@ class SequenceEntryData;
 //! cleared under the record's lock, the copy is sent without it, and a failed
 //! call puts the sent values back, marked, into every field not edited
 //! meanwhile, so that an edit made meanwhile is neither lost nor sent twice, and
-//! a failure is tried again on the next pass.
+//! a failure is tried again on the next pass. A refusal (Util::lastWriteFate)
+//! is final: the edit is dropped, for the caller to read the record back and
+//! tell the user.
 namespace AssetWriteBack {
 
-enum Outcome { NothingToSend, Sent, Failed };
+enum Outcome {
+    NothingToSend,
+    Sent,
+    //! Not taken yet: the edit stays marked for a later try.
+    Failed,
+    //! Refused for good: the edit is dropped (it is not marked again).
+    Refused,
+    //! The part names no record the service knows it by: the edit stays marked.
+    Unaddressed,
+};
+
+//! The text the metadata service knows a part by (empty when it has none yet):
+//! the asset and sequence headers and the sequence entries by their ids, the
+//! clip metadata and the capture by their uuids (the ids of those may be missing).
+QString recordKey(const AssetData &asset);
+QString recordKey(const ClipMetaData &metadata);
+QString recordKey(const CaptureData &capture);
+QString recordKey(const SequenceEntryData &entry);
+QString recordKey(const SequenceData &sequence);
+
+//! Why the server refused the calling thread's last Refused send, for the user
+//! (the parts sent after it leave their own outcome behind).
+QString lastRefusal();
 
 //! The copies of one live record part that are on their way to the server. A
 //! reload that lands while they travel takes their values (carryInFlight), so

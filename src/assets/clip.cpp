@@ -11,6 +11,7 @@
 #include "database/sqlfile.h"
 #include "util/imageutils.h"
 #include "util/jsonclient.h"
+#include "util/usernotices.h"
 #include "util/wrappertype.h"
 
 #include <QDebug>
@@ -826,13 +827,21 @@ bool Clip::sendChanges(int source)
     };
     bool sent = false;
     bool failed = false;
+    bool refused = false;
     for (Outcome outcome : outcomes) {
         sent = sent || outcome == Sent;
-        failed = failed || outcome == Failed;
+        failed = failed || outcome == Failed || outcome == Unaddressed;
+        refused = refused || outcome == Refused;
+    }
+    if (refused) {
+        Util::UserNotices::reportRefusal(tr("The change of the clip \"%1\"").arg(displayName(0)),
+                                         AssetWriteBack::lastRefusal());
+        // The views show what the server keeps in place of the refused values.
+        requestGenerate(true);
     }
     if (failed)
         qWarning() << "Clip::sendChanges - could not write" << debugString() << "back; trying again later";
-    return sent && !failed;
+    return sent && !failed && !refused;
 }
 
 bool Clip::hasUnsentEdits() const
@@ -841,9 +850,10 @@ bool Clip::hasUnsentEdits() const
         return false;
     QMutexLocker lock(&d->mutex);
     const ClipData &r = d->record;
-    return (r.asset().assetID() > 0 && r.asset().isModified())
-           || (r.metadata().metadataID() > 0 && r.metadata().isModified())
-           || (r.capture().captureID() > 0 && r.capture().isModified()) || !d->assetInFlight.parts().isEmpty()
+    using AssetWriteBack::recordKey;
+    return (!recordKey(r.asset()).isEmpty() && r.asset().isModified())
+           || (!recordKey(r.metadata()).isEmpty() && r.metadata().isModified())
+           || (!recordKey(r.capture()).isEmpty() && r.capture().isModified()) || !d->assetInFlight.parts().isEmpty()
            || !d->metadataInFlight.parts().isEmpty() || !d->captureInFlight.parts().isEmpty();
 }
 
@@ -863,16 +873,17 @@ ClipData Clip::unsentEdits() const
 namespace {
 //! Takes an earlier run's part onto the live one: whole when the live part is
 //! not loaded (no id yet), else field by field, the live marks winning.
-template<typename Part, typename GetId>
-bool takeEarlierPart(const Part &earlier, Part &live, GetId getId)
+template<typename Part>
+bool takeEarlierPart(const Part &earlier, Part &live)
 {
-    if (getId(earlier) <= 0 || !earlier.isModified())
+    using AssetWriteBack::recordKey;
+    if (recordKey(earlier).isEmpty() || !earlier.isModified())
         return true;
-    if (getId(live) <= 0) {
+    if (recordKey(live).isEmpty()) {
         live = earlier;
         return true;
     }
-    if (getId(live) != getId(earlier))
+    if (recordKey(live) != recordKey(earlier))
         return false;
     AssetWriteBack::takeOlder(earlier, live);
     return true;
@@ -891,11 +902,9 @@ bool Clip::takeEarlierEdits(const ClipData &earlier)
         // All parts or none: one that names another record means the clip is not
         // the one the edits were made on.
         ClipData taken = r;
-        const bool ok = takeEarlierPart(earlier.asset(), taken.asset(), [](const AssetData &a) { return a.assetID(); })
-                        && takeEarlierPart(earlier.metadata(), taken.metadata(),
-                                           [](const ClipMetaData &m) { return m.metadataID(); })
-                        && takeEarlierPart(earlier.capture(), taken.capture(),
-                                           [](const CaptureData &c) { return c.captureID(); });
+        const bool ok = takeEarlierPart(earlier.asset(), taken.asset())
+                        && takeEarlierPart(earlier.metadata(), taken.metadata())
+                        && takeEarlierPart(earlier.capture(), taken.capture());
         if (!ok)
             return false;
         r.asset() = taken.asset();

@@ -7,6 +7,8 @@
 #include "media/framerate.h"
 #include "util/jsonclient.h"
 #include "util/stoprequest.h"
+#include "util/usernotices.h"
+#include "util/writefate.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -63,19 +65,13 @@ quint64 registerSend(const SequenceEntryData &record)
     return serial;
 }
 
-//! Whether the service's answer says the send will never be taken as it is: a
-//! refusal other than "took too long" (408) or "too many requests" (429).
-bool refusedForGood(int status)
-{
-    return status >= 400 && status < 500 && status != 408 && status != 429;
-}
-
 // Sends on the register's thread, after the writes posted before it. A send the
 // service did not take after the client's own retries is tried again once the
 // shared retry pause has passed (growing with each failure), the thread serving
 // newer work meanwhile, unless a newer send of the entry is on its way. A
-// refusal for good, a client told not to retry or a run that ends gives it up;
-// the change then stays among the unsent ones, which the run's end keeps.
+// refusal is final: the change is dropped, the user told and the sequence read
+// back. A client told not to retry or a run that ends gives it up; the change
+// then stays among the unsent ones, which the run's end keeps.
 void sendOnRegisterThread(const SequenceEntryData &record, quint64 serial, quint32 failures)
 {
     AssetRegister *reg = AssetRegister::instance();
@@ -88,7 +84,20 @@ void sendOnRegisterThread(const SequenceEntryData &record, quint64 serial, quint
             return;
         }
         const int status = Util::JSONClient::lastStatusCode();
-        if (refusedForGood(status) || !KelmAPI::instance()->retry()) {
+        if (Util::isRefusalStatus(status)) {
+            // Final: kept, it would be sent again at every start and refused again.
+            qWarning() << "SequenceEntry::update: the server did not take entry" << entryId << "- status" << status
+                       << "; the change is refused for good and dropped";
+            endSend(entryId, serial);
+            Util::UserNotices::reportRefusal(
+                QCoreApplication::translate("Kelm::SequenceEntry", "The change of the sequence entry \"%1\"")
+                    .arg(sent.name()),
+                Util::lastRefusalReason());
+            if (AssetRegister *reg = AssetRegister::instance())
+                reg->notifySequenceChanged(sent.sequenceID());
+            return;
+        }
+        if (!KelmAPI::instance()->retry()) {
             qWarning() << "SequenceEntry::update: the server did not take entry" << entryId << "- status" << status
                        << "; the change is given up for this run and kept unsent";
             return;

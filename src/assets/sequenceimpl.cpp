@@ -7,6 +7,8 @@
 #include "data/userdata.h"
 #include "database/databaseutil.h"
 #include "util/jsonclient.h"
+#include "util/usernotices.h"
+#include "util/writefate.h"
 #include "util/offguithread.h"
 
 #include <QDebug>
@@ -324,8 +326,7 @@ void SequenceImpl::setEntryThumbnail(int key, const QImage &image)
 
 bool SequenceImpl::isAuthFailure()
 {
-    const int status = Util::JSONClient::lastStatusCode();
-    return status == 401 || status == 403;
+    return Util::isRefusalStatus(Util::JSONClient::lastStatusCode());
 }
 
 bool SequenceImpl::update()
@@ -441,9 +442,14 @@ void SequenceImpl::sendRecord(WriteBack &outcome)
     SequenceData reply = sent;
     const bool ok = KelmAPI::client()->updateSequence(reply);
     const bool refused = !ok && isAuthFailure();
+    if (refused)
+        Util::UserNotices::reportRefusal(tr("The change of the sequence \"%1\"").arg(sent.name()),
+                                    Util::lastRefusalReason());
     QWriteLocker locker(&lock);
     if (!ok) {
-        AssetWriteBack::takeOlder(sent, record);
+        // A refused change is final: the sequence is read back as the server keeps it.
+        if (!refused)
+            AssetWriteBack::takeOlder(sent, record);
         outcome.failed = refused;
         return;
     }
@@ -480,10 +486,13 @@ bool SequenceImpl::sendEntry(int key, WriteBack &outcome)
     SequenceEntry reply = sent;
     const bool ok = create ? KelmAPI::createSequenceEntry(reply.record()) : reply.update();
     const bool refused = !ok && isAuthFailure();
+    if (refused)
+        Util::UserNotices::reportRefusal(create ? tr("A new entry of the sequence") : tr("The change of a sequence entry"),
+                                    Util::lastRefusalReason());
     QWriteLocker locker(&lock);
     const int i = indexOfKeyLocked(key);
     if (!ok) {
-        if (i >= 0)
+        if (i >= 0 && !refused)
             AssetWriteBack::takeOlder(sent.record(), entries[i].record());
         outcome.failed = refused;
         // An entry not created is tried again by the next pass; a refusal reloads first.

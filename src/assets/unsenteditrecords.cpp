@@ -1,5 +1,6 @@
 #include "assets/unsenteditrecords.h"
 
+#include "assets/assetwriteback.h"
 #include "data/clipdata.h"
 #include "data/sequenceentrydata.h"
 #include "util/secretmask.h"
@@ -106,9 +107,10 @@ QVariantMap clipItem(const ClipData &edits)
         const bool picture = asset.isFieldModified(AssetData::ThumbnailField);
         item.insert(kAsset, partItem(asset, picture ? asset.thumbnailImage() : QImage()));
     }
-    if (edits.metadata().metadataID() > 0 && edits.metadata().isModified())
+    // The service knows the metadata and the capture by their uuids: their ids may be missing.
+    if (!AssetWriteBack::recordKey(edits.metadata()).isEmpty() && edits.metadata().isModified())
         item.insert(kMetadata, partItem(edits.metadata(), QImage()));
-    if (edits.capture().captureID() > 0 && edits.capture().isModified())
+    if (!AssetWriteBack::recordKey(edits.capture()).isEmpty() && edits.capture().isModified())
         item.insert(kCapture, partItem(edits.capture(), QImage()));
     if (!item.contains(kAsset) && !item.contains(kMetadata) && !item.contains(kCapture))
         return {};
@@ -137,11 +139,11 @@ bool clipFromItem(const QVariantMap &item, ClipData *edits)
     }
     // The service knows the metadata and the capture by their uuids.
     if (ok && item.contains(kMetadata))
-        ok = partFromItem(item.value(kMetadata), read.metadata(), nullptr) && read.metadata().metadataID() > 0
-             && !read.metadata().metadataUuid().isNull();
+        ok = partFromItem(item.value(kMetadata), read.metadata(), nullptr)
+             && !AssetWriteBack::recordKey(read.metadata()).isEmpty();
     if (ok && item.contains(kCapture))
-        ok = partFromItem(item.value(kCapture), read.capture(), nullptr) && read.capture().captureID() > 0
-             && !read.capture().recordingID().isNull();
+        ok = partFromItem(item.value(kCapture), read.capture(), nullptr)
+             && !AssetWriteBack::recordKey(read.capture()).isEmpty();
     if (!ok || !(read.asset().isModified() || read.metadata().isModified() || read.capture().isModified())) {
         qWarning() << "UnsentEdits: the edits of clip" << clipId << "do not read; they are skipped";
         return false;

@@ -1,16 +1,20 @@
 #include "logger/writebackstatus.h"
 
 #include "logging/writejournal.h"
+#include "util/usernotices.h"
 
 #include <QDebug>
 #include "logger/statuslabel.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QStatusBar>
 
 namespace {
 
 constexpr int storedMessageMs = 15000;
+// A notice lists this many refusals; more are counted.
+constexpr int listedRefusals = 8;
 
 } // namespace
 
@@ -26,7 +30,34 @@ WriteBackStatus::WriteBackStatus(QStatusBar *bar, Logging::WriteJournal *journal
     m_storedShown.setInterval(storedMessageMs);
     connect(&m_storedShown, &QTimer::timeout, m_label, &QWidget::hide);
     connect(m_journal, &Logging::WriteJournal::changed, this, &WriteBackStatus::update);
+    connect(Util::UserNotices::instance(), &Util::UserNotices::refused, this, &WriteBackStatus::showRefusal);
     update();
+}
+
+void WriteBackStatus::showRefusal(const QString &what, const QString &why)
+{
+    // One notice gathers a run of refusals (a batch update of many clips).
+    if (!m_refusals)
+        m_refused.clear();
+    m_refused.append(tr("%1: %2").arg(what, why));
+    QStringList lines = m_refused.mid(0, listedRefusals);
+    if (m_refused.size() > listedRefusals)
+        lines.append(tr("... and %n more", nullptr, m_refused.size() - listedRefusals));
+    const QString text = tr("The server refused %n change(s); they are not stored, and the window shows what the "
+                            "server keeps:",
+                            nullptr, m_refused.size())
+                         + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
+    if (!m_refusals) {
+        auto *parent = qobject_cast<QWidget *>(this->parent());
+        // Not modal: the logger may be logging live.
+        m_refusals = new QMessageBox(QMessageBox::Warning, tr("Changes not stored"), text, QMessageBox::Ok,
+                                     parent ? parent->window() : nullptr);
+        m_refusals->setObjectName(QStringLiteral("write_refused"));
+        m_refusals->setAttribute(Qt::WA_DeleteOnClose);
+        m_refusals->open();
+        return;
+    }
+    m_refusals->setText(text);
 }
 
 QString WriteBackStatus::text() const

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QObject>
+#include <QPointer>
+#include <QStringList>
 #include <QTimer>
 
 class QLabel;
@@ -13,7 +16,9 @@ class WriteJournal;
 //! Tells the user in the main window's status bar while log entries and markers
 //! wait for the metadata service (they are kept on this computer, in the
 //! journal, and sent once it answers, also after a restart), and says so when
-//! the service has taken them all.
+//! the service has taken them all. A change the server refused for good (any
+//! write: entries, markers, clips, sequences, ...) is told in a notice that
+//! does not block the window.
 class WriteBackStatus : public QObject
 {
     Q_OBJECT
@@ -23,12 +28,17 @@ public:
 
     bool isShownWaiting() const { return m_shownWaiting; }
     QString text() const;
+    //! The notice of the changes the server refused for good, while it is shown.
+    QMessageBox *refusalNotice() const { return m_refusals; }
 
 private:
     void update();
+    void showRefusal(const QString &what, const QString &why);
 
     Logging::WriteJournal *m_journal;
     QLabel *m_label;
     QTimer m_storedShown;
+    QPointer<QMessageBox> m_refusals;
+    QStringList m_refused;
     bool m_shownWaiting = false;
 };

@@ -2,6 +2,7 @@
 
 #include "clients/json/kelmapi.h"
 #include "util/jsonclient.h"
+#include "util/writefate.h"
 
 #include <QDebug>
 
@@ -31,8 +32,7 @@ LogListEntry *markerRow(const Kelm::SequenceMarkerData &marker)
 //! it: a refusal (a 4xx such as 404 for a record that is gone) settles it.
 bool unanswered()
 {
-    const int status = Util::JSONClient::lastStatusCode();
-    return Util::JSONClient::hasError() && !(status >= 400 && status < 500);
+    return Util::JSONClient::hasError() && Util::lastWriteFate(false) == Util::WriteFate::Unsettled;
 }
 
 } // namespace
@@ -104,6 +104,7 @@ bool KelmLogDataProvider::canAddEntry(LogListEntry *entry)
 
 void KelmLogDataProvider::addEntry(LogListEntry *entry)
 {
+    m_writeRefusal.clear();
     if (!entry)
         return;
     for (Kelm::LogEntryData &record : entry->records()) {
@@ -115,21 +116,25 @@ void KelmLogDataProvider::addEntry(LogListEntry *entry)
         // answer was lost is not stored a second time by a later try.
         if (record.uuid().isNull())
             record.setUuid(QUuid::createUuid());
-        KelmAPI::createLogEntry(record);
+        if (!KelmAPI::createLogEntry(record) && Util::lastWriteFate(false) == Util::WriteFate::Refused)
+            m_writeRefusal = Util::lastRefusalReason();
     }
 }
 
 void KelmLogDataProvider::updateEntry(LogListEntry *entry)
 {
+    m_writeRefusal.clear();
     if (!entry)
         return;
     for (Kelm::LogEntryData &record : entry->records()) {
         if (record.logEntryID() < 1 || !record.isModified())
             continue;
-        if (entry->isMarker())
-            updateMarker(record);
-        else
-            KelmAPI::updateLogEntry(record);
+        const bool ok = entry->isMarker() ? updateMarker(record) : KelmAPI::updateLogEntry(record);
+        if (!ok && Util::lastWriteFate(false) == Util::WriteFate::Refused) {
+            // Final: sent again it would be refused again, for ever.
+            m_writeRefusal = Util::lastRefusalReason();
+            record.clearModified();
+        }
     }
 }
 
@@ -165,7 +170,12 @@ bool KelmLogDataProvider::deletionRefused() const
     return m_deletionRefused;
 }
 
-void KelmLogDataProvider::updateMarker(Kelm::LogEntryData &record)
+QString KelmLogDataProvider::writeRefusal() const
+{
+    return m_writeRefusal;
+}
+
+bool KelmLogDataProvider::updateMarker(Kelm::LogEntryData &record)
 {
     auto known = m_markers.constFind(record.logEntryID());
     if (known == m_markers.constEnd()) {
@@ -173,7 +183,7 @@ void KelmLogDataProvider::updateMarker(Kelm::LogEntryData &record)
         const Kelm::SequenceMarkerData read = KelmAPI::getSequenceMarker(record.logEntryID());
         if (!read.isValid()) {
             qWarning() << "KelmLogDataProvider::updateMarker: marker not read from the server:" << record.logEntryID();
-            return;
+            return false;
         }
         known = m_markers.insert(read.logEntryID(), read);
     }
@@ -194,7 +204,9 @@ void KelmLogDataProvider::updateMarker(Kelm::LogEntryData &record)
         marker.clearModified();
         m_markers.insert(marker.logEntryID(), marker);
         record.clearModified();
+        return true;
     }
+    return false;
 }
 
 bool KelmLogDataProvider::writesImmediately() const

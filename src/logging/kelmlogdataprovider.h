@@ -28,19 +28,21 @@ public:
     void updateEntry(LogListEntry *entry) override;
     void deleteEntry(LogListEntry *entry) override;
     bool deletionRefused() const override;
+    QString writeRefusal() const override;
     bool writesImmediately() const override;
 
     Media::FrameRate rate() const { return m_rate; }
     QList<CustomColumn> customFields() const { return m_fields; }
 
 private:
-    void updateMarker(Kelm::LogEntryData &record);
+    bool updateMarker(Kelm::LogEntryData &record);
 
     QList<CustomColumn> m_fields;
     //! The markers as read, by id: a marker's own fields (its sequence, entry and
     //! time on the sequence) go back unchanged when its log fields are written.
     QHash<int, Kelm::SequenceMarkerData> m_markers;
     bool m_deletionRefused = false;
+    QString m_writeRefusal;
     Media::FrameRate m_rate;
     bool m_readFailed = false;
 };

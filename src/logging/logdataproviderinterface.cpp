@@ -40,6 +40,11 @@ int LogDataProviderInterface::findStored(int kind, int id, const QUuid &uuid)
     return found;
 }
 
+QString LogDataProviderInterface::writeRefusal() const
+{
+    return QString();
+}
+
 bool LogDataProviderInterface::deletionRefused() const
 {
     return false;

@@ -50,6 +50,10 @@ public:
     //! Whether the server refused the last deleteEntry for want of a right: it
     //! keeps the record, and asking again changes nothing.
     virtual bool deletionRefused() const;
+    //! Why the server refused the last addEntry or updateEntry for good (empty
+    //! when it did not): the refused fields are unmarked, since asking again
+    //! gets the same answer.
+    virtual QString writeRefusal() const;
     virtual bool writesImmediately() const = 0;
 
 signals:

@@ -19,6 +19,7 @@
 #include "widgets/mimeidlist.h"
 #include "widgets/logdefaultvalueproviderinterface.h"
 #include "util/stoprequest.h"
+#include "util/usernotices.h"
 #include "widgets/markercolours.h"
 
 #include <QApplication>
@@ -205,13 +206,17 @@ PassOutcome runPass(RequestState &state, const Media::FrameRate &rate, QList<Row
                 continue;
             }
             provider->addEntry(&entry);
+            write.refused = provider->writeRefusal();
             for (const Record &record : entry.records()) {
                 if (record.logEntryID() >= 1 && !record.uuid().isNull())
                     state.created.insert(record.uuid(), record.logEntryID());
             }
         }
-        if (entry.isStored() && entry.isModified())
+        if (entry.isStored() && entry.isModified()) {
             provider->updateEntry(&entry);
+            if (write.refused.isEmpty())
+                write.refused = provider->writeRefusal();
+        }
         outcome.rows.append(write);
     }
     for (const PendingDeletion &deletion : deletions) {
@@ -837,6 +842,45 @@ LogListEntry *LoggingModelPrivate::findLocal(int localId) const
     return nullptr;
 }
 
+bool LoggingModelPrivate::dropUnstored(LogListEntry *entry)
+{
+    QList<Record> &records = entry->records();
+    const bool anyStored = std::any_of(records.cbegin(), records.cend(),
+                                       [](const Record &record) { return record.logEntryID() >= 1; });
+    if (anyStored) {
+        // The captures that took it keep their records; the rest were refused.
+        records.erase(std::remove_if(records.begin(), records.end(),
+                                     [](const Record &record) { return record.logEntryID() < 1; }),
+                      records.end());
+        const int row = rowOf(entry);
+        if (row >= 0)
+            announceRow(row, 0, q->columnCount() - 1);
+        return false;
+    }
+    const int row = rowOf(entry);
+    if (row >= 0) {
+        q->beginRemoveRows(QModelIndex(), row, row);
+        rows.removeAt(row);
+        q->endRemoveRows();
+        emit KelmSignals::instance()->signalLogRemoved(entry->id());
+    } else {
+        detached.removeOne(entry);
+    }
+    delete entry;
+    return true;
+}
+
+QString LoggingModelPrivate::refusedWhat(const LogListEntry &entry)
+{
+    const Record &record = entry.record(-1);
+    const QString name = record.name().isEmpty() ? record.comment().left(40) : record.name();
+    if (entry.isMarker())
+        return LoggingModel::tr("The change of the marker \"%1\"").arg(name);
+    if (!entry.isStored())
+        return LoggingModel::tr("The new log entry \"%1\"").arg(name);
+    return LoggingModel::tr("The change of the log entry \"%1\"").arg(name);
+}
+
 bool LoggingModelPrivate::isAddressable(const LogListEntry *entry) const
 {
     // A marker row is addressed by its marker id, not by a capture.
@@ -941,10 +985,19 @@ void LoggingModelPrivate::writePass()
 void LoggingModelPrivate::applyPass(const PassOutcome &outcome)
 {
     bool left = false;
+    int writesRefused = 0;
     for (const RowWrite &write : outcome.rows) {
-        left = left || leftWork(write.after);
         // The row may have gone meanwhile: its deletion was queued then.
         LogListEntry *entry = findLocal(write.localId);
+        if (!write.refused.isEmpty()) {
+            ++writesRefused;
+            Util::UserNotices::reportRefusal(refusedWhat(write.sent), write.refused);
+            // A new entry the server will not take exists nowhere else: kept, it
+            // would be offered again for ever.
+            if (entry && !write.after.isStored() && dropUnstored(entry))
+                continue;
+        }
+        left = left || leftWork(write.after);
         if (!entry)
             continue;
         const QList<Record> &sent = write.sent.records();
@@ -1013,10 +1066,11 @@ void LoggingModelPrivate::applyPass(const PassOutcome &outcome)
     slowPassTimer.stop();
     lastPassLeftWork = left;
     publish();
-    if (refused > 0) {
+    // The rows read back show what the server keeps in place of what it refused.
+    if (refused > 0 || writesRefused > 0)
         postLoad();
+    if (refused > 0)
         emit q->deletionRefused(refused);
-    }
     emit q->passFinished();
     if (passAgain) {
         passAgain = false;

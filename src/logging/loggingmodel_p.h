@@ -40,6 +40,8 @@ struct RowWrite
     int localId = -1;
     LogListEntry sent;
     LogListEntry after;
+    //! Why the server refused the row's write for good (empty when it did not).
+    QString refused;
 };
 
 struct DeletionOutcome
@@ -102,6 +104,10 @@ public:
     void announceRow(int row, int first, int last);
     bool writeNow() const;
     bool isUnsent(const LogListEntry *entry) const;
+    //! Drops the records of \a entry the server never stored: the whole row (and
+    //! the entry, deleted) when none is stored, which is then true.
+    bool dropUnstored(LogListEntry *entry);
+    static QString refusedWhat(const LogListEntry &entry);
     bool isAddressable(const LogListEntry *entry) const;
     bool showsAnyCapture(const LogListEntry *entry) const;
     int unsentCount() const;

@@ -4,6 +4,7 @@
 #include "logging/requestqueue.h"
 #include "logging/writejournal.h"
 #include "util/jsonclient.h"
+#include "util/writefate.h"
 #include "util/stoprequest.h"
 
 #include <QCoreApplication>
@@ -32,16 +33,11 @@ const char *const kindNames[] = { "create", "update", "delete" };
 // Field numbers of the marker records (log-entry fields and the marker's own).
 constexpr int maxFieldNumber = 63;
 
-bool isRefusal(int status)
-{
-    return status >= 400 && status < 500;
-}
-
 //! Whether the last request of this thread got an answer that settles it: a
 //! success, or a refusal that a repeat would only get again.
 bool settled(bool ok)
 {
-    return ok || isRefusal(Util::JSONClient::lastStatusCode());
+    return Util::lastWriteFate(ok) != Util::WriteFate::Unsettled;
 }
 
 //! The pause between two tries; false when the thread was asked to stop meanwhile.
@@ -214,7 +210,7 @@ bool MarkerWriter::retry(const QPointer<MarkerWriter> &writer, const char *what,
         if (attempt()) {
             // A 404 on a delete means the record is already gone: done, not refused.
             const int status = Util::JSONClient::lastStatusCode();
-            *refused = isRefusal(status) && status != 404;
+            *refused = Util::isRefusalStatus(status) && status != 404;
             if (*refused)
                 qWarning() << "MarkerWriter:" << what << "refused by the server, status" << status;
             if (tries > 1)

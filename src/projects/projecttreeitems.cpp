@@ -18,6 +18,8 @@
 #include "widgets/itempainting.h"
 #include "widgets/widgetresources.h"
 #include "util/wrappertype.h"
+#include "util/usernotices.h"
+#include "util/writefate.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -304,7 +306,24 @@ void TreeItem::storeName(const QString &oldName, const QString &newName, std::fu
 {
     setNameFromServer(newName);
     const QString shown = name();
-    Util::runOffThread<bool>(this, std::move(store),
+    // The user learns why the old name comes back: a refusal (final) or no answer.
+    auto told = [store = std::move(store), newName] {
+        const bool kept = store();
+        if (kept)
+            return true;
+        if (Util::lastWriteFate(false) == Util::WriteFate::Refused)
+            Util::UserNotices::reportRefusal(
+                QCoreApplication::translate("ProjectModel", "The new name \"%1\"").arg(newName),
+                Util::lastRefusalReason());
+        else
+            Util::UserNotices::tell(QCoreApplication::translate("ProjectModel", "Not renamed"),
+                                    QCoreApplication::translate("ProjectModel",
+                                                                "The metadata service did not answer: \"%1\" is "
+                                                                "not stored, and the old name is shown again.")
+                                        .arg(newName));
+        return false;
+    };
+    Util::runOffThread<bool>(this, std::move(told),
                              [this, oldName, newName, shown, stored = std::move(stored)](const bool &kept) {
                                  if (kept) {
                                      if (stored)

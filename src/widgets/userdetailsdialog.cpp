@@ -1,6 +1,7 @@
 #include "widgets/userdetailsdialog.h"
 
 #include "util/imageutils.h"
+#include "util/writefate.h"
 #include "widgets/imagelabel.h"
 #include "widgets/metadataservice.h"
 
@@ -10,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -165,22 +167,42 @@ void UserDetailsDialog::accept()
     // The update runs off the GUI thread; the dialog stays open and waits for it.
     d->sending = true;
     d->buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
-    auto watcher = new QFutureWatcher<QPair<bool, Kelm::UserData>>(this);
+    struct Outcome
+    {
+        bool ok = false;
+        Kelm::UserData user;
+        //! Empty when the server took it; else what the user reads.
+        QString failure;
+    };
+    auto watcher = new QFutureWatcher<Outcome>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        const QPair<bool, Kelm::UserData> result = watcher->result();
+        const Outcome result = watcher->result();
         watcher->deleteLater();
         d->sending = false;
         d->buttons->button(QDialogButtonBox::Ok)->setEnabled(true);
-        if (result.first) {
-            d->user = result.second;
+        if (result.ok) {
+            d->user = result.user;
             QDialog::accept();
         } else {
-            qWarning() << "UserDetailsDialog::accept - the server did not take the changes";
+            qWarning() << "UserDetailsDialog::accept - the server did not take the changes:" << result.failure;
+            // Not modal: the dialog keeps the typed values for another try.
+            auto *box = new QMessageBox(QMessageBox::Warning, tr("Not saved"), result.failure, QMessageBox::Ok, this);
+            box->setObjectName(QStringLiteral("user_not_saved"));
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
         }
-        emit updateFinished(result.first);
+        emit updateFinished(result.ok);
     });
     watcher->setFuture(QtConcurrent::run([service, edited]() mutable {
-        const bool ok = service->updateUser(edited);
-        return qMakePair(ok, edited);
+        Outcome outcome;
+        outcome.ok = service->updateUser(edited);
+        outcome.user = edited;
+        if (!outcome.ok) {
+            outcome.failure = Util::lastWriteFate(false) == Util::WriteFate::Refused
+                                  ? tr("The server refused the changes: %1.").arg(Util::lastRefusalReason())
+                                  : tr("The server did not answer: the changes are not saved. Press OK to try "
+                                       "again.");
+        }
+        return outcome;
     }));
 }

@@ -5,6 +5,7 @@
 #include "assetsfixture.h"
 #include "media/framerate.h"
 #include "support/messagelog.h"
+#include "util/usernotices.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -46,6 +47,10 @@ private slots:
     void oneWriteBackPassSendsEveryMarkedPart();
     void updateThreadSendsDeferredChanges();
     void failedWriteBackIsAFailureAndIsTriedAgain();
+    void aClipKnownByItsUuidOnlyIsStored_data();
+    void aClipKnownByItsUuidOnlyIsStored();
+    void aRefusedClipEditIsFinalAndSaid_data();
+    void aRefusedClipEditIsFinalAndSaid();
     void failedReloadKeepsIdRecordAndEdits();
     void earlierEditsAreTakenUnderTheNewerOnes_data();
     void earlierEditsAreTakenUnderTheNewerOnes();
@@ -242,6 +247,73 @@ void TestClip::failedWriteBackIsAFailureAndIsTriedAgain()
              QVariant("kept"));
     QVERIFY(!clip->metaData().isModified());
     QCOMPARE(fieldsOf(spy).last(), int(Kelm::ValidityField));
+}
+
+// The local site's clips carry the uuid of their metadata and no id: the
+// service is asked by the uuid, so the edit goes, or is counted as unsent.
+void TestClip::aClipKnownByItsUuidOnlyIsStored_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("stored") << 200;
+    QTest::newRow("service away") << 503;
+}
+
+void TestClip::aClipKnownByItsUuidOnlyIsStored()
+{
+    QFETCH(int, status);
+    m_fixture.server.addRoute("PUT", "/metadata/*", { HttpStandIn::json(QVariantMap(), status) });
+    Kelm::ClipData record = clipRecord(95);
+    record.metadata().setMetadataID(-1);
+    record.capture().setCaptureID(-1);
+    ClipPtr clip = ClipPtr(new Clip(record, false)); // unregistered: only the test runs passes
+    clip->setName("renamed", 0);
+    clip->setScene("12", 0);
+    QCOMPARE(clip->updateNow(), status == 200);
+    const auto puts = requestsUnder(m_fixture.server, "PUT", "/metadata/");
+    QVERIFY(!puts.isEmpty());
+    QCOMPARE(puts.first().target, "/metadata/" + uuidFor(1095).toString(QUuid::WithoutBraces).toUtf8());
+    QCOMPARE(requestJson(puts.first()).toMap().value("clip_name"), QVariant("renamed"));
+    // Unsent, it is counted and kept for the journal.
+    QCOMPARE(clip->hasUnsentEdits(), status != 200);
+    QCOMPARE(clip->unsentEdits().metadata().isFieldModified(Kelm::ClipMetaData::ClipNameField), status != 200);
+}
+
+// A refusal (a right missing) is the server's last word: the edit is not sent
+// again nor kept, and the user is told what was refused and why.
+void TestClip::aRefusedClipEditIsFinalAndSaid_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<int>("status");
+    QTest::newRow("metadata, forbidden") << QByteArray("/metadata/*") << 403;
+    QTest::newRow("metadata, gone") << QByteArray("/metadata/*") << 404;
+    QTest::newRow("comment, forbidden") << QByteArray("/assets/*") << 403;
+}
+
+void TestClip::aRefusedClipEditIsFinalAndSaid()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(int, status);
+    m_fixture.server.addRoute("PUT", path,
+                              { HttpStandIn::json(QVariantMap{ { "error", "Forbidden: viewer may not do this" } }, status) });
+    QSignalSpy refusals(Util::UserNotices::instance(), &Util::UserNotices::refused);
+    ClipPtr clip = ClipPtr(new Clip(clipRecord(96, "theirs"), false)); // unregistered: only the test runs passes
+    if (path.startsWith("/assets"))
+        clip->setComment("mine", 0);
+    else
+        clip->setName("mine", 0);
+    clip->updateNow();
+    QTRY_COMPARE_WITH_TIMEOUT(refusals.size(), 1, 10000);
+    QVERIFY2(refusals.first().at(1).toString().contains(QStringLiteral("Forbidden: viewer may not do this")),
+             qPrintable(refusals.first().at(1).toString()));
+    QVERIFY(refusals.first().at(1).toString().contains(QString::number(status)));
+    QVERIFY(!clip->hasUnsentEdits());
+    QVERIFY(!clip->metaData().isModified());
+    QVERIFY(!clip->assetData()->isModified());
+    const int asked = requestsUnder(m_fixture.server, "PUT", path.left(path.size() - 1)).size();
+    QCOMPARE(asked, 1);
+    QVERIFY(!clip->updateNow());
+    QCOMPARE(requestsUnder(m_fixture.server, "PUT", path.left(path.size() - 1)).size(), asked);
+    QCOMPARE(refusals.size(), 1);
 }
 
 void TestClip::failedReloadKeepsIdRecordAndEdits()

@@ -5,6 +5,7 @@
 #include "support/eventloopgap.h"
 #include "support/messagelog.h"
 #include "util/retrydelay.h"
+#include "util/usernotices.h"
 
 #include <QElapsedTimer>
 #include <QSemaphore>
@@ -319,8 +320,9 @@ void TestSequenceEntry::aFailedSendWaitsOrIsGivenUp_data()
 
 // A trim the service fails is tried again only after the product's retry pause,
 // growing with each failure, while newer work goes through; a refusal for good
-// is given up with one warning and the trim stays among the unsent changes the
-// run's end keeps. Either way the register's thread does not spin.
+// is final: given up with one warning, told to the user and not kept among the
+// unsent changes (a later run would only be refused again). Either way the
+// register's thread does not spin.
 void TestSequenceEntry::aFailedSendWaitsOrIsGivenUp()
 {
     QFETCH(int, entryId);
@@ -340,6 +342,7 @@ void TestSequenceEntry::aFailedSendWaitsOrIsGivenUp()
     m_fixture.server.clearRequests();
     const qint64 cpuBefore = registerThreadCpuMs();
     MessageLog log;
+    QSignalSpy refusals(Util::UserNotices::instance(), &Util::UserNotices::refused);
     SequenceEntry entry(storedEntry(entryId));
     const Media::Timecode trimmed(10, 0, 3, 0, pal);
     entry.setOutTimecode(trimmed, 1);
@@ -357,7 +360,10 @@ void TestSequenceEntry::aFailedSendWaitsOrIsGivenUp()
         QCOMPARE(warned.size(), 1);
         QVERIFY2(warned.first().contains(QString::number(entryId)), qPrintable(warned.first()));
         QVERIFY(pauses.pauses().isEmpty());
-        QVERIFY(listedUnsent(entryId, trimmed));
+        QVERIFY(!listedUnsent(entryId, trimmed));
+        QTRY_COMPARE(refusals.size(), 1);
+        QVERIFY2(refusals.first().at(1).toString().contains(QString::number(status)),
+                 qPrintable(refusals.first().at(1).toString()));
     } else {
         // Ten minutes of the product's time.
         QTRY_VERIFY_WITH_TIMEOUT(pauses.clockSeconds.load() >= 600, 30000);

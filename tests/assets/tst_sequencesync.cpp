@@ -8,6 +8,7 @@
 #include "support/eventloopgap.h"
 #include "support/heldpictures.h"
 #include "support/messagelog.h"
+#include "util/usernotices.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -220,8 +221,10 @@ void TestSequenceSync::loadsAndSendsOnlyWhatChanged()
     QVERIFY(m_fixture.server.requests().isEmpty());
 }
 
-// A refused login or right reloads the sequence and keeps what was not sent; a
-// server error or a lost reply only keeps it for the next pass.
+// A refused change (a right or a login the server will not take) is final: the
+// sequence is read back, the refused name is not sent again and the user is
+// told, while what was not sent yet goes out; a server error or a lost reply
+// only keeps it for the next pass.
 void TestSequenceSync::writeBackFailures_data()
 {
     QTest::addColumn<int>("id");
@@ -247,6 +250,7 @@ void TestSequenceSync::writeBackFailures()
     sequence->setEntryEnd(sequence->entry(0), clipTime(7), false);
     sequence->addEntry(m_clips.at(0), clipTime(50), clipTime(59), -1);
     m_fixture.server.addRoute("PUT", path("/sequences/%1", id), { failure(code) });
+    QSignalSpy refusals(Util::UserNotices::instance(), &Util::UserNotices::refused);
     if (code == 0)
         KelmAPI::instance()->setTimeout(1);
     {
@@ -264,12 +268,15 @@ void TestSequenceSync::writeBackFailures()
     if (resync)
         sequence->updateNow();
 
-    // Every edit reached the service once it answered, whatever happened first.
-    QCOMPARE(sequence->sequenceName(), QString("Renamed"));
+    // Every edit not refused reached the service once it answered, whatever
+    // happened first; the refused name is the server's again, and said.
+    QCOMPARE(sequence->sequenceName(), resync ? QString("Edit") : QString("Renamed"));
+    QTRY_COMPARE(refusals.size(), resync ? 1 : 0);
     QCOMPARE(sequence->entryCount(), 3);
     QCOMPARE(sequence->entry(0).outTimecode(), clipTime(7));
     const auto puts = sent("PUT", path("/sequences/%1", id));
     QVERIFY(!puts.isEmpty());
+    QCOMPARE(puts.size(), resync ? 1 : puts.size());
     QCOMPARE(sequenceFields(puts.last()), QStringList{ "name" });
     QCOMPARE(sent("POST", "/sequence_entries").size(), 1);
     const auto entryPuts = sent("PUT", path("/sequence_entries/%1", id * 100));

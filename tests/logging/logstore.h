@@ -115,6 +115,19 @@ public:
         m_failDeletes = count;
         m_failDeleteStatus = status;
     }
+    //! Changes and deletions of the record \a id are answered 403, as the
+    //! service answers a user who may not change another user's entry.
+    void setForeign(int id)
+    {
+        QMutexLocker locker(&m_mutex);
+        m_foreign.insert(id);
+    }
+    //! New log entries of \a captureId are answered 403.
+    void refuseCreations(int captureId)
+    {
+        QMutexLocker locker(&m_mutex);
+        m_refusedCaptures.insert(captureId);
+    }
     void setReadOnlySequence(int sequenceId, bool readOnly = true)
     {
         QMutexLocker locker(&m_mutex);
@@ -138,6 +151,12 @@ private:
             record.insert(collection.uuidKey, QUuid::createUuid().toString(QUuid::WithoutBraces));
         collection.records.insert(id, record);
         return id;
+    }
+
+    //! As the site answers a request its caller has no right for.
+    static Reply forbidden()
+    {
+        return TestSupport::HttpStandIn::json(QVariantMap{ { "error", "Forbidden: ann may not do this" } }, 403);
     }
 
     static Reply answer(const TestSupport::HttpStandInRequest &request, const QVariant &value)
@@ -185,8 +204,10 @@ private:
             QVariantMap record = body.toMap();
             {
                 QMutexLocker locker(&m_mutex);
-                if (isReadOnly(*collection, record))
-                    return TestSupport::HttpStandIn::json(QStringLiteral("forbidden"), 403);
+                if (isReadOnly(*collection, record)
+                    || (collection == &m_logs
+                        && m_refusedCaptures.contains(record.value(QStringLiteral("capture_id")).toInt())))
+                    return forbidden();
                 const int capture = record.value(QStringLiteral("capture_id")).toInt();
                 if (m_failPosts > 0 && (m_failCaptures.isEmpty() || m_failCaptures.contains(capture))) {
                     --m_failPosts;
@@ -219,8 +240,8 @@ private:
             return TestSupport::HttpStandIn::json(QStringLiteral("not found"), 404);
         if (request.method == "GET")
             return answer(request, collection->records.value(id));
-        if (isReadOnly(*collection, collection->records.value(id)))
-            return TestSupport::HttpStandIn::json(QStringLiteral("forbidden"), 403);
+        if (isReadOnly(*collection, collection->records.value(id)) || m_foreign.contains(id))
+            return forbidden();
         if (request.method == "PUT") {
             const QVariantMap changes = body.toMap();
             for (auto it = changes.cbegin(); it != changes.cend(); ++it)
@@ -276,4 +297,6 @@ private:
     bool m_downAfterLoss = false;
     int m_failDeletes = 0;
     QSet<int> m_readOnlySequences;
+    QSet<int> m_foreign;
+    QSet<int> m_refusedCaptures;
 };

@@ -24,6 +24,7 @@
 #include "util/backgroundwork.h"
 #include "util/retrydelay.h"
 #include "util/settings.h"
+#include "util/usernotices.h"
 
 #include <QAbstractItemModelTester>
 #include <QBuffer>
@@ -101,6 +102,8 @@ private slots:
     void refusedDeletionIsRetried_data();
     void refusedDeletionIsRetried();
     void aDeletionTheUserMayNotMakeKeepsTheRow();
+    void aChangeTheServerRefusesIsFinal_data();
+    void aChangeTheServerRefusesIsFinal();
     void unsentChangesOutliveTheRun_data();
     void unsentChangesOutliveTheRun();
     void aCrashAfterTheFirstTryStoresTheEntryOnce();
@@ -616,6 +619,68 @@ void TestLoggingModel::aDeletionTheUserMayNotMakeKeepsTheRow()
     QVERIFY(written(m_model));
     QCOMPARE(m_store->requestCount("DELETE", "/log_entries/"), asked);
     QCOMPARE(refused.size(), 1);
+}
+
+void TestLoggingModel::aChangeTheServerRefusesIsFinal_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("another user's log entry") << "entry";
+    QTest::newRow("a marker of a read-only sequence") << "marker";
+    QTest::newRow("a new entry the user may not make") << "new";
+}
+
+// A refusal (403) is the server's last word: the change is not sent again, the
+// row shows what the server keeps, the user is told why, and nothing waits in
+// the journal for a later run to send again.
+void TestLoggingModel::aChangeTheServerRefusesIsFinal()
+{
+    QFETCH(QString, kind);
+    delete m_tester; // a refused new row goes
+    QVERIFY(openJournal(QStringLiteral("cluster:test"), QStringLiteral("ann"), true));
+    m_model->takeJournal();
+    QSignalSpy refusals(Util::UserNotices::instance(), &Util::UserNotices::refused);
+    QByteArray route = "/log_entries";
+    QByteArray verb = "PUT";
+    int dbId = -1;
+    if (kind == QLatin1String("marker")) {
+        dbId = m_store->addMarker({ { "sequence_id", 40 }, { "comment", "theirs" }, { "in_time", tcText(10, 0, 1) } });
+        m_store->setReadOnlySequence(40);
+        m_model->setSequences({ Kelm::SequencePtr(new Kelm::Sequence(Kelm::Sequence::SEQUENCE_DATABASE, 40)) });
+        route = "/sequence_markers";
+    } else {
+        dbId = m_store->addLog({ { "capture_id", 7 }, { "comment", "theirs" }, { "in_time", tcText(10, 0, 1) } });
+        m_store->setForeign(dbId);
+        m_model->setSequences({ logging({ 7 }) });
+    }
+    QVERIFY(settled(m_model));
+    QCOMPARE(m_model->rowCount(), 1);
+    if (kind == QLatin1String("new")) {
+        m_store->refuseCreations(7);
+        m_model->insertEntry(typed(3, QStringLiteral("not allowed")), -1);
+        QCOMPARE(m_model->rowCount(), 2);
+        verb = "POST";
+    } else {
+        QVERIFY(m_model->setData(m_model->indexOfDbEntry(dbId, LoggingModel::CommentColumn), QStringLiteral("mine")));
+    }
+    QVERIFY(written(m_model, 20000));
+    QTRY_COMPARE_WITH_TIMEOUT(refusals.size(), 1, 20000);
+    QVERIFY2(refusals.first().at(1).toString().contains(QStringLiteral("Forbidden: ann may not do this")),
+             qPrintable(refusals.first().at(1).toString()));
+    QVERIFY(settled(m_model));
+    // The row shows what the server keeps.
+    QCOMPARE(m_model->rowCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->indexOfDbEntry(dbId, LoggingModel::CommentColumn).data().toString(),
+                              QStringLiteral("theirs"), 10000);
+    QCOMPARE(m_model->unsentCount(), 0);
+    QVERIFY(!m_model->isWaitingForService());
+    QVERIFY(Logging::WriteJournal::instance()->flush(5000));
+    QCOMPARE(Logging::WriteJournal::instance()->pendingCount(), 0);
+    // Further passes do not ask again.
+    const int asked = m_store->requestCount(verb, route);
+    QVERIFY(written(m_model));
+    QVERIFY(written(m_model));
+    QCOMPARE(m_store->requestCount(verb, route), asked);
+    QCOMPARE(refusals.size(), 1);
 }
 
 void TestLoggingModel::unsentChangesOutliveTheRun_data()

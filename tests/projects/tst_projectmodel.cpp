@@ -8,6 +8,7 @@
 #include "support/messagelog.h"
 #include "util/retrydelay.h"
 #include "util/settings.h"
+#include "util/usernotices.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonDocument>
@@ -312,6 +313,8 @@ void TestProjectModel::renames()
     m_service.setWriteStatus(status);
     m_service.clear();
     QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
+    QSignalSpy refusals(Util::UserNotices::instance(), &Util::UserNotices::refused);
+    QSignalSpy notices(Util::UserNotices::instance(), &Util::UserNotices::told);
     TestSupport::MessageLog log;
     SystemMessageHandler *messages = SystemMessageHandler::systemMessages();
     const int queued = messages->queuedCount();
@@ -323,6 +326,14 @@ void TestProjectModel::renames()
     QCOMPARE(index.data().toString(), done ? QStringLiteral("Renamed") : item);
     QCOMPARE(changed.size(), done ? 1 : 2);
     QCOMPARE(log.warnings().filter("did not store the new name").size(), done ? 0 : 1);
+    // The user is told why the old name is back: the server's refusal (final),
+    // or that it did not answer.
+    const bool refused = status >= 400 && status < 500;
+    QTRY_COMPARE(refusals.size() + notices.size(), done ? 0 : 1);
+    QCOMPARE(refusals.size(), refused ? 1 : 0);
+    if (refused)
+        QVERIFY2(refusals.first().at(1).toString().contains(QString::number(status)),
+                 qPrintable(refusals.first().at(1).toString()));
     QCOMPARE(m_service.targetSet("PUT"), QSet<QByteArray>({ path }));
     QCOMPARE(m_service.lastBody("PUT").value("name").toString(), QStringLiteral("Renamed"));
 }

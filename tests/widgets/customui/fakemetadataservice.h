@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/jsonclient.h"
+
 #include "widgets/metadataservice.h"
 
 #include <QMutex>
@@ -107,8 +109,16 @@ public:
         wait();
         QMutexLocker lock(&mutex);
         updatedUsers.append(user);
-        if (failing || refuseUpdates)
+        if (failing || refuseUpdates) {
+            // As the client leaves a refusal (403) or a silence on the calling thread.
+            Util::JSONClientErrorState state;
+            state.message = QStringLiteral("update refused");
+            state.details = QStringLiteral("{\"error\": \"Forbidden: viewer may not do this\"}");
+            state.statusCode = refuseUpdates ? 403 : 0;
+            state.timedOut = !refuseUpdates;
+            Util::JSONClient::setLastError(state);
             return false;
+        }
         user.clearModified();
         return true;
     }

@@ -9,6 +9,7 @@
 #include "fakemetadataservice.h"
 
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -115,6 +116,14 @@ private slots:
             marked.removeAll(always);
         QCOMPARE(marked.join(QLatin1Char(',')), QStringLiteral("status"));
         QCOMPARE(dialog.result(), refuse ? int(QDialog::Rejected) : int(QDialog::Accepted));
+        // A refusal is said, with the server's reason, and the dialog keeps what was typed.
+        auto *notice = dialog.findChild<QMessageBox *>(QStringLiteral("user_not_saved"));
+        QCOMPARE(notice != nullptr, refuse);
+        if (refuse) {
+            QVERIFY2(notice->text().contains(QStringLiteral("Forbidden: viewer may not do this")),
+                     qPrintable(notice->text()));
+            QCOMPARE(dialog.field(QStringLiteral("lineEdit_status"))->text(), QStringLiteral("  out  "));
+        }
     }
 };
 

@@ -1,0 +1,41 @@
+#include "util/usernotices.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QMetaObject>
+
+namespace Util {
+
+UserNotices::UserNotices(QObject *parent) : QObject(parent)
+{
+}
+
+UserNotices *UserNotices::instance()
+{
+    // On the application's thread, so that the signals come there whoever reports.
+    static UserNotices *one = [] {
+        auto *made = new UserNotices;
+        if (QCoreApplication *app = QCoreApplication::instance()) {
+            made->moveToThread(app->thread());
+            made->setParent(app);
+        }
+        return made;
+    }();
+    return one;
+}
+
+void UserNotices::reportRefusal(const QString &what, const QString &why)
+{
+    qWarning().noquote() << "UserNotices::reportRefusal -" << what << "was refused by the server:" << why;
+    UserNotices *self = instance();
+    QMetaObject::invokeMethod(self, [self, what, why] { emit self->refused(what, why); }, Qt::QueuedConnection);
+}
+
+void UserNotices::tell(const QString &title, const QString &text)
+{
+    qWarning().noquote() << "UserNotices::tell -" << title << "-" << text;
+    UserNotices *self = instance();
+    QMetaObject::invokeMethod(self, [self, title, text] { emit self->told(title, text); }, Qt::QueuedConnection);
+}
+
+} // namespace Util

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace Util {
+
+//! What the user must learn of work done away from the window: a change the
+//! server refused for good (any write: entries, markers, clips, sequences, ...)
+//! and a drag that could not carry all it should. Any thread reports; the main
+//! window shows them without blocking, tests listen, and the signals come on
+//! the application's thread.
+class UserNotices : public QObject
+{
+    Q_OBJECT
+
+public:
+    static UserNotices *instance();
+    //! \a what names the change ("the log entry \"Goal\""), \a why the reason
+    //! (Util::lastRefusalReason()).
+    static void reportRefusal(const QString &what, const QString &why);
+    static void tell(const QString &title, const QString &text);
+
+signals:
+    void refused(const QString &what, const QString &why);
+    void told(const QString &title, const QString &text);
+
+private:
+    explicit UserNotices(QObject *parent = nullptr);
+};
+
+} // namespace Util
