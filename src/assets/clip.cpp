@@ -18,6 +18,7 @@
 #include <QMutex>
 #include <QSet>
 
+#include <mutex>
 #include <optional>
 
 namespace Kelm {
@@ -138,7 +139,15 @@ ClipPtr Clip::get(int clipId, int mode)
     if (generator)
         generator->removePending(AssetPtr(clip.data()));
     {
-        QMutexLocker load(&clip->d->loadMutex);
+        // A thread that holds the load lock of another clip (loading its children)
+        // never waits for this one's: two threads loading clips that list each
+        // other as children would each hold one lock and wait for the other's for
+        // ever. A load under way elsewhere makes the clip valid on its own.
+        std::unique_lock<QMutex> load(clip->d->loadMutex, std::defer_lock);
+        if (recordsInProgress.isEmpty())
+            load.lock();
+        else if (!load.try_lock())
+            return clip;
         if (!clip->isValid()) {
             const bool loaded = clip->reloadFromServer();
             clip->d->loaded.store(loaded);
@@ -685,6 +694,7 @@ int Clip::statusFlags() const
     if (cached != -1)
         return cached;
     int flags = 0;
+    ClipPtrList children;
     {
         QMutexLocker lock(&d->mutex);
         const ClipData &r = d->record;
@@ -699,13 +709,21 @@ int Clip::statusFlags() const
             flags |= 0x200;
         if (!r.virtualChildClipIDs().isEmpty())
             flags |= 0x400;
-        // The parent's mutex is held while each child takes its own.
-        for (const ClipPtr &child : d->childClips) {
+        children = d->childClips;
+    }
+    // Asked without this clip's lock: clips that list each other as children
+    // would otherwise take each other's locks in turn, on one thread or two. A
+    // clip met again down its own children is not asked twice.
+    static thread_local QSet<const Clip *> asking;
+    if (!asking.contains(this)) {
+        asking.insert(this);
+        for (const ClipPtr &child : qAsConst(children)) {
             if (child->isValid() && (child->statusFlags() & 1)) {
                 flags |= 0x100;
                 break;
             }
         }
+        asking.remove(this);
     }
     d->cachedStatusFlags.store(flags);
     return flags;
@@ -1206,7 +1224,8 @@ bool Clip::setData(const ClipData &incoming)
         ClipPtr child;
         if (!recordsInProgress.contains(childId))
             child = get(childId, Synchronous);
-        if (!child || !child->isValid()) {
+        // One that another thread is loading now is taken: it is valid once that load ends.
+        if (!child || (!child->isValid() && !child->isGeneratePending())) {
             qWarning() << "child clip" << childId << "is not valid";
             continue;
         }

@@ -7,8 +7,13 @@
 #include "support/messagelog.h"
 #include "util/usernotices.h"
 
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 using Kelm::Clip;
 using Kelm::ClipPtr;
@@ -58,6 +63,7 @@ private slots:
     void reloadDuringAWriteKeepsTheTypedText_data();
     void reloadDuringAWriteKeepsTheTypedText();
     void synchronousGetLoadsOnlyWhatIsNotLoaded();
+    void clipsListingEachOtherAsChildrenLoadOnTwoThreads();
     void statusFlagsAreCachedUntilTheStateChanges();
     void periodsAndKinds();
     void matchesFileByWhatWasRead_data();
@@ -458,6 +464,48 @@ void TestClip::keptEditsHoldNoSecretInTheClear()
     QCOMPARE(back.asset().modifiedCustomFields(), edits.asset().modifiedCustomFields());
     QCOMPARE(back.asset().customValue(QStringLiteral("rating")), QVariant(QStringLiteral("five stars")));
     QCOMPARE(back.capture().isModified(), false);
+}
+
+// Two threads load two clips that list each other as children, at once: each
+// holds its own clip's load and reaches for the other's. Both loads must end.
+void TestClip::clipsListingEachOtherAsChildrenLoadOnTwoThreads()
+{
+    for (int id : { 130, 131 }) {
+        Kelm::ClipData record = clipRecord(id, QStringLiteral("loop %1").arg(id));
+        record.setChildClipIDs({ id == 130 ? 131 : 130 });
+        // Slow enough that each thread holds its own clip's load before either answer.
+        HttpStandInReply reply = HttpStandIn::qvariant(record.toJSON());
+        reply.delayMs = 500;
+        scriptClip(id, { reply });
+    }
+    std::atomic<int> ended{ 0 };
+    QVector<ClipPtr> loaded(2);
+    QSemaphore go;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i) {
+        threads.emplace_back([&, i] {
+            go.acquire();
+            loaded[i] = Clip::get(130 + i, Clip::Synchronous);
+            // The status reads each other's children too.
+            if (loaded[i])
+                loaded[i]->statusFlags();
+            ++ended;
+        });
+    }
+    go.release(2);
+    // Far above two answers of 500 ms each; a deadlock never ends.
+    const bool bothEnded = QTest::qWaitFor([&] { return ended.load() == 2; }, 20000);
+    if (!bothEnded) {
+        // Threads stuck on each other's locks cannot be joined: the run ends here.
+        for (std::thread &thread : threads)
+            thread.detach();
+        qFatal("TestClip: two loads of clips that list each other as children did not end in 20 s (deadlock)");
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    QVERIFY(loaded.at(0) && loaded.at(0)->isValid());
+    QVERIFY(loaded.at(1) && loaded.at(1)->isValid());
+    QCOMPARE(loaded.at(0)->displayName(0), QString("loop 130"));
 }
 
 void TestClip::synchronousGetLoadsOnlyWhatIsNotLoaded()
