@@ -48,6 +48,7 @@
 #include "session/adminserver.h"
 #include "util/offguithread.h"
 #include "util/settings.h"
+#include "util/usernotices.h"
 #include "util/utilities.h"
 #include "widgets/dockwidget.h"
 #include "widgets/markercolours.h"
@@ -580,6 +581,21 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
     SystemMessageHandler::systemMessages()->registerHandler(&messageHandler);
     new MessagingStatus(q->statusBar());
     new WriteBackStatus(q->statusBar());
+    // What a worker must tell the user (a drag that could not carry all it
+    // should): one notice, not modal, gathers the lines of a run.
+    connect(Util::UserNotices::instance(), &Util::UserNotices::told, q, [this](const QString &title, const QString &text) {
+        const QString name = QStringLiteral("user_notice");
+        if (auto *open = q->findChild<QMessageBox *>(name)) {
+            if (open->windowTitle() == title && open->text().count(QLatin1Char('\n')) < 20) {
+                open->setText(open->text() + QLatin1Char('\n') + text);
+                return;
+            }
+        }
+        auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, q);
+        box->setObjectName(name);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    });
     auto *serverStatus = new ServerStatus(q->statusBar());
     serverStatus->watch(Admin::Server::instance(), ServerStatus::tr("admin server"));
     const auto watchIngestServers = [serverStatus] {

@@ -81,6 +81,9 @@ bool writeExclusive(const QString &path, const QByteArray &bytes, bool &exists)
     return true;
 }
 
+// The "-N" that findNextFreeFilename may add: "-" and up to 20 digits.
+constexpr int numberRoomBytes = 21;
+
 QString createExclusive(const QString &folder, const QString &baseName, const QString &suffix,
                         const QByteArray &bytes, QString &failedPath)
 {
@@ -227,7 +230,6 @@ QString temporaryFolder()
 QString writeTemporaryFile(const QString &name, const QByteArray &document)
 {
     QMutexLocker locker(&stateLock());
-    const QString baseName = name.isEmpty() ? QStringLiteral("fcptmp") : Util::safeFileName(name);
     const QString folder = temporaryFolder();
     if (folder.isEmpty()) {
         qWarning() << "FCP: could not locate temporary dir for clip data";
@@ -238,6 +240,12 @@ QString writeTemporaryFile(const QString &name, const QByteArray &document)
     // by the version-10 writer).
     const IInterchangeFormat *writer = interchangeFormat();
     const QString suffix = writer ? writer->fileSuffix() : QStringLiteral("xml");
+    // A long clip name (a few dozen CJK characters) would make a name the file
+    // system refuses: room is left for ".suffix" and the "-N" that keeps it unique.
+    const int reserved = int(suffix.toUtf8().size()) + 1 + numberRoomBytes;
+    QString baseName = Util::boundedFileName(Util::safeFileName(name), reserved);
+    if (baseName.isEmpty())
+        baseName = QStringLiteral("fcptmp");
     QString failedPath;
     const QString path = createExclusive(folder, baseName, suffix, document, failedPath);
     if (path.isEmpty()) {
@@ -404,7 +412,10 @@ QString createAaf(const QString &name, const QByteArray &bytes)
         base.chop(8);
     else if (base.endsWith(QLatin1String(".aaf"), Qt::CaseInsensitive))
         base.chop(4);
-    const QString path = QDir(folder).filePath(base + QUuid::createUuid().toString() + QLatin1String(".moe.aaf"));
+    const QString unique = QUuid::createUuid().toString() + QLatin1String(".moe.aaf");
+    // The id keeps the name unique; the clip's part is shortened to leave it room.
+    base = Util::boundedFileName(base, int(unique.toUtf8().size()));
+    const QString path = QDir(folder).filePath(base + unique);
     bool exists = false;
     if (!FCP::writeExclusive(path, bytes, exists)) {
         qWarning() << "Aaf - could not create temporary file for aaf data" << path;

@@ -8,9 +8,11 @@
 #include "nle/fcpinterchange.h"
 #include "nle/fcpsequencefiles.h"
 #include "nle/subclipfile.h"
+#include "util/usernotices.h"
 #include "util/wrappertype.h"
 #include "widgets/mountutils.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QSet>
 
@@ -24,6 +26,25 @@ bool dragEnabled()
         return true;
     qDebug() << "...NLE drag disabled";
     return false;
+}
+
+//! A file for the editing system that could not be written leaves the drag
+//! without the clip's markers and metadata: the user is told, not only the log.
+QFileInfo toldWhenMissing(const QFileInfo &made, const Kelm::ClipPtr &clip, bool wholeClip)
+{
+    if (!made.filePath().isEmpty())
+        return made;
+    const QString name = clip->displayName(0);
+    Util::UserNotices::tell(
+        QCoreApplication::translate("NLE", "Drag incomplete"),
+        wholeClip ? QCoreApplication::translate("NLE", "The file for the editing system could not be written for "
+                                                       "\"%1\": the drag carries its media file only, without its "
+                                                       "markers and metadata.")
+                        .arg(name)
+                  : QCoreApplication::translate("NLE", "The file for the editing system could not be written for "
+                                                       "\"%1\": it is left out of the drag.")
+                        .arg(name));
+    return made;
 }
 
 } // namespace
@@ -53,7 +74,7 @@ QFileInfo createMasterClipFile(Kelm::ClipPtr clip)
     // Multi-file MXF goes to the editing system as AAF (the one type in force
     // takes no FCP document of it).
     if (Kelm::Clip::isOpAtomClip(clip))
-        return createMasterClipAafFile(clip, markers, fields);
+        return toldWhenMissing(createMasterClipAafFile(clip, markers, fields), clip, true);
 
     FCP::FCPClipData data = FCP::createSubClip(clip, definitions);
     data.name = clip->displayName(0);
@@ -65,7 +86,7 @@ QFileInfo createMasterClipFile(Kelm::ClipPtr clip)
     data.premiereStyle = true;
     const QString path = FCP::writeClipFile(data);
     if (path.isEmpty())
-        return QFileInfo();
+        return toldWhenMissing(QFileInfo(), clip, true);
     qDebug() << "createMasterClipFile: created an FCP interchange format file:" << path;
     return QFileInfo(path);
 }
@@ -84,7 +105,7 @@ QFileInfo createSubClipFile(Kelm::ClipPtr clip, Media::Timecode in, Media::Timec
     qDebug() << "createSubClipFile:" << clip->displayName(0) << in.toString(4) << out.toString(4);
     if (!dragEnabled())
         return QFileInfo();
-    return buildSubClipFile(clip, -1, in, out, name, text);
+    return toldWhenMissing(buildSubClipFile(clip, -1, in, out, name, text), clip, false);
 }
 
 QFileInfo createLogClipFile(Kelm::ClipPtr clip, int logEntryId, Media::Timecode in, Media::Timecode out, QString name,
@@ -100,7 +121,7 @@ QFileInfo createLogClipFile(Kelm::ClipPtr clip, int logEntryId, Media::Timecode 
     }
     if (!dragEnabled())
         return QFileInfo();
-    return buildSubClipFile(clip, logEntryId, in, out, name, text);
+    return toldWhenMissing(buildSubClipFile(clip, logEntryId, in, out, name, text), clip, false);
 }
 
 QFileInfo createSequenceFile(Kelm::SequencePtr sequence)

@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <limits>
@@ -101,6 +102,26 @@ QString safeFileName(const QString &name)
     if (result == QLatin1String("~") || result == QLatin1String(".") || result == QLatin1String(".."))
         return QStringLiteral("invalid");
     return result;
+}
+
+QString boundedFileName(const QString &baseName, int reservedBytes)
+{
+    const int room = std::max(0, maxFileNameBytes - std::max(0, reservedBytes));
+    if (baseName.toUtf8().size() <= room)
+        return baseName;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, baseName);
+    int cut = 0;
+    int bytes = 0;
+    for (int at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
+        bytes += baseName.midRef(cut, at - cut).toUtf8().size();
+        if (bytes > room)
+            break;
+        cut = at;
+    }
+    QString bounded = baseName.left(cut);
+    while (bounded.endsWith(QLatin1Char(' ')) || bounded.endsWith(QLatin1Char('.')))
+        bounded.chop(1);
+    return bounded;
 }
 
 QString safeRelativeDirectory(const QString &path)

@@ -17,6 +17,17 @@ QString findNextFreeFilename(const QDir &dir, const QString &baseName, const QSt
 //! that is then ~, . or .. becomes "invalid".
 QString safeFileName(const QString &name);
 
+//! The longest a file name may be on the file systems the program writes to:
+//! 255 bytes in UTF-8 (NAME_MAX).
+constexpr int maxFileNameBytes = 255;
+
+//! \a baseName shortened, where it must be, so that it and \a reservedBytes more
+//! (the suffix, a number that keeps it unique, an id) fit in maxFileNameBytes of
+//! UTF-8. It is cut between characters as a reader sees them, never inside one
+//! (a surrogate pair, a letter and its accents), and trailing spaces and dots
+//! of the cut are dropped.
+QString boundedFileName(const QString &baseName, int reservedBytes);
+
 //! A relative folder path with "/" separators and one trailing "/" (empty for
 //! an empty path): reserved characters become "-", a leading "~" of a component
 //! becomes "-", and empty, "." and ".." components are dropped.

@@ -5,6 +5,7 @@
 #include "nle/interchangeformat5to7.h"
 #include "nle/interchangeformatx.h"
 
+#include <QTextBoundaryFinder>
 #include <QtTest>
 
 #include <atomic>
@@ -49,6 +50,8 @@ private slots:
     void existingEntryIsNeverFollowedOrTruncated();
     void aafFileNames_data();
     void aafFileNames();
+    void longNamesAreShortenedToWhatTheFileSystemTakes_data();
+    void longNamesAreShortenedToWhatTheFileSystemTakes();
     void dragWorkersWriteAtOnce();
 };
 
@@ -364,6 +367,50 @@ void tst_FcpInterchange::aafFileNames()
     const QString fileName = QFileInfo(path).fileName();
     QVERIFY2(QRegularExpression(pattern).match(fileName).hasMatch(), qPrintable(fileName));
     QCOMPARE(QFileInfo(path).absolutePath(), NLE::FCP::temporaryFolder());
+}
+
+void tst_FcpInterchange::longNamesAreShortenedToWhatTheFileSystemTakes_data()
+{
+    QTest::addColumn<QString>("name");
+    // 3 bytes a character in UTF-8: 84 of them passed what the FCP file took.
+    QTest::newRow("CJK, 100 characters") << QString(100, QChar(0x6f22));
+    QTest::newRow("CJK, 70 characters (past the AAF bound)") << QString(70, QChar(0x6f22));
+    QTest::newRow("latin, 300 characters") << QString(300, QLatin1Char('a'));
+    // 4 bytes a character, two UTF-16 units: a cut must not split a pair.
+    QTest::newRow("emoji, 80 characters") << QString::fromUcs4(std::u32string(80, U'\U0001F3AC').c_str());
+    // A letter and its accent are one character to a reader.
+    QTest::newRow("accented, 200") << QString(200, QLatin1Char('e')).replace(QLatin1String("e"), QStringLiteral("e\u0301"));
+}
+
+// A name is cut to what the file system takes (255 bytes of UTF-8 with the
+// suffix, the number or the id), on a character's edge, and stays unique.
+void tst_FcpInterchange::longNamesAreShortenedToWhatTheFileSystemTakes()
+{
+    QFETCH(QString, name);
+    NLE::FCP::setVersion(7);
+    QStringList written;
+    for (int i = 0; i < 3; ++i) {
+        written << NLE::FCP::writeTemporaryFile(name, "<x/>");
+        written << NLE::createAaf(name, "AAF");
+    }
+    for (const QString &path : qAsConst(written)) {
+        QVERIFY2(!path.isEmpty(), "a file was not written");
+        const QString fileName = QFileInfo(path).fileName();
+        QVERIFY2(fileName.toUtf8().size() <= 255, qPrintable(QString::number(fileName.toUtf8().size())));
+        QVERIFY(QFile::exists(path));
+        // Cut on a character's edge: the name reads back as it was written.
+        QCOMPARE(QString::fromUtf8(fileName.toUtf8()), fileName);
+        QVERIFY(!fileName.contains(QChar::ReplacementCharacter));
+        int kept = 0;
+        while (kept < fileName.size() && kept < name.size() && fileName.at(kept) == name.at(kept))
+            ++kept;
+        QVERIFY2(kept >= 8, qPrintable(fileName));
+        // ".", "-" or "{" follows the kept part: where it ends is an edge between characters.
+        QTextBoundaryFinder edges(QTextBoundaryFinder::Grapheme, name);
+        edges.setPosition(kept);
+        QVERIFY2(edges.isAtBoundary(), qPrintable(fileName));
+    }
+    QCOMPARE(QSet<QString>(written.cbegin(), written.cend()).size(), written.size());
 }
 
 // Each drag writes its files on a worker of its own, and the worker of a drop
