@@ -437,6 +437,11 @@ bool Sequence::removeEntry(const SequenceEntry &entry)
     return alive() && !isReadOnly() && d->removeEntry(entry.key());
 }
 
+bool Sequence::moveEntry(const SequenceEntry &entry, int position)
+{
+    return alive() && !isReadOnly() && d->moveEntry(entry.key(), position);
+}
+
 void Sequence::setEntryStart(const SequenceEntry &entry, const Media::Timecode &time, bool setFrame)
 {
     if (alive())

@@ -86,6 +86,10 @@ public:
     //! it, it comes back at its place (timeAdded, entryAdded) and
     //! entryRemovalFailed says so. False for a read-only sequence or an unknown entry.
     bool removeEntry(const SequenceEntry &entry);
+    //! Puts the entry at \a position of the entries without it (the end when out
+    //! of range), keeping it whole: its id on the server and the markers kept
+    //! against it stay. False for a read-only sequence or an unknown entry.
+    bool moveEntry(const SequenceEntry &entry, int position);
     void setEntryStart(const SequenceEntry &entry, const Media::Timecode &time, bool setFrame);
     void setEntryEnd(const SequenceEntry &entry, const Media::Timecode &time, bool setFrame);
     void setEntryThumbnail(const SequenceEntry &entry, const QImage &image);

@@ -159,6 +159,29 @@ void SequenceImpl::insertEntry(const SequenceEntry &entry, int position)
     emit owner->entryAdded(stored, position);
 }
 
+// The entry keeps its record (its id on the server, and with it the markers kept
+// against it): the next pass stores its new place.
+bool SequenceImpl::moveEntry(int key, int position)
+{
+    SequenceEntry moved;
+    int from = -1;
+    int to = -1;
+    {
+        QWriteLocker locker(&lock);
+        from = indexOfKeyLocked(key);
+        if (from < 0)
+            return false;
+        moved = entries.takeAt(from);
+        to = position < 0 || position > entries.size() ? entries.size() : position;
+        entries.insert(to, moved);
+    }
+    if (from != to) {
+        emit owner->entryMoved(moved, from, to);
+        emit owner->entriesChanged();
+    }
+    return true;
+}
+
 // The entry leaves the timeline at once; the server is asked off the window's
 // thread. An entry it never had is gone with that, and one a write-back pass is
 // storing right now is deleted by that pass when it finds the entry gone.

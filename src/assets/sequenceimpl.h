@@ -39,6 +39,7 @@ public:
     void insertEntry(const SequenceEntry &entry, int position);
     //! Takes the entry out at once and has a stored one deleted on the server.
     bool removeEntry(int key);
+    bool moveEntry(int key, int position);
     //! The blocking deletion of the sequence on the server: after any pass on its
     //! way, and none runs after it. True when deleted.
     bool deleteOnServer();

@@ -22,6 +22,10 @@ public:
     static constexpr int EntryIdRole = Qt::UserRole + 1;
     //! The MIME format entries are copied and pasted in.
     static QString entryListFormat() { return QStringLiteral("application/sequence.entry.list"); }
+    //! Names the model and the entries a drag carries, for a move; a drop here
+    //! moves them: within the sequence the entries themselves, from another one
+    //! a copy, the source going only once the copy is stored.
+    static QString moveFormat();
 
     explicit SequenceModel(QObject *parent = nullptr);
     ~SequenceModel() override;
@@ -62,6 +66,7 @@ public slots:
 
 private:
     static QString removalError(const Kelm::SequenceEntry &entry);
+    bool moveWithin(const QList<int> &keys, int position);
 
     SequenceModelPrivate *d;
 };

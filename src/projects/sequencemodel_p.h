@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QPointer>
+#include <QTimer>
 
 class SequenceModel::SequenceModelPrivate : public QObject
 {
@@ -30,6 +32,25 @@ public:
     bool busy = false;
     bool lastValid = false;
     SequenceModel *q;
+
+    //! An entry moved here from another sequence: the source is taken away (its
+    //! markers copied onto the copy first) only once the copy is stored, and
+    //! stays when the copy is not.
+    struct PendingMove
+    {
+        int copyKey = 0;
+        Kelm::SequencePtr source;
+        Kelm::SequenceEntry sourceEntry;
+        bool working = false;
+    };
+    QList<PendingMove> moves;
+    QTimer moveCheck;
+    void checkMoves();
+    void finishMove(int copyKey, bool markersCopied);
+    //! The live entry of this model's sequence with \a key; a default one when none.
+    Kelm::SequenceEntry entryWithKey(int key) const;
+    //! The models of the process, for a drop to find the one its rows came from.
+    static QList<SequenceModel *> &live();
 
 public slots:
     void onEntryChanged(Kelm::SequenceEntry entry);

@@ -5,10 +5,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
 #include <QPersistentModelIndex>
+
+#include <algorithm>
 
 namespace {
 
@@ -127,3 +130,17 @@ SequenceView::SequenceView(QWidget *parent) : QTableView(parent), d(new Sequence
 }
 
 SequenceView::~SequenceView() = default;
+
+void SequenceView::startDrag(Qt::DropActions supportedActions)
+{
+    if (!model() || !selectionModel())
+        return;
+    QModelIndexList rows = selectionModel()->selectedRows(0);
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    QMimeData *data = model()->mimeData(rows);
+    if (!data)
+        return;
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(supportedActions, defaultDropAction());
+}

@@ -19,6 +19,12 @@ public:
 signals:
     void openEntry(Kelm::SequenceEntry entry);
 
+protected:
+    //! A move (Shift) never removes the rows here: the drop moves them, and an
+    //! entry moved to another sequence goes from this one only once its copy
+    //! there is stored.
+    void startDrag(Qt::DropActions supportedActions) override;
+
 private:
     SequenceViewPrivate *d;
 };
