@@ -187,6 +187,9 @@ public:
     //! assets nor abandon each other's writes.
     bool running = false;
     bool editedDuringRun = false;
+    //! The rows as the user confirmed them at Set: an edit made during the run
+    //! waits for the next Set.
+    QList<RowChange> confirmed;
     //! Writes one asset's changes at a time.
     Util::BackgroundWork *writer = nullptr;
     Confirmation confirmation = askWithMessageBox;
@@ -432,6 +435,11 @@ void MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::onOK()
     }
     running = true;
     editedDuringRun = false;
+    confirmed.clear();
+    for (const Row &row : qAsConst(rows)) {
+        if (row.applies())
+            confirmed.append(changeOf(row));
+    }
     okButton()->setEnabled(false);
     cancelButton()->setEnabled(true);
     cancelButton()->setText(tr("Cancel"));
@@ -462,12 +470,12 @@ void MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::onDoNext()
     ++counter;
     const AssetEntry entry = pending.takeFirst();
     qDebug() << "updating" << entry.name();
-    // The rows are read now, for this asset; the live objects send what they
-    // are given before they return, so the writing is done on a worker.
-    QList<RowChange> changes;
-    for (const Row &row : qAsConst(rows)) {
-        if (row.applies())
-            changes.append(changeOf(row));
+    // The rows confirmed at Set, numbered for this asset; the live objects send
+    // what they are given before they return, so the writing is done on a worker.
+    QList<RowChange> changes = confirmed;
+    for (RowChange &change : changes) {
+        if (change.text)
+            change.newText = Util::expandCounter(change.value.toString(), counter);
     }
     writer->start([changes, entry] { applyChanges(changes, entry); });
 }
