@@ -127,14 +127,26 @@ QString recordKey(const AssetData &asset)
     return asset.assetID() > 0 ? QString::number(asset.assetID()) : QString();
 }
 
+namespace {
+//! A record the service knows by \a uuid; an id, where the site gives one, tells
+//! two records apart too.
+QString uuidKey(const QUuid &uuid, int id)
+{
+    if (uuid.isNull())
+        return QString();
+    const QString key = uuid.toString(QUuid::WithoutBraces);
+    return id > 0 ? key + QLatin1Char('/') + QString::number(id) : key;
+}
+} // namespace
+
 QString recordKey(const ClipMetaData &metadata)
 {
-    return metadata.metadataUuid().isNull() ? QString() : metadata.metadataUuid().toString(QUuid::WithoutBraces);
+    return uuidKey(metadata.metadataUuid(), metadata.metadataID());
 }
 
 QString recordKey(const CaptureData &capture)
 {
-    return capture.recordingID().isNull() ? QString() : capture.recordingID().toString(QUuid::WithoutBraces);
+    return uuidKey(capture.recordingID(), capture.captureID());
 }
 
 QString recordKey(const SequenceEntryData &entry)

@@ -35,7 +35,8 @@ enum Outcome {
 
 //! The text the metadata service knows a part by (empty when it has none yet):
 //! the asset and sequence headers and the sequence entries by their ids, the
-//! clip metadata and the capture by their uuids (the ids of those may be missing).
+//! clip metadata and the capture by their uuids (the ids of those may be missing,
+//! and tell two records apart where they are not).
 QString recordKey(const AssetData &asset);
 QString recordKey(const ClipMetaData &metadata);
 QString recordKey(const CaptureData &capture);
