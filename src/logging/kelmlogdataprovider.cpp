@@ -159,7 +159,7 @@ void KelmLogDataProvider::deleteEntry(LogListEntry *entry)
         if (done || status == 404) {
             m_markers.remove(record.logEntryID());
             record.setLogEntryID(-1);
-        } else if (status == 403) {
+        } else if (Util::isRefusalStatus(status)) {
             m_deletionRefused = true;
         }
     }

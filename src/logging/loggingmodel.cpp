@@ -842,15 +842,27 @@ LogListEntry *LoggingModelPrivate::findLocal(int localId) const
     return nullptr;
 }
 
-bool LoggingModelPrivate::dropUnstored(LogListEntry *entry)
+bool LoggingModelPrivate::dropUnstored(LogListEntry *entry, const LogListEntry &after)
 {
+    // The pass's outcome says which records the server took: the row learns
+    // their ids only below.
+    QSet<QUuid> refused;
+    bool anyStored = false;
+    for (const Record &record : after.records()) {
+        if (record.logEntryID() >= 1)
+            anyStored = true;
+        else if (!record.uuid().isNull())
+            refused.insert(record.uuid());
+    }
     QList<Record> &records = entry->records();
-    const bool anyStored = std::any_of(records.cbegin(), records.cend(),
-                                       [](const Record &record) { return record.logEntryID() >= 1; });
+    anyStored = anyStored || std::any_of(records.cbegin(), records.cend(),
+                                         [](const Record &record) { return record.logEntryID() >= 1; });
     if (anyStored) {
         // The captures that took it keep their records; the rest were refused.
         records.erase(std::remove_if(records.begin(), records.end(),
-                                     [](const Record &record) { return record.logEntryID() < 1; }),
+                                     [&refused](const Record &record) {
+                                         return record.logEntryID() < 1 && refused.contains(record.uuid());
+                                     }),
                       records.end());
         const int row = rowOf(entry);
         if (row >= 0)
@@ -994,7 +1006,7 @@ void LoggingModelPrivate::applyPass(const PassOutcome &outcome)
             Util::UserNotices::reportRefusal(refusedWhat(write.sent), write.refused);
             // A new entry the server will not take exists nowhere else: kept, it
             // would be offered again for ever.
-            if (entry && !write.after.isStored() && dropUnstored(entry))
+            if (entry && !write.after.isStored() && dropUnstored(entry, write.after))
                 continue;
         }
         left = left || leftWork(write.after);

@@ -104,9 +104,10 @@ public:
     void announceRow(int row, int first, int last);
     bool writeNow() const;
     bool isUnsent(const LogListEntry *entry) const;
-    //! Drops the records of \a entry the server never stored: the whole row (and
-    //! the entry, deleted) when none is stored, which is then true.
-    bool dropUnstored(LogListEntry *entry);
+    //! Drops the records of \a entry whose creation the pass that ended in \a
+    //! after saw refused: the whole row (and the entry, deleted) when none is
+    //! stored, which is then true.
+    bool dropUnstored(LogListEntry *entry, const LogListEntry &after);
     static QString refusedWhat(const LogListEntry &entry);
     bool isAddressable(const LogListEntry *entry) const;
     bool showsAnyCapture(const LogListEntry *entry) const;

@@ -529,20 +529,21 @@ void TestLoggingModel::gangedEntryReachesEveryCaptureOnce()
     QCOMPARE(m_model->entryById(id)->captureIds(), (QList<int>{ 3, 4, 5 }));
     m_store->failPosts(1, { 4 }, status);
     QVERIFY(written(m_model, 20000));
-    if (passes > 1) {
-        QCOMPARE(m_store->logs().size(), 2);
-        QVERIFY(!m_model->entryById(id)->isStored());
+    const bool refused = passes == 0;
+    if (refused)
         QVERIFY(written(m_model));
-    }
     QList<int> captures;
     for (const QVariantMap &record : m_store->logs())
         captures.append(record.value("capture_id").toInt());
     std::sort(captures.begin(), captures.end());
-    QCOMPARE(captures, (QList<int>{ 3, 4, 5 }));
+    QCOMPARE(captures, refused ? (QList<int>{ 3, 5 }) : (QList<int>{ 3, 4, 5 }));
+    QVERIFY(m_model->entryById(id));
     QVERIFY(m_model->entryById(id)->isStored());
-    QCOMPARE(m_store->requestCount("POST", "/log_entries"), 4);
+    QCOMPARE(m_model->entryById(id)->captureIds(), refused ? (QList<int>{ 3, 5 }) : (QList<int>{ 3, 4, 5 }));
+    QCOMPARE(m_model->unsentCount(), 0);
+    QCOMPARE(m_store->requestCount("POST", "/log_entries"), 4 - (refused ? 1 : 0));
     // The echo of a second capture's record is the same row, not a new one.
-    m_remote.clipLogEntryAdded(4, m_model->entryById(id)->logEntryId(4));
+    m_remote.clipLogEntryAdded(5, m_model->entryById(id)->logEntryId(5));
     QVERIFY(settled(m_model));
     QCOMPARE(m_model->rowCount(), 1);
 }
@@ -552,7 +553,9 @@ void TestLoggingModel::gangedEntryReachesEveryCaptureOnce_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("passes");
     QTest::newRow("server error: the client tries again") << 500 << 1;
-    QTest::newRow("refused: the next pass posts it again") << 409 << 2;
+    // A refusal is final: the other captures keep the entry, the refused one
+    // is not asked again.
+    QTest::newRow("refused: final for that capture") << 409 << 0;
 }
 
 void TestLoggingModel::refusedDeletionIsRetried_data()
@@ -560,7 +563,8 @@ void TestLoggingModel::refusedDeletionIsRetried_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("passes");
     QTest::newRow("server error: the client tries again") << 500 << 1;
-    QTest::newRow("refused: the next pass asks again") << 409 << 2;
+    // A conflict is the server's last word, as a missing right is.
+    QTest::newRow("refused: final, the row comes back") << 409 << 0;
 }
 
 void TestLoggingModel::refusedDeletionIsRetried()
@@ -581,10 +585,13 @@ void TestLoggingModel::refusedDeletionIsRetried()
     QVERIFY(m_model->removeEntry(m_model->entryAt(m_model->indexOfDbEntry(idB))->id()));
     m_store->failDeletes(1, status);
     QVERIFY(written(m_model, 20000));
-    if (passes > 1) {
-        QCOMPARE(m_store->logs().size(), 1);
-        QCOMPARE(m_model->pendingDeletions().size(), 1);
+    if (passes == 0) {
         QVERIFY(written(m_model));
+        QCOMPARE(m_store->logs().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->rowCount(), 1, 10000);
+        QVERIFY(m_model->pendingDeletions().isEmpty());
+        QCOMPARE(m_store->requestCount("DELETE", "/log_entries/"), 2);
+        return;
     }
     QVERIFY(m_store->logs().isEmpty());
     QVERIFY(m_model->pendingDeletions().isEmpty());
