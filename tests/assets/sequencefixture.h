@@ -4,9 +4,12 @@
 // and media space, and database sequences built from clip ranges.
 
 #include "assets/sequence.h"
+#include "assets/sequenceentry.h"
 #include "assetsfixture.h"
 #include "data/filelocationdata.h"
 
+#include <QImage>
+#include <QStringList>
 #include <QUuid>
 
 namespace {
@@ -58,6 +61,18 @@ inline Kelm::SequencePtr databaseSequence(const Kelm::ClipPtr &clip, const QList
     Kelm::SequencePtr sequence(new Kelm::Sequence(Kelm::Sequence::SEQUENCE_DATABASE, -1));
     for (int i = 0; i < lengths.size(); ++i)
         sequence->addEntry(clip, clipTime(i * 10), clipTime(i * 10 + lengths.at(i) - 1), -1);
+    return sequence;
+}
+
+//! A database sequence not stored yet, with one entry of ten frames per name,
+//! entry i starting 10 i frames into \a clip and named after \a names.
+inline Kelm::SequencePtr namedSequence(const Kelm::ClipPtr &clip, const QStringList &names)
+{
+    Kelm::SequencePtr sequence(new Kelm::Sequence(Kelm::Sequence::SEQUENCE_DATABASE, -1));
+    for (int i = 0; i < names.size(); ++i)
+        sequence->insertEntry(Kelm::SequenceEntry(clip, clipTime(i * 10), clipTime(i * 10 + 9), names.at(i), QImage(),
+                                                  QString()),
+                              -1);
     return sequence;
 }
 

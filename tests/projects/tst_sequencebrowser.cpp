@@ -122,12 +122,7 @@ void TestSequenceBrowser::init()
 
 Kelm::SequencePtr TestSequenceBrowser::localSequence(const QStringList &names)
 {
-    Kelm::SequencePtr sequence(new Kelm::Sequence(Kelm::Sequence::SEQUENCE_DATABASE, -1));
-    for (int i = 0; i < names.size(); ++i)
-        sequence->insertEntry(Kelm::SequenceEntry(m_clip, clipTime(i * 10), clipTime(i * 10 + 9), names.at(i),
-                                                  QImage(), QString()),
-                              -1);
-    return sequence;
+    return namedSequence(m_clip, names);
 }
 
 // Entries added and removed anywhere (timeline, another browser) show here.

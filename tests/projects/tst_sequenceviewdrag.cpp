@@ -60,12 +60,7 @@ void TestSequenceViewDrag::initTestCase()
 
 Kelm::SequencePtr TestSequenceViewDrag::localSequence(const QStringList &names)
 {
-    Kelm::SequencePtr sequence(new Kelm::Sequence(Kelm::Sequence::SEQUENCE_DATABASE, -1));
-    for (int i = 0; i < names.size(); ++i)
-        sequence->insertEntry(Kelm::SequenceEntry(m_clip, clipTime(i * 10), clipTime(i * 10 + 9), names.at(i),
-                                                  QImage(), QString()),
-                              -1);
-    return sequence;
+    return namedSequence(m_clip, names);
 }
 
 bool TestSequenceViewDrag::show(SequenceView &view, SequenceModel &model, const QPoint &at)
