@@ -108,8 +108,10 @@ bool Asset::writeBackHeader(QMutex &lock, AssetData &header)
         qWarning() << "Asset::update - could not write" << debugString() << "back; trying again later";
     if (outcome == AssetWriteBack::Refused) {
         Util::UserNotices::reportRefusal(tr("The change of \"%1\"").arg(name()), AssetWriteBack::lastRefusal());
-        // The views show what the server keeps in place of the refused values.
-        requestGenerate(true);
+        // The views show what the server keeps in place of the refused values: read
+        // back later, on the asset's own thread, never from inside a write pass
+        // (which may run while the register ends).
+        QMetaObject::invokeMethod(this, [this] { requestGenerate(true); }, Qt::QueuedConnection);
     }
     if (outcome != AssetWriteBack::Sent)
         return false;

@@ -854,8 +854,10 @@ bool Clip::sendChanges(int source)
     if (refused) {
         Util::UserNotices::reportRefusal(tr("The change of the clip \"%1\"").arg(displayName(0)),
                                          AssetWriteBack::lastRefusal());
-        // The views show what the server keeps in place of the refused values.
-        requestGenerate(true);
+        // The views show what the server keeps in place of the refused values: read
+        // back later, on the clip's own thread, never from inside a write pass
+        // (which may run while the register ends).
+        QMetaObject::invokeMethod(this, [this] { requestGenerate(true); }, Qt::QueuedConnection);
     }
     if (failed)
         qWarning() << "Clip::sendChanges - could not write" << debugString() << "back; trying again later";

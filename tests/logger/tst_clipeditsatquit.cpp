@@ -1,4 +1,4 @@
-// A clip edit the metadata service refused is tried once more when the window
+// A clip edit the metadata service did not take is tried once more when the window
 // closes, off the GUI thread; one it still does not take is named in the log and
 // kept in the user's journal for the next start, and the close stays within its
 // bound. A sequence entry's change whose send the service holds unanswered is
@@ -58,7 +58,8 @@ void TestClipEditsAtQuit::refusedEditsAreSentOnceMoreAtTheClose()
     state.user = QStringLiteral("demo");
     state.password = QStringLiteral("right-password");
     StartupTest::Script script{ QStringLiteral("demo"), { QStringLiteral("right-password") }, QString() };
-    const HttpStandInReply refused = HttpStandIn::json(QVariantMap{ { "error", "not now" } }, 404);
+    // Not taken now (a refusal, a 4xx, would be final and never sent again).
+    const HttpStandInReply refused = HttpStandIn::json(QVariantMap{ { "error", "not now" } }, 502);
     const QByteArray laterPath = metadataPath(1007);
     const QByteArray neverPath = metadataPath(1008);
     const QByteArray heldEntryPath = "/sequence_entries/56";

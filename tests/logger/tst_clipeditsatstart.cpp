@@ -1,5 +1,5 @@
 // Clip edits and sequence-entry changes an earlier run kept in the journal are
-// sent at the next start: stored ones leave the journal, refused ones stay in it
+// sent at the next start: stored ones leave the journal, ones it does not take now stay in it
 // once for the start after, an edit made in this run wins over the journal's
 // older one, and a record that does not read costs only itself.
 
@@ -86,7 +86,8 @@ void TestClipEditsAtStart::earlierEditsAreSentAtTheStart()
     state.user = user;
     state.password = QStringLiteral("right-password");
     StartupTest::Script script{ user, { QStringLiteral("right-password") }, QString() };
-    const HttpStandInReply refused = HttpStandIn::json(QVariantMap{ { "error", "not now" } }, 404);
+    // Not taken now (a refusal, a 4xx, would be final and never sent again).
+    const HttpStandInReply refused = HttpStandIn::json(QVariantMap{ { "error", "not now" } }, 502);
     std::unique_ptr<HttpStandIn> metadata;
     // Clip 9's service answers again once this run has edited the clip anew.
     std::atomic<bool> editedAnew{ false };

@@ -1,0 +1,47 @@
+// What the main window tells when the server refuses a change for good, or a
+// worker has something the user must learn: a notice that does not block the
+// window and gathers a run of them.
+
+#include "logger/writebackstatus.h"
+#include "logging/writejournal.h"
+#include "util/usernotices.h"
+
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTest>
+
+#include <thread>
+
+class TestWriteRefusals : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void refusalsAreToldInOneNotice()
+    {
+        QMainWindow window;
+        Logging::WriteJournal journal;
+        new WriteBackStatus(window.statusBar(), &journal);
+        window.show();
+        // From a worker, as the write roads report.
+        std::thread worker([] {
+            Util::UserNotices::reportRefusal(QStringLiteral("The change of the log entry \"Goal\""),
+                                             QStringLiteral("your rights do not allow it (HTTP 403): Forbidden"));
+            Util::UserNotices::reportRefusal(QStringLiteral("The change of the clip \"A001\""),
+                                             QStringLiteral("the record is no longer on the server (HTTP 404)"));
+        });
+        worker.join();
+        QMessageBox *notice = nullptr;
+        QTRY_VERIFY((notice = window.findChild<QMessageBox *>(QStringLiteral("write_refused"))));
+        QTRY_VERIFY(notice->text().contains(QStringLiteral("A001")));
+        QVERIFY(notice->text().contains(QStringLiteral("\"Goal\": your rights do not allow it (HTTP 403): Forbidden")));
+        QVERIFY(notice->text().contains(QStringLiteral("refused 2 change")));
+        // Not modal: the window goes on taking input.
+        QCOMPARE(notice->windowModality() == Qt::ApplicationModal, false);
+        QCOMPARE(window.findChildren<QMessageBox *>(QStringLiteral("write_refused")).size(), 1);
+    }
+};
+
+QTEST_MAIN(TestWriteRefusals)
+#include "tst_writerefusals.moc"
