@@ -219,6 +219,9 @@ private slots:
         QFETCH(int, property);
         QFETCH(bool, editable);
         AssetView::setFeatureCheck([features](int wanted) { return (features & wanted) == wanted; });
+        // The service takes what the rights allow (a refusal would be final and read back).
+        for (const char *path : { "/metadata/*", "/captures/*", "/assets/*" })
+            m_fixture.server.addRoute("PUT", path, { TestSupport::HttpStandIn::json(QVariantMap()) });
         ClipPtr clip(new Clip(clipWith(4, 1, 48000), false));
         Model model;
         model.setAsset(AssetEntry(clip));

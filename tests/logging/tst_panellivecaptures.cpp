@@ -175,9 +175,10 @@ private slots:
         m_panel->setLiveCaptures({ capture(3, "a", 10), capture(4, "b", 10), capture(5, "c", 10) });
         m_player.now = Media::Timecode(10, 0, 2, 0, rate);
         m_panel->addLogAtCurrentTime(false);
-        // Refused (a status the client does not repeat by itself): the next pass
-        // posts that capture's record again, and only that one.
-        m_store->failPosts(1, { 4 }, 409);
+        // Not taken (a status the client does not repeat by itself, and no
+        // refusal, which would be final): the next pass posts that capture's
+        // record again, and only that one.
+        m_store->failPosts(1, { 4 }, 502);
         QVERIFY(written(m_panel.data()));
         QCOMPARE(storedCaptures(*m_store), (QList<int>{ 3, 5 }));
         QVERIFY(written(m_panel.data()));
