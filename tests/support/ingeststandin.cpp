@@ -51,25 +51,38 @@ QByteArray IngestStandIn::refusal(const QrpcStandIn::Request &request, QDataStre
     };
     if (request.interfaceName == QLatin1String("CaptureJob")
         || request.interfaceName == QLatin1String("IngestControl")) {
-        // These connections carry no login of their own: a link stands for the
-        // user signed in beside it, and only to what that user may use.
-        if (op == 0 || m_linked.contains(request.connection))
+        // These connections carry no login of their own: a link stands for a
+        // user signed in beside it (anyone may follow a capture, as logging
+        // does), and what changes a job for the job's own user.
+        const bool job = request.interfaceName == QLatin1String("CaptureJob");
+        const auto linked = m_linked.constFind(request.connection);
+        if (op == 0)
             return QByteArray();
+        if (linked != m_linked.constEnd()) {
+            const bool changes = job && (op == 3 || op == 4 || op == 7);
+            if (!changes)
+                return QByteArray();
+            for (const Ingest::JobDescription &running : qAsConst(m_jobs)) {
+                if (running.id == *linked && signedInFrom(request.peer, running.user))
+                    return QByteArray();
+            }
+            return refuse(QStringLiteral("not_allowed##Only the job's own user starts or stops it"));
+        }
         if (op != 1)
             return refuse(QStringLiteral("not_logged_in##Link to a module first"));
         QUuid id;
         in >> id;
         bool known = false;
-        if (request.interfaceName == QLatin1String("CaptureJob")) {
-            for (const Ingest::JobDescription &job : qAsConst(m_jobs))
-                known = known || (job.id == id && signedInFrom(request.peer, job.user));
+        if (job) {
+            for (const Ingest::JobDescription &running : qAsConst(m_jobs))
+                known = known || running.id == id;
         } else {
             for (const Ingest::Source &source : qAsConst(m_sources))
-                known = known || (source.id() == id && signedInFrom(request.peer, QString()));
+                known = known || source.id() == id;
         }
-        if (!known)
+        if (!known || !signedInFrom(request.peer, QString()))
             return refuse(QStringLiteral("not_logged_in##No such module for a user signed in from this host"));
-        m_linked.insert(request.connection);
+        m_linked.insert(request.connection, id);
         return QByteArray();
     }
     // "IngestServer": its versions, ids and login are answered to anyone.

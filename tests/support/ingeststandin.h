@@ -48,9 +48,9 @@ public:
     //! only the versions, ids and login before its own login, and unmounts
     //! only its user's own mounts ("<user>@..."); a "CaptureJob" or
     //! "IngestControl" connection is linked only to a job or source the server
-    //! has, while a user who may use it is signed in from the same host (a job:
-    //! its own user), and gets nothing but the link before. Refusals are
-    //! "LoginException"s.
+    //! has, while a user is signed in from the same host, and gets nothing but
+    //! the link before; a job is started, stopped or chunked only while its own
+    //! user is signed in from that host. Refusals are "LoginException"s.
     void setLoginRequired(bool required);
     //! Silent: requests get no answer at all.
     void setSilent(bool silent);
@@ -143,8 +143,9 @@ private:
     };
     //! The "IngestServer" connections signed in, by their number.
     QHash<quint64, SignedIn> m_signedIn;
-    //! The "CaptureJob" and "IngestControl" connections linked.
-    QSet<quint64> m_linked;
+    //! The "CaptureJob" and "IngestControl" connections linked, with the job
+    //! or source each is linked to.
+    QHash<quint64, QUuid> m_linked;
     bool m_silent = false;
     QList<Ingest::Source> m_sources;
     Ingest::AcquiredSourceList m_use;
