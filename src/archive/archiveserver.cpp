@@ -15,7 +15,6 @@ namespace Zuv {
 namespace {
 
 const Version expectedInterface(3, 0, 1);
-constexpr quint16 archivePort = 12100;
 
 struct Follower
 {
@@ -50,7 +49,7 @@ using Send = std::function<void(izuv::ZuvServer &client, QObject *context, std::
 class Server::ServerImpl : public QObject
 {
 public:
-    explicit ServerImpl(Server *server, quint16 port) : QObject(server), q(server), port(port ? port : archivePort)
+    explicit ServerImpl(Server *server, quint16 port) : QObject(server), q(server), port(port)
     {
         connect(&client, &izuv::ZuvServer::notification, q, &Server::notification);
         connect(&client, &izuv::ZuvServer::restoreStarted, q, &Server::restoreStarted);
@@ -135,6 +134,7 @@ public:
 
     Server *q;
     izuv::ZuvServer client;
+    //! 0: the admin server's port, wherever the site moved it.
     quint16 port;
     Version interfaceVersion;
     Version serverRelease;
@@ -192,7 +192,9 @@ void Server::shutdown()
 
 quint16 Server::defaultPort() const
 {
-    return d ? d->port : archivePort;
+    // The archive listens beside the admin server, on its port: a site moved
+    // off the usual ports is never looked for on another's.
+    return d && d->port ? d->port : Admin::Server::configuredPort();
 }
 
 QRPC::ClientObject *Server::createClient()

@@ -22,8 +22,8 @@ struct BackupLists
     QString error; //!< empty when both were read
 };
 
-//! The connection to the archive server ("ZuvServer" on the admin server's host,
-//! port 12100): its backup RAIDs and tape servers and the deletion of backups.
+//! The connection to the archive server ("ZuvServer" on the admin server's host
+//! and port, 12100 unless the site moved it): its backup RAIDs and tape servers and the deletion of backups.
 //! The server is used only once it has reported a compatible interface (3.x, at
 //! least 3.0.1) and the user has signed in to it; until then every call fails
 //! without a request, so no backup is deleted without a login.
@@ -36,7 +36,7 @@ public:
 
     //! The process-wide connection, at the admin server's address.
     static Server *instance();
-    //! A connection of its own to \a host; \a port 0 is the archive's usual port.
+    //! A connection of its own to \a host; \a port 0 is the admin server's port.
     explicit Server(const QHostAddress &host, quint16 port = 0);
     //! Runs \a follow for each archive connection there is and, from then on,
     //! for each one made (the process-wide one is made on its first use), so

@@ -117,6 +117,11 @@ void Server::shutdown()
 
 quint16 Server::defaultPort() const
 {
+    return configuredPort();
+}
+
+quint16 Server::configuredPort()
+{
     // The registered "admin-qrpc-port" moves the admin server off its usual port
     // (a second server on one host, the tests' stand-in); out of range keeps 12100.
     bool ok = false;

@@ -49,6 +49,9 @@ public:
 
     void shutdown() override;
     quint16 defaultPort() const override;
+    //! The port the admin server listens on: the registered "admin-qrpc-port",
+    //! else 12100. The archive server shares it.
+    static quint16 configuredPort();
     QRPC::ClientObject *createClient() override;
     QRPC::ClientObject *client() override;
     Version serverVersion() const override;

@@ -6,9 +6,11 @@
 #include "data/userdata.h"
 #include "support/eventloopgap.h"
 #include "support/qrpcstandin.h"
+#include "util/settings.h"
 #include "util/version.h"
 #include "zuvfixture.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -231,6 +233,30 @@ private slots:
         qInfo() << "the window's thread stood still at most" << gap.longest() << "ms";
         QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,
                  qPrintable(QStringLiteral("the window's thread stood still %1 ms").arg(gap.longest())));
+        archive.shutdown();
+    }
+
+    // A site moved off the usual ports: the archive is dialled on the admin
+    // server's port, never on 12100, which another site on the machine may hold.
+    void followsTheAdminServersPort()
+    {
+        QrpcStandIn usual(QHostAddress(QHostAddress::LocalHost), 12100);
+        QrpcStandIn moved;
+        playArchive(moved, Version(3, 0, 1), false, QStringLiteral("true"));
+        Settings::instance()->setValue(Settings::Key("admin-qrpc-port"), moved.port(), Settings::LocalStore);
+        const auto restore = qScopeGuard([] {
+            Settings::instance()->setValue(Settings::Key("admin-qrpc-port"), QVariant(), Settings::LocalStore);
+        });
+        Zuv::Server archive(QHostAddress(QStringLiteral("127.0.0.1")));
+        QCOMPARE(archive.defaultPort(), moved.port());
+        QSignalSpy connected(&archive, &ManagedServer::connectionChanged);
+        archive.connectToServer();
+        QVERIFY(archive.isConnected() || connected.wait(10000));
+        QList<Zuv::BackupRaid> raids;
+        QVERIFY2(archive.backupRaids(&raids), qPrintable(archive.lastError()));
+        QCOMPARE(raids.size(), 1);
+        // Whoever held the usual port (when this test could take it) heard nothing.
+        QCOMPARE(usual.connections(), 0);
         archive.shutdown();
     }
 

@@ -21,6 +21,83 @@ IngestStandIn::IngestStandIn(const QHostAddress &address, quint16 port)
     // The server's objects (IngestServer, CaptureJob, ...) share the one port.
     m_rpc.setConcurrent(true);
     m_rpc.setHandler([this](const QrpcStandIn::Request &request) { return answer(request); });
+    m_rpc.setClosedHandler([this](quint64 connection) {
+        QMutexLocker lock(&m_mutex);
+        m_signedIn.remove(connection);
+        m_linked.remove(connection);
+    });
+}
+
+void IngestStandIn::setLoginRequired(bool required)
+{
+    QMutexLocker lock(&m_mutex);
+    m_loginRequired = required;
+}
+
+bool IngestStandIn::signedInFrom(const QHostAddress &peer, const QString &user) const
+{
+    for (const SignedIn &session : m_signedIn) {
+        if (session.peer == peer && (user.isEmpty() || session.user == user))
+            return true;
+    }
+    return false;
+}
+
+QByteArray IngestStandIn::refusal(const QrpcStandIn::Request &request, QDataStream &in)
+{
+    const qint32 op = request.operation();
+    const auto refuse = [&](const QString &why) {
+        return QrpcStandIn::exceptionReply(request.id, QStringLiteral("LoginException"), why);
+    };
+    if (request.interfaceName == QLatin1String("CaptureJob")
+        || request.interfaceName == QLatin1String("IngestControl")) {
+        // These connections carry no login of their own: a link stands for a
+        // user signed in beside it (anyone may follow a capture, as logging
+        // does), and what changes a job for the job's own user.
+        const bool job = request.interfaceName == QLatin1String("CaptureJob");
+        const auto linked = m_linked.constFind(request.connection);
+        if (op == 0)
+            return QByteArray();
+        if (linked != m_linked.constEnd()) {
+            const bool changes = job && (op == 3 || op == 4 || op == 7);
+            if (!changes)
+                return QByteArray();
+            for (const Ingest::JobDescription &running : qAsConst(m_jobs)) {
+                if (running.id == *linked && signedInFrom(request.peer, running.user))
+                    return QByteArray();
+            }
+            return refuse(QStringLiteral("not_allowed##Only the job's own user starts or stops it"));
+        }
+        if (op != 1)
+            return refuse(QStringLiteral("not_logged_in##Link to a module first"));
+        QUuid id;
+        in >> id;
+        bool known = false;
+        if (job) {
+            for (const Ingest::JobDescription &running : qAsConst(m_jobs))
+                known = known || running.id == id;
+        } else {
+            for (const Ingest::Source &source : qAsConst(m_sources))
+                known = known || source.id() == id;
+        }
+        if (!known || !signedInFrom(request.peer, QString()))
+            return refuse(QStringLiteral("not_logged_in##No such module for a user signed in from this host"));
+        m_linked.insert(request.connection, id);
+        return QByteArray();
+    }
+    // "IngestServer": its versions, ids and login are answered to anyone.
+    if (op <= 5 || op == 8)
+        return QByteArray();
+    const auto session = m_signedIn.constFind(request.connection);
+    if (session == m_signedIn.constEnd())
+        return refuse(QStringLiteral("not_logged_in##Sign in first"));
+    if (op == 24) {
+        QString name;
+        in >> name;
+        if (!name.startsWith(session->user + QLatin1Char('@')))
+            return refuse(QStringLiteral("not_allowed##%1 may not unmount %2").arg(session->user, name));
+    }
+    return QByteArray();
 }
 
 QList<qint32> IngestStandIn::controlCalls() const
@@ -71,6 +148,14 @@ QrpcStandIn::Answer IngestStandIn::answer(const QrpcStandIn::Request &request)
 {
     QMutexLocker lock(&m_mutex);
     const qint32 op = request.operation();
+    if (m_loginRequired && !m_silent) {
+        QDataStream arguments(request.payload);
+        qint32 number = 0;
+        arguments >> number;
+        const QByteArray refused = refusal(request, arguments);
+        if (!refused.isEmpty())
+            return { refused, 0, false };
+    }
     if (request.interfaceName == QLatin1String("CaptureJob")) {
         m_jobCalls.append(op);
         return {QrpcStandIn::reply(request.id, op == 5 ? body(qint32(m_captureId)) : QByteArray()), m_jobDelay, false};
@@ -121,8 +206,11 @@ QrpcStandIn::Answer IngestStandIn::answer(const QrpcStandIn::Request &request)
         m_logins.append({user, password});
         const bool known = (user == m_user && password == m_password)
                            || (m_otherAccounts.contains(user) && m_otherAccounts.value(user) == password);
+        // A login, refused or not, replaces the connection's earlier one.
+        m_signedIn.remove(request.connection);
         if (!known)
             return fail("LoginException", QStringLiteral("unknown user or wrong password"));
+        m_signedIn.insert(request.connection, SignedIn{ user, request.peer });
         return ok();
     }
     case 10:

@@ -44,6 +44,14 @@ public:
     void setAccount(const QString &user, const QString &password);
     //! Another user who may sign in, beside the account's.
     void addAccount(const QString &user, const QString &password);
+    //! As a site's server (off by default): an "IngestServer" connection gets
+    //! only the versions, ids and login before its own login, and unmounts
+    //! only its user's own mounts ("<user>@..."); a "CaptureJob" or
+    //! "IngestControl" connection is linked only to a job or source the server
+    //! has, while a user is signed in from the same host, and gets nothing but
+    //! the link before; a job is started, stopped or chunked only while its own
+    //! user is signed in from that host. Refusals are "LoginException"s.
+    void setLoginRequired(bool required);
     //! Silent: requests get no answer at all.
     void setSilent(bool silent);
     void setSources(const QList<Ingest::Source> &sources);
@@ -112,6 +120,12 @@ public:
 
 private:
     QrpcStandIn::Answer answer(const QrpcStandIn::Request &request);
+    //! The refusal of a request for want of a login or a link, or an empty
+    //! answer when the request may go on (with the lock held).
+    QByteArray refusal(const QrpcStandIn::Request &request, QDataStream &in);
+    //! Whether \a user (any user when empty) is signed in on an "IngestServer"
+    //! connection from \a peer.
+    bool signedInFrom(const QHostAddress &peer, const QString &user) const;
 
     QrpcStandIn m_rpc;
     mutable QMutex m_mutex;
@@ -121,6 +135,17 @@ private:
     QString m_user;
     QString m_password;
     QHash<QString, QString> m_otherAccounts;
+    bool m_loginRequired = false;
+    struct SignedIn
+    {
+        QString user;
+        QHostAddress peer;
+    };
+    //! The "IngestServer" connections signed in, by their number.
+    QHash<quint64, SignedIn> m_signedIn;
+    //! The "CaptureJob" and "IngestControl" connections linked, with the job
+    //! or source each is linked to.
+    QHash<quint64, QUuid> m_linked;
     bool m_silent = false;
     QList<Ingest::Source> m_sources;
     Ingest::AcquiredSourceList m_use;

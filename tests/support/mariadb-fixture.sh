@@ -20,7 +20,8 @@
 # second, no doublewrite buffer) and their user may do anything. A kept server
 # ("open") holds what users logged: every commit is on disk before it is answered,
 # pages are written through the doublewrite buffer, and its user (the one clients
-# are given) has rights on the schemas of SCHEMA_DIR only. With
+# are given) reads and writes rows of the schemas of SCHEMA_DIR only (no table
+# changes, no triggers: one client cannot break another's writes). With
 # $KELM_DB_FIXTURE_SITE_SCHEMAS and $KELM_DB_FIXTURE_SITE_PASSWORD, a second user,
 # the site's own ($KELM_DB_SITE_USER in the env file), has rights on those schemas
 # and on the clients' ones: what the site keeps for itself (users and their rights)
@@ -57,24 +58,42 @@ read_env() {
     . "$state/env"
 }
 
-# The schemas the schema files make (those a kept server's client user may use),
-# and with "site" also the site's own named ones.
+# The schemas the schema files make (those a kept server's client user may use).
 own_schemas() {
-    {
-        sed -n 's/^[[:space:]]*CREATE[[:space:]]\{1,\}DATABASE[[:space:]]\{1,\}\(IF[[:space:]]\{1,\}NOT[[:space:]]\{1,\}EXISTS[[:space:]]\{1,\}\)\{0,1\}`\{0,1\}\([A-Za-z0-9_]\{1,\}\).*/\2/Ip' "$1"/*.sql
-        if [ "${2:-}" = site ]; then
-            for name in ${KELM_DB_FIXTURE_SITE_SCHEMAS:-}; do echo "$name"; done
-        fi
-    } | sort -u | grep -E '^[A-Za-z0-9_]+$'
+    sed -n 's/^[[:space:]]*CREATE[[:space:]]\{1,\}DATABASE[[:space:]]\{1,\}\(IF[[:space:]]\{1,\}NOT[[:space:]]\{1,\}EXISTS[[:space:]]\{1,\}\)\{0,1\}`\{0,1\}\([A-Za-z0-9_]\{1,\}\).*/\2/Ip' "$1"/*.sql \
+        | sort -u | grep -E '^[A-Za-z0-9_]+$'
 }
 
-# Grants every right on each named schema. "_" is escaped, since it matches any
-# character in a grant.
+# The site's own schemas, out of the clients' reach.
+site_schemas() {
+    for name in ${KELM_DB_FIXTURE_SITE_SCHEMAS:-}; do echo "$name"; done | sort -u | grep -E '^[A-Za-z0-9_]+$' || true
+}
+
+# The statements that drop every trigger on the clients' schemas: the schema
+# files make none, so one there was made by a user of a kept server when users
+# could, and would answer every client's writes with its own failure.
+drop_triggers() {
+    local socket=$1 schemas list
+    schemas=$(own_schemas "$2" | sed "s/.*/'&'/" | paste -sd, -)
+    [ -n "$schemas" ] || return 0
+    list=$(mariadb --no-defaults --socket="$socket" -u"$runas" -N -B -e \
+        "SELECT CONCAT('DROP TRIGGER IF EXISTS \`', TRIGGER_SCHEMA, '\`.\`', TRIGGER_NAME, '\`;')
+           FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA IN ($schemas)") || return 1
+    [ -z "$list" ] || log "dropping the triggers left on the clients' schemas"
+    printf '%s\n' "$list"
+}
+
+# The statements the client issues on its schemas: it reads and writes rows,
+# and changes no table (no DDL, no triggers, no views, no routines).
+client_rights="SELECT, INSERT, UPDATE, DELETE"
+
+# Grants the rights ($2: "ALL PRIVILEGES" or a list) on each named schema. "_" is
+# escaped, since it matches any character in a grant.
 grant_schemas() {
-    local user=$1 name
-    shift
+    local user=$1 rights=$2 name
+    shift 2
     for name in "$@"; do
-        echo "GRANT ALL PRIVILEGES ON \`${name//_/\\_}\`.* TO '$user'@'127.0.0.1';"
+        echo "GRANT $rights ON \`${name//_/\\_}\`.* TO '$user'@'127.0.0.1';"
     done
 }
 
@@ -224,12 +243,19 @@ open)
             echo "REVOKE ALL PRIVILEGES, GRANT OPTION FROM '$user'@'127.0.0.1';"
         done
         echo "ALTER USER '$dbuser'@'127.0.0.1' IDENTIFIED BY '$dbpass';"
-        grant_schemas "$dbuser" $(own_schemas "$schemas")
+        grant_schemas "$dbuser" "$client_rights" $(own_schemas "$schemas")
         if [ -n "$siteuser" ]; then
+            # The site makes its own schemas' tables, and writes the clients'
+            # rows as a client does.
             echo "ALTER USER '$siteuser'@'127.0.0.1' IDENTIFIED BY '$sitepass';"
-            grant_schemas "$siteuser" $(own_schemas "$schemas" site)
+            grant_schemas "$siteuser" "$client_rights" $(own_schemas "$schemas")
+            grant_schemas "$siteuser" "ALL PRIVILEGES" $(site_schemas)
         fi
-        if [ "$fresh" = yes ]; then for f in "$schemas"/*.sql; do cat "$f"; done; fi
+        if [ "$fresh" = yes ]; then
+            for f in "$schemas"/*.sql; do cat "$f"; done
+        else
+            drop_triggers "$KELM_DB_SOCKET" "$schemas"
+        fi
     } | mariadb --no-defaults --socket="$KELM_DB_SOCKET" -u"$runas" || {
         log "the server's user or schemas could not be set up"; shutdown_server; exit 1; }
     log "server up on 127.0.0.1:$port over $data"

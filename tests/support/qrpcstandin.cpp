@@ -100,9 +100,19 @@ public:
                 ++m_connections;
             }
             QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+            const quint64 serial = ++m_lastSerial;
+            m_serials.insert(socket, serial);
             QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
                 m_parked.remove(socket);
                 m_socketNames.remove(socket);
+                const quint64 ended = m_serials.take(socket);
+                QrpcStandIn::ClosedHandler closed;
+                {
+                    QMutexLocker lock(&m_mutex);
+                    closed = m_closedHandler;
+                }
+                if (closed && ended != 0)
+                    closed(ended);
             });
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         }
@@ -151,6 +161,8 @@ public:
             QDataStream in(m_buffer);
             QrpcStandIn::Request request;
             request.interfaceName = m_socketNames.value(socket);
+            request.connection = m_serials.value(socket);
+            request.peer = socket->peerAddress();
             qint32 length = 0;
             in >> request.id >> length;
             if (m_buffer.size() < 8 + length)
@@ -226,6 +238,8 @@ public:
     bool m_concurrent = false;
     QHash<QTcpSocket *, Parked> m_parked;
     QHash<QTcpSocket *, QString> m_socketNames;
+    QHash<QTcpSocket *, quint64> m_serials;
+    quint64 m_lastSerial = 0;
     int m_chunk = 0;
     bool m_echo = false;
     QByteArray m_reply;
@@ -239,6 +253,7 @@ public:
     int m_handshakes = 0;
     QByteArray m_afterHandshake;
     QrpcStandIn::Handler m_handler;
+    QrpcStandIn::ClosedHandler m_closedHandler;
     QStringList m_names;
     QList<QrpcStandIn::Request> m_requests;
     int m_connections = 0;
@@ -305,6 +320,12 @@ void QrpcStandIn::setHandler(const Handler &handler)
 {
     QMutexLocker lock(&m_worker->m_mutex);
     m_worker->m_handler = handler;
+}
+
+void QrpcStandIn::setClosedHandler(const ClosedHandler &handler)
+{
+    QMutexLocker lock(&m_worker->m_mutex);
+    m_worker->m_closedHandler = handler;
 }
 
 void QrpcStandIn::setChunkSize(int bytes)

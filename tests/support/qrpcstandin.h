@@ -26,6 +26,10 @@ public:
         qint32 id = 0;
         QByteArray payload;
         QString interfaceName; //!< of the connection it came on
+        //! The connection it came on: a number of its own for each connection
+        //! taken (never used again), and the address it came from.
+        quint64 connection = 0;
+        QHostAddress peer;
         //! The operation number at the start of the payload (-1 when shorter).
         qint32 operation() const;
     };
@@ -38,6 +42,8 @@ public:
     };
 
     using Handler = std::function<Answer(const Request &)>;
+    //! Told the number of a connection that has ended (on the server's thread).
+    using ClosedHandler = std::function<void(quint64 connection)>;
 
     QrpcStandIn();
     //! Listens on \a address and \a port (0: a free one), so that several servers
@@ -63,6 +69,7 @@ public:
     void setAfterHandshake(const QByteArray &bytes);
     //! By default every request gets status 0 and no result.
     void setHandler(const Handler &handler);
+    void setClosedHandler(const ClosedHandler &handler);
     //! Serves every open connection (each with its own handshake) instead of
     //! only the newest, as a server does for the several objects of one peer.
     void setConcurrent(bool concurrent);

@@ -111,18 +111,32 @@ void AdminRpcService::read(QTcpSocket *socket)
     qint32 id = 0;
     QByteArray payload;
     while (framing->takePacket(&id, &payload))
-        socket->write(answer(peer, id, payload));
+        socket->write(answer(socket, peer, id, payload));
     if (framing->failed())
         socket->abort();
 }
 
-QByteArray AdminRpcService::answer(Peer &peer, qint32 id, const QByteArray &payload)
+QByteArray AdminRpcService::answer(QTcpSocket *socket, Peer &peer, qint32 id, const QByteArray &payload)
 {
     QDataStream in(payload);
     qint32 operation = -1;
     in >> operation;
-    if (peer.archive)
-        return archiveAnswer(id, operation);
+    if (peer.archive) {
+        if (operation == 4) {
+            // Taken for a user signed in to the admin interface from the same
+            // host; a refused login signs the connection out.
+            QString user;
+            in >> user;
+            peer.signedIn = in.status() == QDataStream::Ok && signedInFrom(user, socket);
+            peer.user = peer.signedIn ? user : QString();
+            if (!peer.signedIn && !archiveSilent()) {
+                qInfo().noquote() << "stand-in: archive login refused for" << user;
+                return QrpcFraming::exceptionReply(id, QStringLiteral("LoginException"),
+                                                   QStringLiteral("not_logged_in##Sign in to the admin server first"));
+            }
+        }
+        return archiveAnswer(peer, id, operation);
+    }
     if (operation != 0)
         m_operations.append(operation);
     if (!peer.signedIn && !isOpen(operation)) {
@@ -136,6 +150,7 @@ QByteArray AdminRpcService::answer(Peer &peer, qint32 id, const QByteArray &payl
     case 5: // logout
         ++m_logouts;
         peer.signedIn = false;
+        peer.user.clear();
         return QrpcFraming::reply(id, QByteArray());
     case 1:
         return QrpcFraming::reply(id, body(m_state.interfaceVersion));
@@ -151,6 +166,7 @@ QByteArray AdminRpcService::answer(Peer &peer, qint32 id, const QByteArray &payl
         in >> user >> password >> app >> agent;
         // A login, refused or not, replaces the connection's earlier one.
         peer.signedIn = false;
+        peer.user.clear();
         if (in.status() != QDataStream::Ok)
             return QrpcFraming::exceptionReply(id, QStringLiteral("LoginException"), QStringLiteral("bad_request##Malformed login"));
         const bool accepted = m_state.checkLogin ? m_state.checkLogin(user, password)
@@ -162,6 +178,7 @@ QByteArray AdminRpcService::answer(Peer &peer, qint32 id, const QByteArray &payl
         }
         ++m_logins;
         peer.signedIn = true;
+        peer.user = user;
         qInfo().noquote() << "stand-in: login of" << user << "with" << agent;
         return QrpcFraming::reply(id, body(true));
     }
@@ -199,10 +216,28 @@ bool AdminRpcService::archiveSilent() const
     return !m_state.archiveSilentFile.isEmpty() && QFileInfo::exists(m_state.archiveSilentFile);
 }
 
-QByteArray AdminRpcService::archiveAnswer(qint32 id, qint32 operation) const
+bool AdminRpcService::signedInFrom(const QString &user, const QTcpSocket *peer) const
+{
+    if (user.isEmpty())
+        return false;
+    for (auto it = m_peers.constBegin(); it != m_peers.constEnd(); ++it) {
+        if (!it->archive && it->signedIn && it->user == user && it.key()->peerAddress() == peer->peerAddress())
+            return true;
+    }
+    return false;
+}
+
+QByteArray AdminRpcService::archiveAnswer(const Peer &peer, qint32 id, qint32 operation) const
 {
     if (archiveSilent())
         return QByteArray();
+    // The versions and the login before a login; the rest (backup RAIDs, tape
+    // servers, deletions of backups) to a signed-in connection only.
+    if (!peer.signedIn && operation > 4) {
+        qInfo().noquote() << "stand-in: archive operation" << operation << "refused on a connection that has not signed in";
+        return QrpcFraming::exceptionReply(id, QStringLiteral("LoginException"),
+                                           QStringLiteral("not_logged_in##Sign in first"));
+    }
     switch (operation) {
     case 0: // the client's ping
     case 4: // login

@@ -51,7 +51,10 @@ struct AdminState
 //! logout, a refused login or its end. Only the versions, the login, the logout
 //! and the site-wide switches the sign-in dialog reads are answered before that;
 //! every other operation (server details with their passwords, channels, users,
-//! ingest servers) gets a "LoginException" "not_logged_in".
+//! ingest servers) gets a "LoginException" "not_logged_in". The archive's login
+//! names a user and no password: it is taken for a user signed in to the admin
+//! interface from the same host, and the archive answers nothing but its
+//! versions and login before it.
 class AdminRpcService : public QObject
 {
     Q_OBJECT
@@ -78,15 +81,19 @@ private:
         QrpcFraming *framing = nullptr;
         bool handshaken = false;
         bool signedIn = false;
+        //! Who signed in on the connection.
+        QString user;
         //! Opened to the archive interface ("ZuvServer") on the same port.
         bool archive = false;
     };
 
     void accept();
     void read(QTcpSocket *socket);
-    QByteArray answer(Peer &peer, qint32 id, const QByteArray &payload);
+    QByteArray answer(QTcpSocket *socket, Peer &peer, qint32 id, const QByteArray &payload);
     //! The archive interface of a site that keeps no backups; nothing while silent.
-    QByteArray archiveAnswer(qint32 id, qint32 operation) const;
+    QByteArray archiveAnswer(const Peer &peer, qint32 id, qint32 operation) const;
+    //! Whether \a user is signed in to the admin interface from \a peer's host.
+    bool signedInFrom(const QString &user, const QTcpSocket *peer) const;
     bool archiveSilent() const;
 
     AdminState m_state;

@@ -471,8 +471,13 @@ int main(int argc, char **argv)
         return TestSupport::HttpStandIn::json(user.toJSON());
     });
     details.addTo(rest);
-    // No client package is offered for download: the client runs as it is.
-    rest.addRoute("GET", "/clients", { TestSupport::HttpStandIn::json(QVariantList()) });
+    // No client package is offered for download: the client runs as it is. Like
+    // every list of the site, only to a caller who signed in.
+    rest.addRoute("GET", "/clients", [&access](const TestSupport::HttpStandInRequest &request) {
+        if (access.caller(request).isEmpty())
+            return StandIn::SiteAccess::refused();
+        return TestSupport::HttpStandIn::json(QVariantList());
+    });
     // One demo media space, so that the media-space panel has a row to show.
     rest.addRoute("GET", "/mediaspaces", [&access](const TestSupport::HttpStandInRequest &request) {
         if (access.caller(request).isEmpty())
@@ -492,7 +497,9 @@ int main(int argc, char **argv)
             {QStringLiteral("credentials"), QVariantMap{{QStringLiteral("smb_share"), QStringLiteral("demo")}}}}},
                       200);
     });
-    rest.addRoute("GET", "/mountpoints/servers", [](const TestSupport::HttpStandInRequest &request) {
+    rest.addRoute("GET", "/mountpoints/servers", [&access](const TestSupport::HttpStandInRequest &request) {
+        if (access.caller(request).isEmpty())
+            return StandIn::SiteAccess::refused();
         return request.header("Accept").contains("application/x-qvariant")
                    ? TestSupport::HttpStandIn::qvariant(QVariantList())
                    : TestSupport::HttpStandIn::json(QVariantList());

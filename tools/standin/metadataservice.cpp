@@ -69,8 +69,9 @@ const CollectionInfo collections[] = {
     { "images", "image_id", "image_uuid", false, nullptr, Right::MetadataWrites, Right::Deletion },
     { "metadata_mappings", "metadata_mapping_id", nullptr, false, nullptr, Right::MetadataWrites,
       Right::MetadataWrites },
-    // Events record what was done; a download's needs the right to download.
-    { "asset_events", "event_id", "event_uuid", true, nullptr, Right::None, Right::Administration },
+    // Events record what was done; a download's needs the right to download
+    // (see eventRight); what is recorded is changed or removed by an administrator only.
+    { "asset_events", "event_id", "event_uuid", true, nullptr, Right::Administration, Right::Administration },
 };
 
 //! The keys of a user's record that say what the user may do, or who it is.
@@ -270,46 +271,29 @@ MetadataService::Right MetadataService::rightNeeded(const Call &call) const
     if (first == QLatin1String("metadata"))
         return Right::MetadataWrites; // a clip's metadata, and the mappings
     if (first == QLatin1String("assets") && n == 3 && call.segments.at(2) == QLatin1String("events"))
-        return downloadEvents.contains(call.body.toMap().value(QStringLiteral("event_type")).toString())
-                   ? Right::Download
-                   : Right::None;
+        return eventRight(call);
     if (first == QLatin1String("assets"))
         return Right::MetadataWrites; // the asset header
+    // A capture's record is part of its clips' metadata.
     if (first == QLatin1String("captures"))
-        return Right::None;
+        return Right::MetadataWrites;
     const CollectionInfo *info = collectionInfo(first);
     if (!info)
         return Right::None;
     if (first == QLatin1String("asset_events") && call.method == "POST")
-        return downloadEvents.contains(call.body.toMap().value(QStringLiteral("event_type")).toString())
-                   ? Right::Download
-                   : Right::None;
-    // A sequence's edit lock is each user's own to take and give back; the
-    // site's answer tells who holds it.
-    if (first == QLatin1String("sequences") && call.method == "PUT" && (call.flag("acquire") || call.flag("release")))
+        return eventRight(call);
+    // A sequence's edit lock is taken by a user who may edit the sequence, and
+    // given back by the one who holds it (the route answers 409 to anyone else).
+    if (first == QLatin1String("sequences") && call.method == "PUT" && call.flag("acquire"))
+        return Right::MetadataWrites;
+    if (first == QLatin1String("sequences") && call.method == "PUT" && call.flag("release"))
         return Right::None;
     if (first == QLatin1String("log_entries") || first == QLatin1String("sequence_markers"))
         return loggingRight(call);
     if (first.startsWith(QLatin1String("project")))
         return projectRight(call);
-    if (first == QLatin1String("users")) {
-        // Anybody may keep records of people; what a user may do, who a user is,
-        // and the records of the site's own users are an administrator's.
-        const QVariantMap body = call.body.toMap();
-        const bool rights = std::any_of(userRightKeys.cbegin(), userRightKeys.cend(), [&](const QString &key) {
-            return body.contains(key) && !(call.method == "POST" && key == QLatin1String("username"));
-        });
-        if (rights)
-            return Right::Administration;
-        if (call.method == "POST")
-            return ownUser(body.value(QStringLiteral("username")).toString()) ? Right::Administration : Right::None;
-        if (call.method == "DELETE") {
-            const QVariantMap stored = m_database.read(QStringLiteral("users"), idFrom(call.segments.value(1)));
-            return ownUser(stored.value(QStringLiteral("username")).toString()) ? Right::Administration
-                                                                                : Right::None;
-        }
-        return Right::None;
-    }
+    if (first == QLatin1String("users"))
+        return userRight(call);
     return call.method == "DELETE" ? info->removal : info->write;
 }
 
@@ -378,6 +362,36 @@ MetadataService::Right MetadataService::projectRight(const Call &call) const
     return call.method == "DELETE" ? info.removal : info.write;
 }
 
+MetadataService::Right MetadataService::userRight(const Call &call) const
+{
+    // A user's record is its owner's, or an administrator's: making and
+    // removing records, changing another's, and what a user may do or is
+    // called are an administrator's.
+    if (call.method != "PUT")
+        return Right::Administration;
+    const QVariantMap stored = storedRecord(call);
+    if (stored.isEmpty())
+        return Right::None; // answered 400 or 404 on the way
+    if (stored.value(QStringLiteral("username")).toString() != call.caller)
+        return Right::Administration;
+    const QVariantMap body = call.body.toMap();
+    const bool rights = std::any_of(userRightKeys.cbegin(), userRightKeys.cend(),
+                                    [&](const QString &key) { return body.contains(key); });
+    return rights ? Right::Administration : Right::None;
+}
+
+MetadataService::Right MetadataService::eventRight(const Call &call) const
+{
+    // An event records what its sender did: it carries the sender's name (the
+    // route fills it in when missing), never another's, whoever sends it.
+    const QVariantMap body = call.body.toMap();
+    const QString named = body.value(QStringLiteral("user")).toString();
+    if (!named.isEmpty() && named != call.caller)
+        return Right::Nobody;
+    return downloadEvents.contains(body.value(QStringLiteral("event_type")).toString()) ? Right::Download
+                                                                                         : Right::None;
+}
+
 QVariantMap MetadataService::storedRecord(const Call &call) const
 {
     const CollectionInfo *found = collectionInfo(call.segments.value(0));
@@ -399,22 +413,32 @@ QVariantMap MetadataService::storedRecord(const Call &call) const
     return id > 0 ? m_database.read(name, id) : QVariantMap();
 }
 
-bool MetadataService::ownUser(const QString &name) const
+QVariantMap MetadataService::userRecord(const QString &name)
 {
-    return !name.isEmpty() && m_access.has(name);
+    QVariantMap record;
+    for (const QVariantMap &user : m_database.all(QStringLiteral("users"))) {
+        if (user.value(QStringLiteral("username")).toString() == name
+            && (record.isEmpty() || idOf(user.value(QStringLiteral("user_id"))) < idOf(record.value(QStringLiteral("user_id")))))
+            record = user;
+    }
+    return record;
+}
+
+void MetadataService::mirror(const QString &collection, const QVariantMap &record)
+{
+    if (!m_database.mirror(collection, record))
+        qWarning().noquote() << "MetadataService: stored" << collection
+                             << record.value(QLatin1String(collectionInfo(collection)->idKey)).toString()
+                             << "but not its rows in the asset schema; they are written again at the next start";
 }
 
 bool MetadataService::holds(const QString &caller, Right right)
 {
     if (right == Right::None)
         return true;
-    // The caller's own record, the first one kept under the name.
-    QVariantMap record;
-    for (const QVariantMap &user : m_database.all(QStringLiteral("users"))) {
-        if (user.value(QStringLiteral("username")).toString() == caller
-            && (record.isEmpty() || idOf(user.value(QStringLiteral("user_id"))) < idOf(record.value(QStringLiteral("user_id")))))
-            record = user;
-    }
+    if (right == Right::Nobody)
+        return false;
+    const QVariantMap record = userRecord(caller);
     Kelm::UserData user;
     if (record.isEmpty() || !user.fromJSON(record))
         return false;
@@ -435,6 +459,7 @@ bool MetadataService::holds(const QString &caller, Right right)
         return features.testFlag(Kelm::CreateProjectsFeature);
     case Right::Administration:
     case Right::None:
+    case Right::Nobody:
         break;
     }
     return false;
@@ -485,8 +510,9 @@ Reply MetadataService::route(Call &call)
             merge(metadata, changes);
             clip.insert(QStringLiteral("metadata"), metadata);
             const int clipId = clip.value(QStringLiteral("clip_id")).toInt();
-            if (!m_database.store(QStringLiteral("clips"), clipId, clip) || !m_database.mirrorClip(clip))
+            if (!m_database.store(QStringLiteral("clips"), clipId, clip))
                 return error(500, QStringLiteral("Database error"));
+            mirror(QStringLiteral("clips"), clip);
             for (auto it = changes.constBegin(); it != changes.constEnd(); ++it) {
                 if (m_messages)
                     m_messages->post(QStringLiteral("clip:metadata:updated"),
@@ -509,6 +535,7 @@ Reply MetadataService::route(Call &call)
                 return error(400, QStringLiteral("Invalid event"));
             QVariantMap event = call.body.toMap();
             event.insert(QStringLiteral("asset_id"), assetId);
+            event.insert(QStringLiteral("user"), call.caller);
             if (!event.contains(QStringLiteral("event_uuid")))
                 event.insert(QStringLiteral("event_uuid"), QUuid::createUuid().toString(QUuid::WithoutBraces));
             if (create(QStringLiteral("asset_events"), event) < 1)
@@ -533,8 +560,9 @@ Reply MetadataService::route(Call &call)
                 asset.insert(QStringLiteral("last_modified"), nowText());
                 record.insert(QStringLiteral("asset"), asset);
                 const int id = record.value(QLatin1String(collectionInfo(name)->idKey)).toInt();
-                if (!m_database.store(name, id, record) || (name == QLatin1String("clips") && !m_database.mirrorClip(record)))
+                if (!m_database.store(name, id, record))
                     return error(500, QStringLiteral("Database error"));
+                mirror(name, record);
                 for (auto it = changes.constBegin(); it != changes.constEnd() && m_messages; ++it) {
                     if (it.key() == QLatin1String("custom")) {
                         const QVariantMap custom = it.value().toMap();
@@ -627,7 +655,7 @@ Reply MetadataService::route(Call &call)
             return error(409, QStringLiteral("Sequence is owned by %1").arg(owner));
         if (call.flag("acquire")) {
             sequence.insert(QStringLiteral("owner_name"), call.caller);
-            sequence.insert(QStringLiteral("owner_id"), 1);
+            sequence.insert(QStringLiteral("owner_id"), userRecord(call.caller).value(QStringLiteral("user_id"), -1));
         } else {
             sequence.remove(QStringLiteral("owner_name"));
             sequence.remove(QStringLiteral("owner_id"));
@@ -722,8 +750,9 @@ Reply MetadataService::removeLocation(int fileId, int locationId)
         if (!changed)
             continue;
         const int clipId = idOf(clip.value(QStringLiteral("clip_id")));
-        if (!m_database.store(QStringLiteral("clips"), clipId, clip) || !m_database.mirror(QStringLiteral("clips"), clip))
+        if (!m_database.store(QStringLiteral("clips"), clipId, clip))
             return error(500, QStringLiteral("Database error"));
+        mirror(QStringLiteral("clips"), clip);
         found = true;
     }
     return found ? HttpStandIn::json(QVariantMap()) : notFound();
@@ -763,7 +792,8 @@ Reply MetadataService::collection(Call &call)
         if (name == QLatin1String("projects") && record.value(QStringLiteral("owner_name")).toString().isEmpty())
             record.insert(QStringLiteral("owner_name"), call.caller);
         if (record.value(QStringLiteral("user")).toString().isEmpty()
-            && (name == QLatin1String("log_entries") || name == QLatin1String("sequence_markers")))
+            && (name == QLatin1String("log_entries") || name == QLatin1String("sequence_markers")
+                || name == QLatin1String("asset_events")))
             record.insert(QStringLiteral("user"), call.caller);
         const int id = create(name, record);
         if (id < 1)
@@ -835,15 +865,18 @@ Reply MetadataService::collection(Call &call)
         if (name == QLatin1String("users"))
             changes.remove(QStringLiteral("password"));
         merge(stored, changes);
-        if (!m_database.store(name, id, stored) || !m_database.mirror(name, stored))
+        if (!m_database.store(name, id, stored))
             return error(500, QStringLiteral("Database error"));
+        mirror(name, stored);
         announce(call, QStringLiteral("updated"), stored, changes);
         return HttpStandIn::json(QVariantMap());
     }
     if (call.method == "DELETE") {
         if (!m_database.remove(name, id))
             return error(500, QStringLiteral("Database error"));
-        m_database.removeMirror(name, id);
+        if (!m_database.removeMirror(name, id))
+            qWarning().noquote() << "MetadataService: removed" << name << id
+                                 << "but not its rows in the asset schema; they go at the next start";
         announce(call, QStringLiteral("deleted"), stored, {});
         return HttpStandIn::json(QVariantMap());
     }
@@ -930,8 +963,9 @@ int MetadataService::create(const QString &collection, QVariantMap &record)
         asset.insert(QStringLiteral("last_modified"), nowText());
         record.insert(QStringLiteral("asset"), asset);
     }
-    if (!m_database.store(collection, id, record) || !m_database.mirror(collection, record))
+    if (!m_database.store(collection, id, record))
         return -1;
+    mirror(collection, record);
     return id;
 }
 
@@ -989,7 +1023,7 @@ Reply MetadataService::thumbnail(Call &call)
                 const QString ownerName = QLatin1String(owner);
                 m_database.store(ownerName, item.value(QLatin1String(collectionInfo(ownerName)->idKey)).toInt(), item);
                 if (ownerName == QLatin1String("clips"))
-                    m_database.mirrorClip(item);
+                    mirror(ownerName, item);
             }
         }
     } else {

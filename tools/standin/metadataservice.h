@@ -40,7 +40,10 @@ public:
     //! media ("delete_own_files" or "delete_all_files"), to download it
     //! ("download"), or to be an administrator. Browsing, and logging (making
     //! log entries and markers, changing and removing one's own), need none.
-    enum class Right { None, MetadataWrites, AllMetadataWrites, ProjectWrites, Deletion, Download, Administration };
+    //! Nobody: what no caller may do, an administrator neither (an event
+    //! recorded in another user's name).
+    enum class Right { None, MetadataWrites, AllMetadataWrites, ProjectWrites, Deletion, Download, Administration,
+                       Nobody };
 
     MetadataService(SiteDatabase &database, SiteAccess &access, SiteMessages *messages, const QString &mediaRoot);
 
@@ -68,11 +71,17 @@ private:
     Right thumbnailRight(const Call &call) const;
     Right loggingRight(const Call &call) const;
     Right projectRight(const Call &call) const;
+    Right userRight(const Call &call) const;
+    Right eventRight(const Call &call) const;
     //! The record a call names by the id or uuid of its path, or an empty map.
     QVariantMap storedRecord(const Call &call) const;
     bool holds(const QString &caller, Right right);
-    //! Whether the name is one of the users who sign in to the site.
-    bool ownUser(const QString &name) const;
+    //! The caller's own user record: the first one kept under the name.
+    QVariantMap userRecord(const QString &name);
+    //! Writes a stored record's rows in the client's asset schema. A failure
+    //! there leaves the record stored and answered: it is warned of, and the
+    //! rows are written again at the next start.
+    void mirror(const QString &collection, const QVariantMap &record);
     QVariantList sequenceEntries(int sequenceId);
     void announce(const Call &call, const QString &change, const QVariantMap &record, const QVariantMap &changes);
 

@@ -41,12 +41,6 @@ bool SiteAccess::check(const QString &name, const QString &password) const
     return it != m_passwords.constEnd() && !password.isEmpty() && sameBytes(*it, digest(password));
 }
 
-bool SiteAccess::has(const QString &name) const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_passwords.contains(name);
-}
-
 QString SiteAccess::caller(const TestSupport::HttpStandInRequest &request) const
 {
     const QByteArray header = request.header("Authorization").trimmed();

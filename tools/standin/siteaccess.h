@@ -22,8 +22,6 @@ public:
     //! The name of the signed-in caller of a request, or an empty text.
     QString caller(const TestSupport::HttpStandInRequest &request) const;
     bool check(const QString &name, const QString &password) const;
-    //! Whether the name is one of the users who sign in.
-    bool has(const QString &name) const;
 
     //! The reply to a caller that did not sign in.
     static TestSupport::HttpStandInReply refused();

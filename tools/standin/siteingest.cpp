@@ -85,6 +85,9 @@ bool SiteIngest::start(quint16 rpcPort, quint16 restPort, quint16 *failedPort)
         return false;
     }
     m_rpc->setId(serverId());
+    // Every command to a signed-in user with the right for it, as a site's
+    // server answers.
+    m_rpc->setLoginRequired(true);
     m_rpc->setAccount(m_user, m_password);
     for (auto other = m_otherUsers.cbegin(); other != m_otherUsers.cend(); ++other)
         m_rpc->addAccount(other.key(), other.value());

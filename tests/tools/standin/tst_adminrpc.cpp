@@ -154,7 +154,24 @@ private slots:
         QDataStream versionIn(version.body);
         versionIn >> got;
         QCOMPARE(got, Version(3, 0, 1));
-        QCOMPARE(archive.call(4, QByteArray()).status, qint16(0));
+        // The archive's login names a user and no password: it is taken only
+        // for a user signed in to the admin server from the same host, and
+        // nothing but the versions and the login is answered before it.
+        const auto archiveLogin = [&](const QString &name) {
+            QByteArray arguments;
+            QDataStream out(&arguments, QIODevice::WriteOnly);
+            out << name;
+            return archive.call(4, arguments);
+        };
+        for (qint32 operation : { 14, 15, 17, 18 })
+            QVERIFY(refusedForNoLogin(archive.call(operation)));
+        QVERIFY(refusedForNoLogin(archiveLogin(user)));
+        RawAdminConnection signedIn;
+        QVERIFY(signedIn.open(m_service->port()));
+        QCOMPARE(signedIn.login(user, password).status, qint16(0));
+        QVERIFY(refusedForNoLogin(archiveLogin(QStringLiteral("mallory"))));
+        QVERIFY(refusedForNoLogin(archive.call(17)));
+        QCOMPARE(archiveLogin(user).status, qint16(0));
         for (qint32 list : { 17, 18 }) {
             const Reply reply = archive.call(list);
             QCOMPARE(reply.status, qint16(0));

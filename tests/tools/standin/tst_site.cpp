@@ -50,6 +50,9 @@
 
 #include <memory>
 
+#include "rawhttp.h"
+
+using namespace RawHttp;
 using TestSupport::HttpStandIn;
 using TestSupport::MariaDbServer;
 using TestSupport::RabbitMqNode;
@@ -63,60 +66,9 @@ const QString viewerPassword = QStringLiteral("site-test-viewer");
 //! A user of the test who may download and nothing more.
 const QString fetcher = QStringLiteral("fetcher");
 const QString fetcherPassword = QStringLiteral("site-test-fetcher");
-
-//! One HTTP/1.1 exchange on a connection the caller keeps (keep-alive): the
-//! reply's head and body.
-struct RawReply
-{
-    int status = 0;
-    QByteArray head;
-    QByteArray body;
-    QByteArray header(const QByteArray &name) const
-    {
-        for (const QByteArray &line : head.split('\n')) {
-            const int colon = line.indexOf(':');
-            if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
-                return line.mid(colon + 1).trimmed();
-        }
-        return QByteArray();
-    }
-};
-
-RawReply exchange(QTcpSocket &socket, const QByteArray &request, bool head = false)
-{
-    RawReply reply;
-    socket.write(request);
-    QByteArray buffer;
-    int end = -1;
-    while ((end = buffer.indexOf("\r\n\r\n")) < 0) {
-        if (!socket.waitForReadyRead(10000))
-            return reply;
-        buffer += socket.readAll();
-    }
-    reply.head = buffer.left(end);
-    reply.status = reply.head.mid(9, 3).toInt();
-    const qint64 length = head ? 0 : reply.header("Content-Length").toLongLong();
-    buffer.remove(0, end + 4);
-    while (buffer.size() < length) {
-        if (!socket.waitForReadyRead(10000))
-            break;
-        buffer += socket.readAll();
-    }
-    reply.body = buffer;
-    return reply;
-}
-
-RawReply tlsRequest(quint16 port, const QByteArray &request)
-{
-    QSslSocket socket;
-    QSslConfiguration tls = socket.sslConfiguration();
-    tls.setCaCertificates(QSslCertificate::fromPath(HttpStandIn::certificateFile()));
-    socket.setSslConfiguration(tls);
-    socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
-    if (!socket.waitForEncrypted(10000))
-        return RawReply();
-    return exchange(socket, request);
-}
+//! An administrator of the test's.
+const QString administrator = QStringLiteral("boss");
+const QString administratorPassword = QStringLiteral("site-test-boss");
 
 //! A picture the files server keeps under the thumbnail name \a name.
 RawReply servedPicture(quint16 port, const QString &name)
@@ -128,10 +80,6 @@ RawReply servedPicture(quint16 port, const QString &name)
     return exchange(socket, "GET /images/images-" + name.mid(34, 2).toLatin1() + '/' + name.toLatin1() + " HTTP/1.1\r\n\r\n");
 }
 
-QByteArray basic(const QString &user, const QString &password)
-{
-    return "Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64();
-}
 
 } // namespace
 
@@ -151,6 +99,7 @@ private slots:
     void badRequestsGetErrors_data();
     void badRequestsGetErrors();
     void userRecordsKeepNoPassword();
+    void failedMirrorWriteLeavesTheEntryAnswered();
     void rightsTheClientReads_data();
     void rightsTheClientReads();
     void rightsOfTheSignedInUser_data();
@@ -202,6 +151,7 @@ void TestSite::initTestCase()
     m_access.addUser(demoUser, demoPassword);
     m_access.addUser(viewer, viewerPassword);
     m_access.addUser(fetcher, fetcherPassword);
+    m_access.addUser(administrator, administratorPassword);
 
     // The second client listens before anything changes.
     m_secondClient = std::make_unique<Kelm::AMQP::Subscribe>();
@@ -223,6 +173,9 @@ void TestSite::initTestCase()
     QVariantMap fetcherRecord{ { QStringLiteral("username"), fetcher },
                                { QStringLiteral("group_features"), QStringList{ QStringLiteral("download") } } };
     QVERIFY(m_metadata->create(QStringLiteral("users"), fetcherRecord) > 0);
+    QVariantMap administratorRecord{ { QStringLiteral("username"), administrator },
+                                     { QStringLiteral("is_administrator"), true } };
+    QVERIFY(m_metadata->create(QStringLiteral("users"), administratorRecord) > 0);
     m_search = std::make_unique<StandIn::SearchService>(*m_database, m_access);
     m_metadata->addTo(m_metadataServer);
     m_search->addTo(m_searchServer);
@@ -524,7 +477,7 @@ void TestSite::userRecordsKeepNoPassword()
     // the records go to every signed-in caller and onto the broker.
     m_received->clear();
     const QByteArray secret("user-record-secret-7");
-    const QByteArray auth = "Authorization: " + basic(demoUser, demoPassword) + "\r\n";
+    const QByteArray auth = "Authorization: " + basic(administrator, administratorPassword) + "\r\n";
     const QByteArray created = "{\"username\":\"guest\",\"password\":\"" + secret + "\"}";
     const RawReply post = tlsRequest(m_metadataServer.port(), "POST /users HTTP/1.1\r\n" + auth + "Content-Length: "
                                                                   + QByteArray::number(created.size()) + "\r\n\r\n" + created);
@@ -547,6 +500,40 @@ void TestSite::userRecordsKeepNoPassword()
                  .toInt(),
              0);
     QCOMPARE(tlsRequest(m_metadataServer.port(), "DELETE /users/" + id + " HTTP/1.1\r\n" + auth + "\r\n").status, 200);
+}
+
+void TestSite::failedMirrorWriteLeavesTheEntryAnswered()
+{
+    // A trigger that fails every write of the asset schema's log rows, as one a
+    // client could make while its database user held every right: the entry is
+    // stored, so it is answered as stored, and its row is written again later.
+    QVERIFY(MariaDbServer::exec(QStringLiteral("CREATE TRIGGER quillmere.kelm_test_refuse BEFORE INSERT ON "
+                                               "quillmere.logging FOR EACH ROW SIGNAL SQLSTATE '45000' SET "
+                                               "MESSAGE_TEXT = 'refused by a trigger'")));
+    const auto dropTrigger = qScopeGuard(
+        [] { MariaDbServer::exec(QStringLiteral("DROP TRIGGER IF EXISTS quillmere.kelm_test_refuse")); });
+    const QByteArray entry = "{\"capture_id\":104,\"comment\":\"logged while the mirror fails\"}";
+    const RawReply made = tlsRequest(m_metadataServer.port(),
+                                     "POST /log_entries HTTP/1.1\r\nAuthorization: " + basic(demoUser, demoPassword)
+                                         + "\r\nContent-Length: " + QByteArray::number(entry.size()) + "\r\n\r\n" + entry);
+    QCOMPARE(made.status, 200);
+    const QByteArray id = made.body.trimmed();
+    QVERIFY(id.toInt() > 0);
+    const RawReply read = tlsRequest(m_metadataServer.port(), "GET /log_entries/" + id + " HTTP/1.1\r\nAuthorization: "
+                                                                  + basic(demoUser, demoPassword) + "\r\n\r\n");
+    QCOMPARE(read.status, 200);
+    QVERIFY(read.body.contains("logged while the mirror fails"));
+    // A change of it is answered the same way.
+    const QByteArray change = "{\"comment\":\"changed while the mirror fails\"}";
+    QCOMPARE(tlsRequest(m_metadataServer.port(), "PUT /log_entries/" + id + " HTTP/1.1\r\nAuthorization: "
+                                                     + basic(demoUser, demoPassword) + "\r\nContent-Length: "
+                                                     + QByteArray::number(change.size()) + "\r\n\r\n" + change)
+                 .status,
+             200);
+    QCOMPARE(tlsRequest(m_metadataServer.port(), "DELETE /log_entries/" + id + " HTTP/1.1\r\nAuthorization: "
+                                                     + basic(demoUser, demoPassword) + "\r\n\r\n")
+                 .status,
+             200);
 }
 
 void TestSite::rightsOfTheSignedInUser_data()
@@ -656,12 +643,53 @@ void TestSite::rightsOfTheSignedInUser_data()
                                                    << QByteArray("{\"comment\":\"seen there\"}") << 200;
     QTest::newRow("viewer deletes its own marker") << viewer << QByteArray("DELETE")
                                                    << QByteArray("/sequence_markers/{ownmarker}") << QByteArray() << 200;
+    // A lock is taken by a user who may edit the sequence: the viewer's would
+    // leave its owner refused ("Sequence is owned by viewer").
     QTest::newRow("viewer takes a sequence's edit lock") << viewer << QByteArray("PUT")
                                                          << QByteArray("/sequences/{sequence}?acquire=true")
-                                                         << QByteArray() << 200;
-    QTest::newRow("viewer gives the lock back") << viewer << QByteArray("PUT")
-                                                << QByteArray("/sequences/{sequence}?release=true") << QByteArray()
-                                                << 200;
+                                                         << QByteArray() << 403;
+    QTest::newRow("demo takes the lock") << demoUser << QByteArray("PUT")
+                                         << QByteArray("/sequences/{sequence}?acquire=true") << QByteArray() << 200;
+    QTest::newRow("viewer gives demo's lock back") << viewer << QByteArray("PUT")
+                                                   << QByteArray("/sequences/{sequence}?release=true") << QByteArray()
+                                                   << 409;
+    QTest::newRow("demo gives the lock back") << demoUser << QByteArray("PUT")
+                                              << QByteArray("/sequences/{sequence}?release=true") << QByteArray()
+                                              << 200;
+    // A user's record is its owner's or an administrator's.
+    QTest::newRow("viewer renames the demo user") << viewer << QByteArray("PUT") << QByteArray("/users/{demo}")
+                                                  << QByteArray("{\"fullname\":\"Renamed by viewer\"}") << 403;
+    QTest::newRow("viewer keeps a record of a guest") << viewer << QByteArray("POST") << QByteArray("/users")
+                                                      << QByteArray("{\"username\":\"visitor\"}") << 403;
+    QTest::newRow("viewer removes its own record") << viewer << QByteArray("DELETE") << QByteArray("/users/{viewer}")
+                                                   << QByteArray() << 403;
+    QTest::newRow("demo renames the viewer") << demoUser << QByteArray("PUT") << QByteArray("/users/{viewer}")
+                                             << QByteArray("{\"fullname\":\"Renamed by demo\"}") << 403;
+    QTest::newRow("administrator renames the viewer") << administrator << QByteArray("PUT")
+                                                      << QByteArray("/users/{viewer}")
+                                                      << QByteArray("{\"fullname\":\"The Viewer\"}") << 200;
+    // An event carries its sender's name.
+    QTest::newRow("viewer records an event in demo's name")
+        << viewer << QByteArray("POST") << QByteArray("/asset_events")
+        << QByteArray("{\"event_type\":\"deleted\",\"asset_id\":{asset},\"user\":\"demo\"}") << 403;
+    QTest::newRow("viewer records an asset's event in demo's name")
+        << viewer << QByteArray("POST") << QByteArray("/assets/{asset}/events")
+        << QByteArray("{\"event_type\":\"deleted\",\"user\":\"demo\"}") << 403;
+    QTest::newRow("administrator records an event in demo's name")
+        << administrator << QByteArray("POST") << QByteArray("/asset_events")
+        << QByteArray("{\"event_type\":\"deleted\",\"asset_id\":{asset},\"user\":\"demo\"}") << 403;
+    QTest::newRow("viewer records its own event") << viewer << QByteArray("POST") << QByteArray("/asset_events")
+                                                  << QByteArray("{\"event_type\":\"deleted\",\"asset_id\":{asset}}")
+                                                  << 200;
+    QTest::newRow("viewer changes an event") << viewer << QByteArray("PUT") << QByteArray("/asset_events/{event}")
+                                             << QByteArray("{\"user\":\"viewer\"}") << 403;
+    // A capture's record is its clips' metadata.
+    QTest::newRow("viewer changes a capture") << viewer << QByteArray("PUT")
+                                              << QByteArray("/captures/5e1d0000-0000-4000-8000-0000000000e1")
+                                              << QByteArray("{}") << 403;
+    QTest::newRow("demo changes a capture") << demoUser << QByteArray("PUT")
+                                            << QByteArray("/captures/5e1d0000-0000-4000-8000-0000000000e1")
+                                            << QByteArray("{}") << 200;
     // The demo user has every right: it writes metadata, deletes media, downloads,
     // and changes what others logged; it is no administrator.
     QTest::newRow("demo writes clip metadata") << demoUser << QByteArray("PUT") << QByteArray("/metadata/{metadata}")
@@ -678,7 +706,7 @@ void TestSite::rightsOfTheSignedInUser_data()
     QTest::newRow("demo gives itself a right") << demoUser << QByteArray("PUT") << QByteArray("/users/{demo}")
                                                << QByteArray("{\"group_features\":[\"download\"]}") << 403;
     QTest::newRow("demo keeps a record of a guest") << demoUser << QByteArray("POST") << QByteArray("/users")
-                                                    << QByteArray("{\"username\":\"visitor\"}") << 200;
+                                                    << QByteArray("{\"username\":\"visitor\"}") << 403;
     // A user with the right downloads.
     QTest::newRow("fetcher records a proxy download") << fetcher << QByteArray("POST")
                                                       << QByteArray("/assets/{asset}/events") << proxyDownload << 200;
@@ -693,7 +721,10 @@ void TestSite::rightsOfTheSignedInUser()
     QFETCH(QByteArray, path);
     QFETCH(QByteArray, body);
     QFETCH(int, status);
-    const QString password = user == viewer ? viewerPassword : user == fetcher ? fetcherPassword : demoPassword;
+    const QString password = user == viewer          ? viewerPassword
+                             : user == fetcher       ? fetcherPassword
+                             : user == administrator ? administratorPassword
+                                                     : demoPassword;
     // Title cards: the clip these rows write to, with the same values it has.
     const Kelm::ClipData clip = m_client->getClip(5);
     QCOMPARE(clip.metadata().clipName(), QStringLiteral("Title cards"));
@@ -734,6 +765,11 @@ void TestSite::rightsOfTheSignedInUser()
     path.replace("{sequence}", first("sequences"));
     path.replace("{marker}", first("sequence_markers"));
     path.replace("{othersentry}", first("log_entries"));
+    if (path.contains("{event}")) {
+        QVariantMap event{ { QStringLiteral("event_type"), QStringLiteral("deleted") } };
+        QVERIFY(m_metadata->create(QStringLiteral("asset_events"), event) > 0);
+        path.replace("{event}", event.value(QStringLiteral("event_id")).toByteArray());
+    }
     if (path.contains("{ownentry}")) {
         const QByteArray own = madeByViewer("/log_entries", "{\"capture_id\":104,\"comment\":\"mine\"}");
         QVERIFY(own.toInt() > 0);
@@ -746,6 +782,7 @@ void TestSite::rightsOfTheSignedInUser()
     }
     path.replace("{metadata}", clip.metadata().metadataUuid().toString(QUuid::WithoutBraces).toLatin1());
     path.replace("{asset}", QByteArray::number(clip.asset().assetID()));
+    body.replace("{asset}", QByteArray::number(clip.asset().assetID()));
     path.replace("{viewer}", userId(viewer));
     path.replace("{demo}", userId(demoUser));
     auto read = [&] {
@@ -759,6 +796,9 @@ void TestSite::rightsOfTheSignedInUser()
                                + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
     const RawReply reply = tlsRequest(m_metadataServer.port(), request);
     QCOMPARE(reply.status, status);
+    // An event made without a name carries its sender's.
+    if (status == 200 && method == "POST" && path.endsWith("events"))
+        QCOMPARE(Util::JSON::toVariant(reply.body).toMap().value(QStringLiteral("user")).toString(), user);
     if (status == 403) {
         // Refused means nothing changed.
         QCOMPARE(read(), before);
