@@ -1,6 +1,7 @@
 #include "widgets/iconpanel.h"
 
 #include "util/filenames.h"
+#include "util/imageutils.h"
 #include "widgets/iconpanelview.h"
 #include "widgets/imagebutton.h"
 #include "widgets/widgetresources.h"
@@ -210,8 +211,11 @@ void IconPanel::IconPanelPrivate::onFilesDropped(const QFileInfoList &files)
             continue;
         const QString name = info.completeBaseName();
         QPixmap image;
-        if (info.isReadable())
-            image.load(info.absoluteFilePath());
+        if (info.isReadable()) {
+            const QImage picture = Util::pictureFromFile(info.absoluteFilePath(), Util::shownPictureBox());
+            if (!picture.isNull())
+                image = QPixmap::fromImage(picture);
+        }
         if (image.isNull() || names.contains(name))
             continue;
         names.append(name);

@@ -4,6 +4,7 @@
 #include "media/reader/cineonimage.h"
 #include "media/reader/imageconverter.h"
 #include "media/reader/picturepacket.h"
+#include "util/imageutils.h"
 
 #include <QDebug>
 #include <QFile>
@@ -12,6 +13,9 @@
 namespace Media {
 
 namespace {
+
+// A still is shown whole; beyond this it is refused, as the converter refuses it.
+constexpr qint64 MaxStillPixels = qint64(1) << 28;
 
 Encoding encodingOfStillType(const Util::FileType &type)
 {
@@ -124,7 +128,9 @@ ImageFileInfo ImageSeqVideoStream::loadImage()
 ImageFileInfo ImageSeqVideoStream::loadWithQt(const QString &path)
 {
     QImage image;
-    if (m_useQtReader && !image.load(path, m_fileType.name().toLatin1().constData())) {
+    if (m_useQtReader
+        && (image = Util::pictureFromFile(path, QSize(), m_fileType.name().toLatin1().constData(), MaxStillPixels))
+               .isNull()) {
         qWarning() << "failed to load image file using qimage" << path;
         m_useQtReader = false;
         m_useConverter = true;
