@@ -17,6 +17,9 @@ QSize shownPictureBox();
 //! The most pixels a picture from outside may declare; a larger one is refused
 //! before it is decoded.
 constexpr qint64 MaxDeclaredPixels = qint64(1) << 25;
+//! The bound for a picture shown whole or large (a still of a clip, an image
+//! asset's original file), as the external converter bounds it.
+constexpr qint64 MaxStillPixels = qint64(1) << 28;
 
 //! The one way a picture from outside (a server's reply, a file on a card or
 //! a disk) is decoded: its declared size is read first, a picture declaring

@@ -25,10 +25,12 @@ QPair<QPixmap, QString> openImageFileDialog()
         nullptr, IconPanel::tr("Open File"), Util::startFolder(),
         IconPanel::tr("Images (*.png *.jpg *.jpeg)"));
     const QFileInfo info(path);
-    QPixmap pixmap;
-    if (path.isEmpty() || !info.exists() || !info.isReadable() || !pixmap.load(path))
+    const QImage picture = path.isEmpty() || !info.exists() || !info.isReadable()
+        ? QImage()
+        : Util::pictureFromFile(path, Util::shownPictureBox());
+    if (picture.isNull())
         return {QPixmap(), QString()};
-    return {pixmap, info.baseName()};
+    return {QPixmap::fromImage(picture), info.baseName()};
 }
 
 QPair<QPixmap, QString> (*g_openImage)() = openImageFileDialog;

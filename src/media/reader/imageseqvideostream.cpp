@@ -14,9 +14,6 @@ namespace Media {
 
 namespace {
 
-// A still is shown whole; beyond this it is refused, as the converter refuses it.
-constexpr qint64 MaxStillPixels = qint64(1) << 28;
-
 Encoding encodingOfStillType(const Util::FileType &type)
 {
     if (type == Util::FileType::bmp())
@@ -129,7 +126,7 @@ ImageFileInfo ImageSeqVideoStream::loadWithQt(const QString &path)
 {
     QImage image;
     if (m_useQtReader
-        && (image = Util::pictureFromFile(path, QSize(), m_fileType.name().toLatin1().constData(), MaxStillPixels))
+        && (image = Util::pictureFromFile(path, QSize(), m_fileType.name().toLatin1().constData(), Util::MaxStillPixels))
                .isNull()) {
         qWarning() << "failed to load image file using qimage" << path;
         m_useQtReader = false;
