@@ -3,6 +3,7 @@
 #include "assets/assetwriteback.h"
 #include "data/clipdata.h"
 #include "data/sequenceentrydata.h"
+#include "util/imageutils.h"
 #include "util/secretmask.h"
 
 #include <QBuffer>
@@ -75,7 +76,7 @@ bool partFromItem(const QVariant &value, SystemData &part, QImage *picture)
         part.markCustomModified(name);
     if (picture) {
         const QByteArray png = QByteArray::fromBase64(item.value(kPicture).toString().toLatin1());
-        if (!png.isEmpty() && !picture->loadFromData(png, "PNG")) {
+        if (!png.isEmpty() && (*picture = Util::pictureFromData(png, Util::shownPictureBox(), "PNG")).isNull()) {
             qWarning() << "UnsentEdits: a picture that does not read is left out";
             return false;
         }

@@ -2,6 +2,7 @@
 
 #include "clients/json/kelmapi.h"
 #include "util/filetype.h"
+#include "util/imageutils.h"
 #include "util/jsonclient.h"
 #include "widgets/fileexplorer.h"
 #include "widgets/itempainting.h"
@@ -683,7 +684,12 @@ void AssetEntry::setFetchedThumbnail(const QImage &image)
 {
     m_thumbnailFetched = true;
     m_thumbnailPath.clear();
-    m_thumbnail = image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+    // Kept for the whole run: never larger than any view shows it.
+    const QSize box = Util::shownPictureBox();
+    const QImage kept = image.width() > box.width() || image.height() > box.height()
+        ? image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        : image;
+    m_thumbnail = kept.isNull() ? QPixmap() : QPixmap::fromImage(kept);
     m_thumbnailWithStatus = QPixmap();
 }
 

@@ -6,6 +6,7 @@
 #include "devices/structurelocation.h"
 #include "media/encodings.h"
 #include "media/timecode.h"
+#include "util/imageutils.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -187,7 +188,7 @@ Media::ClipInfo GFCAMStructure::readClipMetaData(const QString &clipName) const
     Media::ClipInfo info;
     const QString thumbnail = thumbnailFile(clipName, QStringLiteral("BMP"));
     if (!thumbnail.isEmpty() && QFileInfo(thumbnail).isFile())
-        info.thumbnail = QImage(thumbnail);
+        info.thumbnail = Util::pictureFromFile(thumbnail, Util::shownPictureBox());
 
     qDebug() << "  clipname:       " << name;
     qDebug() << "  encoding:       " << encoding.internalName();

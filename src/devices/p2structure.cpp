@@ -7,6 +7,7 @@
 #include "devices/structurelocation.h"
 #include "media/encodings.h"
 #include "media/timecode.h"
+#include "util/imageutils.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -420,7 +421,7 @@ Media::ClipInfo P2Structure::readClipMetaData(const QString &clipName) const
     Media::ClipInfo info;
     const QString icon = iconFile(clipName, DeviceXML::elementText(document, QStringLiteral("ThumbnailFormat")));
     if (!icon.isEmpty() && QFileInfo(icon).isFile())
-        info.thumbnail = QImage(icon);
+        info.thumbnail = Util::pictureFromFile(icon, Util::shownPictureBox());
     QDateTime captured;
     const QString created = DeviceXML::elementText(document, QStringLiteral("CreationDate"));
     if (!created.isEmpty())

@@ -3,6 +3,7 @@
 #include "devices/devicexml.h"
 #include "media/encodings.h"
 #include "media/timecode.h"
+#include "util/imageutils.h"
 
 #include <QDebug>
 #include <QDir>
@@ -174,7 +175,7 @@ Media::ClipInfo readClipMetaData(const QString &metaDataFile, const QString &cli
         captured = DeviceXML::captureDateTime(created);
     const QString thumbnail = thumbnailFile(clipPath);
     if (!thumbnail.isEmpty() && QFileInfo::exists(thumbnail))
-        info.thumbnail = QImage(thumbnail);
+        info.thumbnail = Util::pictureFromFile(thumbnail, Util::shownPictureBox());
 
     qDebug() << "  clipName:       " << clipName;
     qDebug() << "  comments:       " << comment;

@@ -12,6 +12,7 @@
 #include "logging/requestqueue.h"
 #include "logging/writejournal.h"
 #include "player/previewinterface.h"
+#include "util/imageutils.h"
 #include "widgets/editingsystemdrag.h"
 #include "widgets/promiseddragfiles.h"
 #include "widgets/itempainting.h"
@@ -334,8 +335,8 @@ bool entryFromItem(const QVariantMap &item, LogListEntry *entry)
             return false;
         }
         const QByteArray png = QByteArray::fromBase64(map.value(QStringLiteral("picture")).toString().toLatin1());
-        QImage picture;
-        if (!png.isEmpty() && picture.loadFromData(png, "PNG"))
+        const QImage picture = png.isEmpty() ? QImage() : Util::pictureFromData(png, Util::shownPictureBox(), "PNG");
+        if (!picture.isNull())
             record.setThumbnailImage(picture);
         record.clearModified();
         for (const QVariant &field : map.value(QStringLiteral("modified")).toList()) {

@@ -14,6 +14,7 @@
 #include "player/sequenceplayer.h"
 #include "preview/livepreviewplayers.h"
 #include "util/backgroundwork.h"
+#include "util/imageutils.h"
 #include "util/picturefetch.h"
 #include "util/settings.h"
 #include "widgets/mountutils.h"
@@ -735,8 +736,9 @@ void Preview::setPreviewImage(Kelm::ImagePtr image)
             QImage picture;
             if (original) {
                 const QString path = MountUtils::mountedFilePath(image->fileLocation());
+                // Shown in the preview: no larger than a 4K screen.
                 if (!path.isEmpty())
-                    picture.load(path);
+                    picture = Util::pictureFromFile(path, QSize(3840, 3840), nullptr, Util::MaxStillPixels);
             }
             if (picture.isNull())
                 picture = image->previewImage();

@@ -4,6 +4,8 @@
 
 #include <QBuffer>
 #include <QDebug>
+#include <QFile>
+#include <QImageReader>
 
 namespace Util {
 
@@ -13,9 +15,64 @@ constexpr int ThumbnailSide = 177;
 
 } // namespace
 
+QSize shownPictureBox()
+{
+    // The largest thumbnail any view paints is 300 pixels wide.
+    return QSize(512, 512);
+}
+
+QImage readPicture(QIODevice *device, const QSize &fit, const char *format, const QString &what, qint64 maxPixels)
+{
+    if (!device)
+        return QImage();
+    QImageReader reader(device, format);
+    const QSize declared = reader.size();
+    if (!declared.isValid() || declared.isEmpty()) {
+        qWarning() << "Util::readPicture: refusing a picture that declares no size" << what << reader.errorString();
+        return QImage();
+    }
+    if (qint64(declared.width()) * declared.height() > maxPixels) {
+        qWarning() << "Util::readPicture: refusing a picture of" << declared.width() << "x" << declared.height()
+                   << what;
+        return QImage();
+    }
+    const bool larger = fit.isValid() && (declared.width() > fit.width() || declared.height() > fit.height());
+    const QSize target = larger ? declared.scaled(fit, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)) : declared;
+    if (larger)
+        reader.setScaledSize(target);
+    QImage image;
+    if (!reader.read(&image)) {
+        qWarning() << "Util::readPicture: the picture does not decode" << what << reader.errorString();
+        return QImage();
+    }
+    // A reader that cannot scale as it decodes hands the declared size.
+    if (image.size() != target)
+        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+QImage pictureFromData(const QByteArray &bytes, const QSize &fit, const char *format)
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    if (bytes.isEmpty() || !buffer.open(QIODevice::ReadOnly))
+        return QImage();
+    return readPicture(&buffer, fit, format, QStringLiteral("(%1 bytes)").arg(bytes.size()));
+}
+
+QImage pictureFromFile(const QString &path, const QSize &fit, const char *format, qint64 maxPixels)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << "Util::readPicture: cannot open" << path << file.errorString();
+        return QImage();
+    }
+    return readPicture(&file, fit, format, path, maxPixels);
+}
+
 QImage imageFromData(const QByteArray &bytes)
 {
-    const QImage image = QImage::fromData(bytes, "PNG");
+    const QImage image = pictureFromData(bytes, shownPictureBox(), "PNG");
     if (image.isNull()) {
         qWarning() << "failed to convert data to image:";
         hexDump(bytes.left(16), 16, QString());

@@ -1,5 +1,7 @@
 #include "util/utilities.h"
 
+#include "util/imageutils.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDebug>
@@ -254,10 +256,8 @@ void drawFrame(QPixmap *pixmap, const QPen &pen)
 
 QPixmap pixmapFromPng(const QByteArray &bytes)
 {
-    QPixmap pixmap;
-    if (!bytes.isEmpty())
-        pixmap.loadFromData(bytes, "PNG");
-    return pixmap;
+    const QImage image = bytes.isEmpty() ? QImage() : pictureFromData(bytes, shownPictureBox(), "PNG");
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "widgets/iconpanel.h"
 
 #include "util/filenames.h"
+#include "util/imageutils.h"
 #include "widgets/iconpanelview.h"
 #include "widgets/imagebutton.h"
 #include "widgets/widgetresources.h"
@@ -24,10 +25,12 @@ QPair<QPixmap, QString> openImageFileDialog()
         nullptr, IconPanel::tr("Open File"), Util::startFolder(),
         IconPanel::tr("Images (*.png *.jpg *.jpeg)"));
     const QFileInfo info(path);
-    QPixmap pixmap;
-    if (path.isEmpty() || !info.exists() || !info.isReadable() || !pixmap.load(path))
+    const QImage picture = path.isEmpty() || !info.exists() || !info.isReadable()
+        ? QImage()
+        : Util::pictureFromFile(path, Util::shownPictureBox());
+    if (picture.isNull())
         return {QPixmap(), QString()};
-    return {pixmap, info.baseName()};
+    return {QPixmap::fromImage(picture), info.baseName()};
 }
 
 QPair<QPixmap, QString> (*g_openImage)() = openImageFileDialog;
@@ -210,8 +213,11 @@ void IconPanel::IconPanelPrivate::onFilesDropped(const QFileInfoList &files)
             continue;
         const QString name = info.completeBaseName();
         QPixmap image;
-        if (info.isReadable())
-            image.load(info.absoluteFilePath());
+        if (info.isReadable()) {
+            const QImage picture = Util::pictureFromFile(info.absoluteFilePath(), Util::shownPictureBox());
+            if (!picture.isNull())
+                image = QPixmap::fromImage(picture);
+        }
         if (image.isNull() || names.contains(name))
             continue;
         names.append(name);

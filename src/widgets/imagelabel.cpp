@@ -1,6 +1,7 @@
 #include "widgets/imagelabel.h"
 
 #include "util/filenames.h"
+#include "util/imageutils.h"
 
 #include <QDragEnterEvent>
 #include <QFileDialog>
@@ -57,9 +58,9 @@ QPixmap ImageLabel::loadFirstImage(const QStringList &paths)
         const QFileInfo info(path);
         if (path.isEmpty() || !info.exists() || !info.isReadable())
             continue;
-        QPixmap pixmap;
-        if (pixmap.load(path))
-            return pixmap;
+        const QImage picture = Util::pictureFromFile(path, Util::shownPictureBox());
+        if (!picture.isNull())
+            return QPixmap::fromImage(picture);
     }
     return QPixmap();
 }

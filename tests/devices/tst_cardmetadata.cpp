@@ -7,7 +7,10 @@
 #include "media/timecode.h"
 #include "support/cardbuilder.h"
 #include "support/messagelog.h"
+#include "support/oversizedpicture.h"
+#include "support/peakmemory.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -169,6 +172,69 @@ private slots:
         QCOMPARE(info.thumbnail.size(), QSize(64, 48));
         QCOMPARE(structure->metaDataValue(clip, QStringLiteral("Title:usAscii"), QMetaType::QString).toString(),
                  QStringLiteral("Shot one"));
+    }
+
+    // A card's icon is decoded no larger than it is shown; one that declares
+    // 20000 x 20000 pixels in 400 KB is refused before it is decoded.
+    void oversizedIconsAreBounded_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("side");
+        QTest::addColumn<QSize>("kept");
+        for (const char *kind : {"p2", "xdcam", "gfcam"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 declaring 20000").arg(kind))) << kind << 20000 << QSize(0, 0);
+            QTest::newRow(qPrintable(QStringLiteral("%1 of 2000").arg(kind))) << kind << 2000 << QSize(512, 512);
+        }
+    }
+
+    void oversizedIconsAreBounded()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, side);
+        QFETCH(QSize, kept);
+        QTemporaryDir dir;
+        const CardBuilder card(dir.path());
+        QString clip;
+        QString icon;
+        if (kind == QLatin1String("p2")) {
+            card.p2Clip(CardBuilder::P2Clip{QStringLiteral("0001AB"), QStringLiteral("G1")});
+            clip = card.path(QStringLiteral("CONTENTS/VIDEO/0001AB.MXF"));
+            icon = QStringLiteral("CONTENTS/ICON/0001AB.BMP");
+        } else if (kind == QLatin1String("xdcam")) {
+            card.file(QStringLiteral("SYSPRO.XML"), "<SystemProfile><Device modelName=\"PDW-F800\"/></SystemProfile>");
+            card.file(QStringLiteral("DISCMETA.XML"), "<DiscMeta><UserDiscId value=\"DISC-7\"/></DiscMeta>");
+            card.file(QStringLiteral("Clip/C0001.MXF"));
+            card.file(QStringLiteral("Clip/C0001M01.XML"),
+                      nonRealTimeMeta(QStringLiteral("25"), QStringLiteral("MPEG2HD50CBR_1920_1080_422P@HL"),
+                                      QStringLiteral("10203001"), QStringLiteral("false"), 2));
+            clip = card.path(QStringLiteral("Clip/C0001.MXF"));
+            icon = QStringLiteral("Thmbnl/C0001T01.jpg");
+        } else {
+            card.files({"BIN001/VIDEO/0012V.MXF", "BIN001/AUDIO/0012A1.MXF"});
+            card.file(QStringLiteral("BIN001/CLIPINF/CLIP0012.XML"),
+                      "<ClipInfo><Title>Arrival</Title><Model>GFCAM HDS-V10</Model><FrameRate>25</FrameRate>"
+                      "<VideoCodec>MPEG-2</VideoCodec><Bitrate>50</Bitrate><DisplaySize>1920x1080</DisplaySize>"
+                      "<GOPStructure>LONG</GOPStructure><StartTC>12:00:00:00</StartTC><ClipDuration>120</ClipDuration>"
+                      "<Channels>1</Channels><AudioCodec>PCM</AudioCodec><BitsPerSample>16</BitsPerSample>"
+                      "<SamplesPerSec>48000</SamplesPerSec></ClipInfo>");
+            clip = card.path(QStringLiteral("BIN001/VIDEO/0012V.MXF"));
+            icon = QStringLiteral("BIN001/PIC/0012TYPC.BMP");
+        }
+        // The card's file name says BMP or JPEG; the reader goes by the bytes.
+        card.file(icon, TestSupport::oversizedPng(side, side));
+        const StructurePtr structure = DeviceType::structureFor(QDir(card.root()));
+        QVERIFY(structure);
+        MessageLog log;
+        const qint64 before = TestSupport::PeakMemory::restart();
+        QElapsedTimer timer;
+        timer.start();
+        const Media::ClipInfo info = structure->readClipMetaData(clip);
+        const qint64 grown = TestSupport::PeakMemory::peak() - before;
+        QCOMPARE(info.thumbnail.size(), kept);
+        QVERIFY2(grown < 64 * 1024 * 1024, qPrintable(QString::number(grown)));
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        if (kept.isEmpty())
+            QVERIFY(log.contains(QtWarningMsg, "Util::readPicture: refusing a picture of 20000 x 20000"));
     }
 
     // The media profile groups files into clips; a uri naming a path is no clip file.

@@ -8,8 +8,13 @@
 #include "media/reader/readerfakes.h"
 #include "player_testsupport.h"
 #include "support/mediafixtures.h"
+#include "media/reader/uncompressedaudiostream.h"
+#include "media/openspec.h"
+#include "util/filetype.h"
 
+#include <QDir>
 #include <QFile>
+#include <QtEndian>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,6 +45,70 @@ public:
 QStringList ScalableContainer::asked;
 
 constexpr Media::Encoding::Family CameraRawFamily = 28;
+
+//! A clip of AAC sound at 48 kHz in two channels, which ffmpeg primes with
+//! 1,024 samples that its edit list skips; with `rate` a picture too. Noise
+//! substitution is off unless asked for: the decoder draws its noise from a
+//! generator that runs on from the start, so that after any seek (ffmpeg's
+//! own too) the noise differs from a whole decode's.
+QString makeAacClip(const QString &dir, const QString &name, const QString &rate, double seconds,
+                    double soundSeconds = 0, bool noise = false)
+{
+    const QString path = QDir(dir).filePath(name);
+    QStringList arguments{QStringLiteral("-v"), QStringLiteral("error")};
+    if (!rate.isEmpty())
+        arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+                  << QStringLiteral("testsrc2=size=64x48:rate=%1").arg(rate);
+    // A sweep and a tone: a shift by any number of samples shows.
+    arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+              << QStringLiteral("aevalsrc=exprs=0.4*sin(2*PI*(200+900*t)*t)|0.3*sin(2*PI*523*t):s=48000:d=%1")
+                     .arg(soundSeconds > 0 ? soundSeconds : seconds, 0, 'f', 6)
+              << QStringLiteral("-t") << QString::number(seconds, 'f', 6);
+    if (!rate.isEmpty())
+        arguments << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-g")
+                  << QStringLiteral("5");
+    arguments << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a") << QStringLiteral("192k")
+              << QStringLiteral("-aac_pns") << QString::number(noise ? 1 : 0);
+    return TestSupport::MediaFixtures::makeOnce(path, arguments) ? path : QString();
+}
+
+//! The largest difference between two runs of 16-bit samples of one length;
+//! -1 when the lengths differ. `at`: the sample set where it is.
+int largestDifference(const QByteArray &ours, const QByteArray &theirs, int *at = nullptr)
+{
+    if (ours.size() != theirs.size())
+        return -1;
+    int largest = 0;
+    for (int i = 0; i + 1 < ours.size(); i += 2) {
+        const int difference =
+            qAbs(qFromLittleEndian<qint16>(ours.constData() + i) - qFromLittleEndian<qint16>(theirs.constData() + i));
+        if (difference > largest && at)
+            *at = i / 4;
+        largest = qMax(largest, difference);
+    }
+    return largest;
+}
+
+//! The power of the difference between two runs of 16-bit samples as a
+//! share of the power of `theirs`.
+double differenceShare(const QByteArray &ours, const QByteArray &theirs)
+{
+    double difference = 0;
+    double power = 0;
+    for (int i = 0; i + 1 < qMin(ours.size(), theirs.size()); i += 2) {
+        const double a = qFromLittleEndian<qint16>(ours.constData() + i);
+        const double b = qFromLittleEndian<qint16>(theirs.constData() + i);
+        difference += (a - b) * (a - b);
+        power += b * b;
+    }
+    return power > 0 ? difference / power : (difference > 0 ? 1.0 : 0.0);
+}
+
+//! The first sample of a frame at 48 kHz, rounded up as the reader's cadence does.
+qint64 firstSampleOfFrame(qint64 frame, qint64 rateNumerator, qint64 rateDenominator)
+{
+    return (frame * 48000 * rateDenominator + rateNumerator - 1) / rateNumerator;
+}
 
 } // namespace
 
@@ -283,6 +352,150 @@ private slots:
         QCOMPARE(input->frameCount(), 0);
         QVERIFY(input->getFrame().isNull());
         QVERIFY(!input->setPosition(0));
+    }
+
+    // ffmpeg's AAC starts with the encoder's priming, which the edit list
+    // skips; every packet's sound overlaps the packet's before it. The sound
+    // of every frame is ffmpeg's sound at that frame's time, from the first
+    // frame and after a seek to any frame.
+    void aacSoundIsFfmpegsAtEveryFrame_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QList<int>>("seeks");
+        QTest::addColumn<double>("soundSeconds");
+        QTest::addColumn<bool>("noise");
+        // The largest difference from ffmpeg's sample allowed; -1: only the
+        // power of the difference is bounded (1% of the sound's).
+        QTest::addColumn<int>("tolerance");
+        // At 60000/1001 frames 1 and 2 start inside the first and second
+        // packet of sound (800.8 samples a frame, 1,024 a packet).
+        QTest::newRow("mp4 at 25") << "aac25.mp4" << "25" << QList<int>{0, 1, 7, 12, 24} << 0.0 << false << 1;
+        QTest::newRow("mov at 59.94") << "aac5994.mov" << "60000/1001" << QList<int>{0, 1, 2, 3, 17, 59} << 0.0
+                                      << false << 1;
+        // The last pictures have no sound: they are silent, and still sought.
+        QTest::newRow("sound shorter than the pictures")
+            << "aacshort.mp4" << "25" << QList<int>{0, 1, 20, 22, 23, 24} << 0.85 << false << 1;
+        // ffmpeg's default: only the substituted noise differs after a seek,
+        // far less than sound a packet (or a sample) out of place would.
+        QTest::newRow("mp4 at 25 with noise substitution")
+            << "aacnoise.mp4" << "25" << QList<int>{0, 1, 7, 24} << 0.0 << true << -1;
+    }
+
+    void aacSoundIsFfmpegsAtEveryFrame()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, rate);
+        QFETCH(QList<int>, seeks);
+        QFETCH(double, soundSeconds);
+        QFETCH(bool, noise);
+        QFETCH(int, tolerance);
+        const QStringList parts = rate.split(QLatin1Char('/'));
+        const qint64 numerator = parts[0].toLongLong();
+        const qint64 denominator = parts.size() > 1 ? parts[1].toLongLong() : 1;
+        const int frames = seeks.last() + 1;
+        const QString path =
+            makeAacClip(m_dir.path(), name, rate, double(frames) * double(denominator) / double(numerator), soundSeconds,
+                        noise);
+        QVERIFY(!path.isEmpty());
+        const QByteArray theirs = TestSupport::MediaFixtures::decode(
+            {QStringLiteral("-i"), path}, {QStringLiteral("-map"), QStringLiteral("0:a"), QStringLiteral("-f"), QStringLiteral("s16le")});
+        QVERIFY(!theirs.isEmpty());
+        const auto theirsFrom = [&](qint64 sample, qint64 count) {
+            QByteArray cut = theirs.mid(int(sample * 4), int(count * 4));
+            // ffmpeg's sound may end before the last picture; the reader's is silent there.
+            cut.append(QByteArray(int(count * 4) - cut.size(), '\0'));
+            return cut;
+        };
+        std::unique_ptr<MediaInput> input(MediaInput::createForFiles(QUrl::fromLocalFile(path), {}));
+        QVERIFY(input->init());
+        QCOMPARE(input->frameCount(), frames);
+
+        QByteArray ours;
+        for (int frame = 0; frame < frames; ++frame) {
+            QVERIFY(input->setPosition(frame));
+            const Media::Frame got = input->getFrame();
+            QVERIFY(!got.isNull());
+            QCOMPARE(got.audio().channelCount(), 2);
+            ours += got.audio().data().toByteArray();
+        }
+        const qint64 all = firstSampleOfFrame(frames, numerator, denominator);
+        QCOMPARE(qint64(ours.size()), all * 4);
+        int at = 0;
+        const int played = largestDifference(ours, theirsFrom(0, all), &at);
+        QVERIFY2(played >= 0 && played <= qMax(tolerance, 1),
+                 qPrintable(QStringLiteral("played from the start: largest difference %1 at sample %2 of %3")
+                                .arg(played)
+                                .arg(at)
+                                .arg(all)));
+
+        for (const int seek : seeks) {
+            // From a frame further on, so that each is a real seek.
+            QVERIFY(input->setPosition(frames - 1 == seek ? 0 : frames - 1));
+            QVERIFY(!input->getFrame().isNull());
+            QVERIFY(input->setPosition(seek));
+            QByteArray after;
+            const int upTo = qMin(frames, seek + 3);
+            for (int frame = seek; frame < upTo; ++frame) {
+                const Media::Frame got = input->getFrame();
+                QVERIFY(!got.isNull());
+                after += got.audio().data().toByteArray();
+                QVERIFY(input->setPosition(frame + 1 < frames ? frame + 1 : frame));
+            }
+            const qint64 first = firstSampleOfFrame(seek, numerator, denominator);
+            const qint64 count = firstSampleOfFrame(upTo, numerator, denominator) - first;
+            const int difference = largestDifference(after, theirsFrom(first, count), &at);
+            const double share = differenceShare(after, theirsFrom(first, count));
+            QVERIFY2(difference >= 0 && (tolerance < 0 || difference <= tolerance) && share < 0.01,
+                     qPrintable(QStringLiteral("after a seek to frame %1: largest difference %2 at sample %3 of %4, "
+                                               "%5 of the power")
+                                    .arg(seek)
+                                    .arg(difference)
+                                    .arg(at)
+                                    .arg(count)
+                                    .arg(share)));
+        }
+    }
+
+    // Without a picture the reader gives the sound itself, from its first
+    // sample and from any sample sought.
+    void aacSoundWithoutPictureIsFfmpegs_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("mp4") << "aaconly.mp4";
+        QTest::newRow("mov") << "aaconly.mov";
+    }
+
+    void aacSoundWithoutPictureIsFfmpegs()
+    {
+        QFETCH(QString, name);
+        const QString path = makeAacClip(m_dir.path(), name, QString(), 0.5);
+        QVERIFY(!path.isEmpty());
+        const QByteArray theirs = TestSupport::MediaFixtures::decode({QStringLiteral("-i"), path},
+                                                                     {QStringLiteral("-f"), QStringLiteral("s16le")});
+        QVERIFY(!theirs.isEmpty());
+        Media::OpenSpec spec;
+        spec.setPrimary(path);
+        spec.setFileType(Util::FileType::fromFile(path));
+        std::unique_ptr<Media::Reader> reader = Media::Reader::create(spec);
+        QVERIFY(reader);
+        QVERIFY(reader->initialize());
+        QCOMPARE(reader->audioTracks().size(), 1);
+        // The edit's length: half a second.
+        QCOMPARE(reader->audioTracks().first().length().value_or(0), qint64(24000));
+        Media::UncompressedAudioStream *audio = reader->audioOutputStream();
+        QVERIFY(audio);
+        const qint64 length = 24000;
+        for (const qint64 at : {qint64(0), qint64(1), qint64(500), qint64(1023), qint64(1024), qint64(1025),
+                                qint64(5000), qint64(0), length - 700}) {
+            QVERIFY(audio->seek(at));
+            const int n = int(qMin<qint64>(4000, length - at));
+            const Media::InterleavedAudio got = audio->getAudio(n);
+            const QByteArray ours = got.data().left(quint32(got.spec().bytesFor(n))).toByteArray();
+            const int difference = largestDifference(ours, theirs.mid(int(at * 4), n * 4));
+            QVERIFY2(difference >= 0 && difference <= 1,
+                     qPrintable(QStringLiteral("from sample %1: largest difference %2").arg(at).arg(difference)));
+        }
     }
 
     void imageInputIsTheSameStillEverywhere()

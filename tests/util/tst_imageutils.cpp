@@ -1,5 +1,10 @@
 #include "util/imageutils.h"
 
+#include "support/oversizedpicture.h"
+#include "support/peakmemory.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
 #include <QtTest>
 
 using namespace Util;
@@ -11,6 +16,8 @@ class TestImageUtils : public QObject
 private slots:
     void pngRoundTrip();
     void badDataGivesANullImage();
+    void picturesFromOutsideAreBounded_data();
+    void picturesFromOutsideAreBounded();
     void scaledImage_data();
     void scaledImage();
     void scaledImageToSection_data();
@@ -33,6 +40,47 @@ void TestImageUtils::badDataGivesANullImage()
 {
     QTest::ignoreMessage(QtWarningMsg, "failed to convert data to image:");
     QVERIFY(imageFromData(QByteArray("not a picture at all")).isNull());
+}
+
+void TestImageUtils::picturesFromOutsideAreBounded_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QSize>("kept");
+    const auto encoded = [](const QSize &size, const char *format) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor(40, 160, 90));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    };
+    QTest::newRow("small png as it is") << encoded(QSize(177, 100), "PNG") << QByteArray("PNG") << QSize(177, 100);
+    QTest::newRow("png to the size shown") << encoded(QSize(3000, 2000), "PNG") << QByteArray() << QSize(512, 341);
+    QTest::newRow("jpeg to the size shown") << encoded(QSize(1000, 3000), "JPG") << QByteArray() << QSize(170, 512);
+    QTest::newRow("bmp to the size shown") << encoded(QSize(1600, 1200), "BMP") << QByteArray() << QSize(512, 384);
+    // 400 megapixels in 400 KB: refused before a pixel is decoded.
+    QTest::newRow("declared 20000 x 20000") << TestSupport::oversizedPng(20000, 20000) << QByteArray("PNG") << QSize(0, 0);
+    QTest::newRow("no picture") << QByteArray("not a picture at all") << QByteArray() << QSize(0, 0);
+}
+
+void TestImageUtils::picturesFromOutsideAreBounded()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, format);
+    QFETCH(QSize, kept);
+    const qint64 before = TestSupport::PeakMemory::restart();
+    QElapsedTimer timer;
+    timer.start();
+    const QImage image = pictureFromData(bytes, shownPictureBox(), format.isEmpty() ? nullptr : format.constData());
+    const qint64 grown = TestSupport::PeakMemory::peak() - before;
+    QCOMPARE(image.size(), kept);
+    if (!image.isNull())
+        QVERIFY(qAbs(QColor(image.pixel(image.width() / 2, image.height() / 2)).green() - 160) <= 8);
+    // A whole decode of the largest costs 400 MB and seconds.
+    QVERIFY2(grown < 64 * 1024 * 1024, qPrintable(QString::number(grown)));
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
 }
 
 void TestImageUtils::scaledImage_data()

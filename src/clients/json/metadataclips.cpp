@@ -174,7 +174,7 @@ QImage JSONClient::getThumbnail(const QString &name)
         return QImage();
     QImage image = Util::imageFromData(bytes);
     if (image.isNull())
-        image = QImage::fromData(bytes);
+        image = Util::pictureFromData(bytes, Util::shownPictureBox());
     return image;
 }
 
@@ -184,8 +184,11 @@ QPixmap JSONClient::getThumbnailPixmap(const QString &name)
     if (bytes.isEmpty())
         return QPixmap();
     QPixmap pixmap = Util::pixmapFromPng(bytes);
-    if (pixmap.isNull())
-        pixmap.loadFromData(bytes);
+    if (pixmap.isNull()) {
+        const QImage image = Util::pictureFromData(bytes, Util::shownPictureBox());
+        if (!image.isNull())
+            pixmap = QPixmap::fromImage(image);
+    }
     return pixmap;
 }
 

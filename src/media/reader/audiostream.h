@@ -23,6 +23,12 @@ public:
     //! cannot take one keep theirs, log why and answer false.
     virtual bool setChannelCountInStream(int count);
     virtual AudioDescriptor descriptor() const;
+    //! Once after each seek: how many decoded sample sets come before the
+    //! position sought. A stream that starts its packets early (at an
+    //! encoder's priming, or a packet before the position, whose sound the
+    //! decoder overlaps with the next) has them dropped; none from streams
+    //! whose packets start where they are sought.
+    virtual std::optional<qint64> takeSamplesToDrop() { return std::nullopt; }
 
     AudioTrackInfo trackInfo() const;
 };

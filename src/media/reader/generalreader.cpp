@@ -422,16 +422,16 @@ bool GeneralReader::decodeFrame()
             return false;
         }
         for (int i = 0; i < lost; ++i) {
-            frameAudio();
+            frameAudio(m_position - m_framesToDiscard);
             --m_framesToDiscard;
         }
         while (m_heldFrames > 0 && m_framesToDiscard > 0) {
-            frameAudio();
+            frameAudio(m_position - m_framesToDiscard);
             --m_framesToDiscard;
             --m_heldFrames;
         }
         while (m_decoder->hasPicture() && m_framesToDiscard > 0) {
-            frameAudio();
+            frameAudio(m_position - m_framesToDiscard);
             --m_framesToDiscard;
             keepForHolds(m_decoder->takePicture());
         }
@@ -475,7 +475,7 @@ void GeneralReader::keepForHolds(const Picture &picture)
         m_lastPicture = picture;
 }
 
-InterleavedAudio GeneralReader::frameAudio()
+InterleavedAudio GeneralReader::frameAudio(int frame)
 {
     UncompressedAudioStream *audio = audioOutputStream();
     if (!audio)
@@ -483,12 +483,12 @@ InterleavedAudio GeneralReader::frameAudio()
     const int sampleRate = audio->spec().sampleRate();
     const FrameRate rate = frameRate();
     const SampleCadence cadence(rate, sampleRate);
-    const int n = cadence.samplesInFrame(qMax(0, m_position));
+    const int n = cadence.samplesInFrame(qMax(0, frame));
     if (m_container->hasVariableFrameRate() && sampleRate > 0) {
         const FrameRate average = m_container->averageFrameRate();
         if (average.toDouble() != rate.toDouble() && average.toDouble() > 0) {
             if (m_audioSampleInSecond >= sampleRate) {
-                const qint64 first = cadence.firstSampleOfFrame(qMax(0, m_position));
+                const qint64 first = cadence.firstSampleOfFrame(qMax(0, frame));
                 m_audioSecond = int(first / sampleRate);
                 m_audioSampleInSecond = int(first % sampleRate);
                 audio->seek(qint64(rate.toDouble() * sampleRate / average.toDouble()) * m_audioSecond);
@@ -544,7 +544,7 @@ Frame GeneralReader::getFrame()
             const SampleCadence cadence(frameRate(), output->spec().sampleRate());
             output->getAudio(cadence.samplesInFrame(m_position), audio, rawDecoded);
         } else {
-            audio = frameAudio();
+            audio = frameAudio(m_position);
         }
     }
     FrameAncData anc;

@@ -71,7 +71,9 @@ private:
     bool primeDecoder();
     std::optional<AspectRatio> chooseDisplayAspectRatio() const;
     bool feedPacket(const Mem::Section &packet, int &lost);
-    InterleavedAudio frameAudio();
+    //! The sound of that frame (its count of samples), read on from where
+    //! the sound is: frames dropped after a seek count their own.
+    InterleavedAudio frameAudio(int frame);
     FrameData rawEssence(int frame);
     void keepForHolds(const Picture &picture);
 

@@ -115,6 +115,7 @@ bool GeneralUncompressedAudioStream::addStream(AudioStream *stream)
         m_rawDecodedBuffers << OwnedInterleavedAudio(decoder->rawDecodedSpec(), MaxSamples);
     m_streams << stream;
     m_decoders.push_back(std::move(decoder));
+    m_samplesToDrop.push_back(0);
     return haveDecoder;
 }
 
@@ -243,10 +244,62 @@ bool GeneralUncompressedAudioStream::getAudio(int count, InterleavedAudio &decod
     return true;
 }
 
+bool GeneralUncompressedAudioStream::dropLeadingSamples(int index)
+{
+    AudioDecoder &decoder = *m_decoders[size_t(index)];
+    AudioStream &stream = *m_streams[index];
+    qint64 &left = m_samplesToDrop[size_t(index)];
+    if (const std::optional<qint64> sought = stream.takeSamplesToDrop()) {
+        // The stream moved: what the decoder holds is sound of where it was.
+        decoder.reset();
+        left = qMax<qint64>(0, *sought);
+    }
+    const InterleavedAudio scratch = m_decodedBuffers[index].toInterleavedAudio();
+    const InterleavedAudio rawScratch =
+        m_produceRawDecodedAudio ? m_rawDecodedBuffers[index].toInterleavedAudio() : InterleavedAudio();
+    bool ended = false;
+    while (left > 0) {
+        const int ready = int(qMin<qint64>(qMin<qint64>(left, decoder.samplesReady()), scratch.sampleCount()));
+        if (ready > 0) {
+            InterleavedAudio part = scratch.left(ready);
+            InterleavedAudio rawPart = m_produceRawDecodedAudio ? rawScratch.left(ready) : InterleavedAudio();
+            decoder.read(part, m_produceRawDecodedAudio ? &rawPart : nullptr);
+            const int dropped = qBound(0, part.sampleCount(), ready);
+            if (dropped == 0)
+                break;
+            left -= dropped;
+            continue;
+        }
+        if (ended)
+            break;
+        const Mem::Section packet = stream.getData();
+        if (Stream::isEmpty(packet)) {
+            decoder.endOfData();
+            ended = true;
+            continue;
+        }
+        const int taken = decoder.addData(packet);
+        stream.consume(taken);
+        if (taken == 0 && decoder.samplesReady() == 0)
+            break;
+    }
+    if (left > 0) {
+        left = 0;
+        return false;
+    }
+    return true;
+}
+
 void GeneralUncompressedAudioStream::decodeStream(int index, InterleavedAudio view, InterleavedAudio *rawView)
 {
     AudioDecoder &decoder = *m_decoders[size_t(index)];
     AudioStream &stream = *m_streams[index];
+    if (!dropLeadingSamples(index)) {
+        view.zero();
+        if (rawView)
+            rawView->zero();
+        return;
+    }
     InterleavedAudio remaining = view;
     InterleavedAudio rawRemaining = rawView ? *rawView : InterleavedAudio();
     // Reads up to k sample sets into the front of what remains; the number written.

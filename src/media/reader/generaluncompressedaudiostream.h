@@ -57,6 +57,9 @@ public:
 private:
     bool addStream(AudioStream *stream);
     void decodeStream(int index, InterleavedAudio view, InterleavedAudio *rawView);
+    //! Decodes and drops the sound a stream put before its position; false
+    //! when the stream ended first.
+    bool dropLeadingSamples(int index);
 
     Container *m_container;
     bool m_ignoreDolbyEStreams = false;
@@ -68,6 +71,8 @@ private:
     std::vector<std::unique_ptr<AudioDecoder>> m_decoders;
     QList<OwnedInterleavedAudio> m_decodedBuffers;
     QList<OwnedInterleavedAudio> m_rawDecodedBuffers;
+    // Per stream: decoded sample sets still to drop since its last seek.
+    std::vector<qint64> m_samplesToDrop;
     OwnedInterleavedAudio m_output;
     OwnedInterleavedAudio m_rawOutput;
 };

@@ -4,6 +4,7 @@
 #include "media/reader/cineonimage.h"
 #include "media/reader/imageconverter.h"
 #include "media/reader/picturepacket.h"
+#include "util/imageutils.h"
 
 #include <QDebug>
 #include <QFile>
@@ -124,7 +125,9 @@ ImageFileInfo ImageSeqVideoStream::loadImage()
 ImageFileInfo ImageSeqVideoStream::loadWithQt(const QString &path)
 {
     QImage image;
-    if (m_useQtReader && !image.load(path, m_fileType.name().toLatin1().constData())) {
+    if (m_useQtReader
+        && (image = Util::pictureFromFile(path, QSize(), m_fileType.name().toLatin1().constData(), Util::MaxStillPixels))
+               .isNull()) {
         qWarning() << "failed to load image file using qimage" << path;
         m_useQtReader = false;
         m_useConverter = true;

@@ -6,6 +6,8 @@
 #include "services/servicemonitor.h"
 #include "standinclients.h"
 #include "support/messagelog.h"
+#include "support/oversizedpicture.h"
+#include "support/peakmemory.h"
 #include "util/imageutils.h"
 
 #include <QtTest>
@@ -98,6 +100,8 @@ private slots:
     void putAnsweredCreated();
     void eventAndResourceRepliesChecked();
     void storedResources();
+    void oversizedThumbnailsAreKeptAtTheSizeShown_data();
+    void oversizedThumbnailsAreKeptAtTheSizeShown();
     void gatewayReadsJson();
     void unreadableListingsAreFailures_data();
     void unreadableListingsAreFailures();
@@ -778,6 +782,47 @@ void TestMetadataJSONClient::storedResources()
     m_server.addRoute("GET", "/*", { HttpStandIn::json("gone", 404) });
     QCOMPARE(client.getAafData(QStringLiteral("seq.aaf")), QByteArray());
     QVERIFY(Util::JSONClient::lastError().startsWith(QStringLiteral("get resource failed '/")));
+    ServiceMonitor::instance()->setStaticHost(ServiceKind::FilesHttp, QHostAddress());
+}
+
+void TestMetadataJSONClient::oversizedThumbnailsAreKeptAtTheSizeShown_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QSize>("kept");
+    QByteArray large;
+    {
+        QImage image(2400, 1350, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QBuffer buffer(&large);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    QTest::newRow("2400 x 1350") << large << QSize(512, 288);
+    // Decoded whole: 400 MB for the run of the program.
+    QTest::newRow("declares 20000 x 20000") << TestSupport::oversizedPng(20000, 20000) << QSize(0, 0);
+}
+
+void TestMetadataJSONClient::oversizedThumbnailsAreKeptAtTheSizeShown()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QSize, kept);
+    ResourceClient client(m_server.port(), 0);
+    client.m_resourcePort = m_server.port();
+    ServiceMonitor::instance()->setStaticHost(ServiceKind::FilesHttp, QHostAddress(QHostAddress::LocalHost));
+    m_server.addRoute("GET", "/*", { HttpStandInReply{ 200, {}, reply, true, false } });
+    MessageLog log;
+    qint64 before = TestSupport::PeakMemory::restart();
+    const QImage image = client.getThumbnail(QStringLiteral("huge.png"));
+    qint64 grown = TestSupport::PeakMemory::peak() - before;
+    QCOMPARE(image.size(), kept);
+    QVERIFY2(grown < 64 * 1024 * 1024, qPrintable(QString::number(grown)));
+    before = TestSupport::PeakMemory::restart();
+    const QPixmap pixmap = client.getThumbnailPixmap(QStringLiteral("huge.png"));
+    grown = TestSupport::PeakMemory::peak() - before;
+    QCOMPARE(pixmap.size(), kept);
+    QVERIFY2(grown < 64 * 1024 * 1024, qPrintable(QString::number(grown)));
+    if (kept.isEmpty())
+        QVERIFY(log.contains(QtWarningMsg, "Util::readPicture: refusing a picture of 20000 x 20000"));
     ServiceMonitor::instance()->setStaticHost(ServiceKind::FilesHttp, QHostAddress());
 }
 

@@ -259,6 +259,21 @@ qint64 AudioTrack::audioFrameCount() const
 {
     if (!m_compressed)
         return frameCount();
+    if (editList()) {
+        // The edit's length, within the sound after the start it skips.
+        qint64 stored = 0;
+        if (hasVariableDurations()) {
+            stored = sampleTable().totalDuration();
+        } else if (__builtin_mul_overflow(sampleTable().sampleCount(), qint64(m_samplesPerPacket.value_or(0)),
+                                          &stored)) {
+            return 0;
+        }
+        const double edited = editedDuration();
+        const qint64 available = stored - startOffset();
+        if (!(edited > 0) || available <= 0)
+            return 0;
+        return edited < double(available) ? qint64(edited) : available;
+    }
     if (hasVariableDurations()) {
         const double total = duration();
         return std::isfinite(total) && total > 0 && total < double(std::numeric_limits<qint64>::max()) ? qint64(total)
@@ -276,18 +291,22 @@ quint32 AudioTrack::durationAtTime(qint64 time) const
     return sample ? sampleTable().durationOf(*sample) : 0;
 }
 
-Media::ByteRange AudioTrack::rangeOfAudioFrame(qint64 frame) const
+Media::ByteRange AudioTrack::rangeOfAudioFrame(qint64 time) const
 {
-    if (hasVariableDurations()) {
-        const std::optional<qint64> sample = sampleTable().sampleAtTime(frame);
-        return sample ? rangeOfFrame(*sample) : Media::ByteRange();
-    }
-    const qint32 perPacket = m_samplesPerPacket.value_or(0);
-    if (perPacket < 1) {
-        qWarning() << "Mov::AudioTrack: no samples per packet for frame" << frame;
-        return Media::ByteRange();
-    }
-    return rangeOfFrame(frame / perPacket);
+    const std::optional<qint64> sample = sampleTable().sampleAtTime(time);
+    return sample ? sampleTable().rangeOfSample(*sample) : Media::ByteRange();
+}
+
+std::optional<qint64> AudioTrack::decodeStartFor(qint64 time) const
+{
+    const std::optional<qint64> sample = sampleTable().sampleAtTime(time);
+    if (!sample)
+        return std::nullopt;
+    const qint64 start = sampleTable().timeOf(*sample);
+    if (start <= 0)
+        return start;
+    const std::optional<qint64> before = sampleTable().sampleAtTime(start - 1);
+    return before ? sampleTable().timeOf(*before) : start;
 }
 
 } // namespace Mov

@@ -20,6 +20,7 @@ public:
     double defaultSampleDuration() const override;
     double duration() const override;
     bool acceptsVariableDurations() const override { return m_compressed; }
+    bool keepsEditOfVariableDurations() const override { return m_compressed; }
     bool readSampleDescription(Binary::Reader &reader) override;
     bool finishFragments() override;
 
@@ -42,8 +43,14 @@ public:
     qint64 audioFrameCount() const;
     //! The duration of the table sample at a media time; 0 when there is none.
     quint32 durationAtTime(qint64 time) const;
-    //! The range of the stored packet that holds the audio frame (compressed sound).
-    Media::ByteRange rangeOfAudioFrame(qint64 frame) const;
+    //! The range of the stored packet that holds the sound at a media time
+    //! (compressed sound).
+    Media::ByteRange rangeOfAudioFrame(qint64 time) const;
+    //! Where decoding starts for the sound at a media time (compressed
+    //! sound): the start of the packet before the one that holds it, since
+    //! a packet's sound is overlapped with the packet's before it; the start
+    //! of the first packet for sound in it. None outside the packets.
+    std::optional<qint64> decodeStartFor(qint64 time) const;
 
 private:
     bool readVersion0Layout(Binary::Reader &reader);

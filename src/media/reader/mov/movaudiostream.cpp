@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace Media {
 
@@ -13,6 +14,39 @@ MovAudioStream::MovAudioStream(QIODevice *device, Mov::AudioTrack *track)
     : MovStream(device)
     , m_track(track)
 {
+    // The first packets may be the encoder's priming, before the sound.
+    if (m_track->isCompressed())
+        seek(0);
+}
+
+bool MovAudioStream::seek(qint64 position)
+{
+    // A picture after the end of the sound: there is nothing more to read.
+    if (position > 0 && position == sampleCount()) {
+        if (!MovStream::seek(0))
+            return false;
+        moveTo(position);
+        m_samplesToDrop = 0;
+        return true;
+    }
+    if (!MovStream::seek(position))
+        return false;
+    if (!m_track->isCompressed())
+        return true;
+    qint64 time = 0;
+    if (__builtin_add_overflow(position, m_track->startOffset(), &time))
+        return true;
+    const std::optional<qint64> start = m_track->decodeStartFor(time);
+    if (!start)
+        return true;
+    moveTo(*start - m_track->startOffset());
+    m_samplesToDrop = time - *start;
+    return true;
+}
+
+std::optional<qint64> MovAudioStream::takeSamplesToDrop()
+{
+    return std::exchange(m_samplesToDrop, std::nullopt);
 }
 
 AudioEncoding MovAudioStream::encoding() const
@@ -106,11 +140,12 @@ ByteRange MovAudioStream::sampleRange(qint64 &count)
         const ByteRange range = m_track->rangeOfFrames(position(), MaxFramesPerPacket, count);
         return range;
     }
-    const ByteRange range = m_track->rangeOfAudioFrame(position());
+    const qint64 time = position() + m_track->startOffset();
+    const ByteRange range = m_track->rangeOfAudioFrame(time);
     if (range.isNull())
         return range;
     if (m_track->hasVariableDurations())
-        count = m_track->durationAtTime(position());
+        count = m_track->durationAtTime(time);
     else
         count = m_track->samplesPerPacket().value_or(0);
     return range;

@@ -13,7 +13,8 @@ namespace Media {
 //! and format, and its bytes as packets (runs of up to 10000 frames of one
 //! chunk for uncompressed sound, one stored packet at a time for compressed
 //! sound). Positions count audio frames: the frame index for uncompressed
-//! sound, the track's media time for compressed sound.
+//! sound; for compressed sound the time from the start of the edited track,
+//! negative for a packet before it (an encoder's priming).
 class MovAudioStream : public AudioStream, public MovStream
 {
 public:
@@ -31,7 +32,11 @@ public:
     std::optional<qint64> duration() const override;
     bool setChannelCountInStream(int count) override;
 
-    bool seek(qint64 position) { return MovStream::seek(position); }
+    //! For compressed sound the packets start before the position, where
+    //! the decoder must start (decodeStartFor), and the sound before it is
+    //! dropped (takeSamplesToDrop).
+    bool seek(qint64 position);
+    std::optional<qint64> takeSamplesToDrop() override;
     qint64 frameCount() const { return sampleCount(); }
     void setTrack(Mov::AudioTrack *track) { m_track = track; }
     Mov::AudioTrack *track() const { return m_track; }
@@ -45,6 +50,7 @@ private:
     AudioEncoding lpcmEncoding() const;
 
     Mov::AudioTrack *m_track;
+    std::optional<qint64> m_samplesToDrop;
 };
 
 } // namespace Media

@@ -40,6 +40,9 @@ public:
     qint64 position() const { return m_position; }
 
 protected:
+    //! Reads on from that position, which may lie before 0 (sound whose
+    //! first packet starts before the track's start); seek() first.
+    void moveTo(qint64 position) { m_position = position; }
     //! The byte range of the next read at the position and how many
     //! positions it covers.
     virtual ByteRange sampleRange(qint64 &count) = 0;

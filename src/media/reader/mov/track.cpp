@@ -242,6 +242,12 @@ void Track::initTimings()
     const bool variable = hasVariableDurations();
     if (m_editList && !variable && applyEditList())
         return;
+    // Compressed sound keeps its edit although its last packet is shorter:
+    // the edit's media time is the encoder's priming, which is not sound.
+    if (m_editList && variable && keepsEditOfVariableDurations() && applyEditList()) {
+        m_sampleDuration = defaultSampleDuration();
+        return;
+    }
     m_editList.reset();
     m_startOffset = 0;
     if (variable && !acceptsVariableDurations()) {

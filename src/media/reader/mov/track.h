@@ -50,6 +50,8 @@ public:
     virtual double defaultSampleDuration() const;
     virtual double duration() const;
     virtual bool acceptsVariableDurations() const { return false; }
+    //! Whether an edit list still sets the start when the durations vary.
+    virtual bool keepsEditOfVariableDurations() const { return false; }
     //! Reads the first sample description's data (after its 16-byte header).
     virtual bool readSampleDescription(Binary::Reader &reader);
     //! Settles the timing once the fragments are merged; false when the

@@ -77,6 +77,8 @@ private slots:
     void editedFrameRange();
     void brokenEditListsDropTheTrack();
     void uncompressedSoundWithVariableDurationsIsRefused();
+    void compressedSoundKeepsItsPrimingEdit_data();
+    void compressedSoundKeepsItsPrimingEdit();
     void trackKinds_data();
     void trackKinds();
     void timecodeTrackStartFrame();
@@ -180,6 +182,50 @@ void TestMovTrack::uncompressedSoundWithVariableDurationsIsRefused()
     QVERIFY(video);
     QVERIFY(!video->editList());
     QCOMPARE(video->frameDuration(), 30000.0 / 25);
+}
+
+void TestMovTrack::compressedSoundKeepsItsPrimingEdit_data()
+{
+    QTest::addColumn<QByteArray>("durations");
+    QTest::addColumn<QByteArray>("edits");
+    QTest::addColumn<qint64>("startOffset");
+    QTest::addColumn<qint64>("audioFrames");
+    // AAC as ffmpeg writes it: 1,024 samples of priming, 0.4 s of sound, the
+    // last packet shorter.
+    const QByteArray lastShorter = stts({{19, 1024}, {1, 768}});
+    QTest::newRow("last packet shorter") << lastShorter << edts({{240, 1024}}) << qint64(1024) << qint64(19200);
+    QTest::newRow("empty edit first") << lastShorter << edts({{300, 0xFFFFFFFF}, {240, 1024}}) << qint64(1024)
+                                      << qint64(19200);
+    QTest::newRow("packets of one length") << stts({{20, 1024}}) << edts({{240, 1024}}) << qint64(1024)
+                                           << qint64(19200);
+    QTest::newRow("no edit list") << lastShorter << QByteArray() << qint64(0) << qint64(20224);
+    // An edit longer than the sound keeps to the sound there is.
+    QTest::newRow("edit past the end") << lastShorter << edts({{600, 1024}}) << qint64(1024) << qint64(19200);
+}
+
+void TestMovTrack::compressedSoundKeepsItsPrimingEdit()
+{
+    QFETCH(QByteArray, durations);
+    QFETCH(QByteArray, edits);
+    QFETCH(qint64, startOffset);
+    QFETCH(qint64, audioFrames);
+    const QByteArray stbl = atom("stbl", stsd("mp4a", soundDescription(2, 16, 48000)) + durations
+                                             + table("stsc", 1, words({1, 20, 1})) + fullAtom("stsz", 0, words({300, 20}))
+                                             + table("stco", 1, words({4000})));
+    const auto track = readTrak(trak("smhd", "soun", 48000, 20224, stbl, edits));
+    QVERIFY(track);
+    const auto *audio = static_cast<const Mov::AudioTrack *>(track.get());
+    QVERIFY(audio->isCompressed());
+    QCOMPARE(audio->startOffset(), startOffset);
+    QCOMPARE(audio->audioFrameCount(), audioFrames);
+    // Decoding starts a packet early: its sound overlaps the next packet's.
+    QCOMPARE(audio->decodeStartFor(0).value_or(-1), qint64(0));
+    QCOMPARE(audio->decodeStartFor(1023).value_or(-1), qint64(0));
+    QCOMPARE(audio->decodeStartFor(1024).value_or(-1), qint64(0));
+    QCOMPARE(audio->decodeStartFor(3000).value_or(-1), qint64(1024));
+    QCOMPARE(audio->rangeOfAudioFrame(3000), Media::ByteRange(4000 + 2 * 300, 300));
+    TestSupport::MessageLog log;
+    QVERIFY(!audio->decodeStartFor(audio->sampleTable().totalDuration()));
 }
 
 void TestMovTrack::trackKinds_data()
