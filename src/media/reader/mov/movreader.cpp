@@ -195,7 +195,7 @@ void Reader::readTrack(Binary::Reader &reader, int index)
         return;
     }
     std::unique_ptr<Track> track =
-        Track::create(reader, m_movieHeader->timeScale(), m_movieHeader->duration(), index, m_fileSize);
+        Track::create(reader, m_movieHeader->timeScale(), m_movieHeader->duration(), index, m_fileSize, &m_refused);
     if (!track)
         return;
     Track *kept = track.get();
