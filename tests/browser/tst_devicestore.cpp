@@ -307,23 +307,20 @@ void TestDeviceStore::aCameraClipNestedPastAnyWritersIsRefused()
     TestSupport::MessageLog log;
     DeviceStore store({QDir(root)});
     store.init();
-    QTRY_COMPARE_WITH_TIMEOUT(store.count(), 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(visibleNames(store), QStringList{"MVI_0002.MOV"}, 20000);
     const auto generatorIdle = [] {
         const Kelm::AssetDataGenerator *generator = Kelm::AssetDataGenerator::instance();
         return !generator || (generator->pendingCount() == 0 && generator->runningCount() == 0);
     };
-    QTRY_VERIFY_WITH_TIMEOUT(generatorIdle(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(generatorIdle() && !store.isWalking(), 20000);
     QVERIFY2(log.contains(QtWarningMsg, "Mov::AudioTrack: sound description atoms nested more than"),
              qPrintable(log.warningText()));
     QVERIFY2(log.contains(QtWarningMsg, "MovContainer::initialize: refused"), qPrintable(log.warningText()));
-    for (int row = 0; row < store.count(); ++row) {
-        const Kelm::ClipPtr clip = store.entryAt(row)->clip();
-        const bool deep = clip->openSpecFile().endsWith(QLatin1String("MVI_0001.MOV"));
-        QVERIFY(!clip->isGeneratePending());
-        QCOMPARE(clip->isValid(), !deep);
-        if (!deep)
-            QVERIFY(clip->period().frameCount() > 0);
-    }
+    // The refused clip never joins the list; the other is described.
+    QCOMPARE(visibleNames(store), QStringList{"MVI_0002.MOV"});
+    const Kelm::ClipPtr described = store.entryAt(0)->clip();
+    QVERIFY(described->isValid());
+    QVERIFY(described->period().frameCount() > 0);
 }
 
 QTEST_MAIN(TestDeviceStore)
