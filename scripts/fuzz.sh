@@ -8,6 +8,10 @@
 # report, a leak, a time-out, the memory limit) fails the script, with its input
 # shown and kept in build-fuzz/ for the reproduction command it prints.
 # KELM_FUZZ_STRICT=0 reports findings without failing (for exploring by hand).
+# Inputs grow to the largest seed of a target's corpus (at least 4 KB); a run
+# that must try larger ones (a file nested deeper than any seed) sets
+# KELM_FUZZ_MAX_LEN, in bytes (1048576 for 1 MB). KELM_FUZZ_TARGETS, a list of
+# target names, runs those alone.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KELM_FUZZ_BUILD_DIR:-$root/build-fuzz}
@@ -24,11 +28,15 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
   -DKELM_BUILD_FUZZ=ON -DKELM_BUILD_TESTS=OFF -DKELM_BUILD_BENCH=OFF
-cmake --build "$build" -j "$jobs" --target fuzz_all
+# shellcheck disable=SC2086 # a list of names
+cmake --build "$build" -j "$jobs" --target ${KELM_FUZZ_TARGETS:-fuzz_all}
 failed=0
 for target in "$build"/fuzz/fuzz_*; do
   [ -f "$target" ] && [ -x "$target" ] || continue
   name=$(basename "$target")
+  if [ -n "${KELM_FUZZ_TARGETS:-}" ] && [[ " $KELM_FUZZ_TARGETS " != *" $name "* ]]; then
+    continue
+  fi
   seeds="$root/fuzz/corpus/$name"
   # New inputs go to the build folder, never into the seed corpus.
   corpus="$build/corpus/$name"
@@ -36,6 +44,9 @@ for target in "$build"/fuzz/fuzz_*; do
   if [ -n "${KELM_FUZZ_RUNS:-}" ]; then
     rm -rf "$corpus"
     limit=(-runs="$KELM_FUZZ_RUNS" -seed=1)
+  fi
+  if [ -n "${KELM_FUZZ_MAX_LEN:-}" ]; then
+    limit+=(-max_len="$KELM_FUZZ_MAX_LEN")
   fi
   mkdir -p "$corpus"
   rm -f "$build/$name"-{crash,leak,timeout,oom,slow-unit}-*

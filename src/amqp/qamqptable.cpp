@@ -101,7 +101,12 @@ QVariant readArray(QDataStream &stream)
     quint32 length = 0;
     stream >> length;
     QByteArray bytes;
-    if (guard.tooDeep() || !QAmqpCodec::readBytes(stream, length, &bytes)) {
+    if (guard.tooDeep()) {
+        qWarning() << "QAmqpTable: field array nested too deep; refused";
+        stream.setStatus(QDataStream::ReadCorruptData);
+        return QVariant();
+    }
+    if (!QAmqpCodec::readBytes(stream, length, &bytes)) {
         stream.setStatus(QDataStream::ReadCorruptData);
         return QVariant();
     }

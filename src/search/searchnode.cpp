@@ -1,6 +1,7 @@
 #include "search/searchnode.h"
 
 #include "data/datastreamlist.h"
+#include "util/variantstream.h"
 
 #include <QDebug>
 
@@ -15,13 +16,11 @@ namespace {
 }();
 
 constexpr qint32 nodeFormat = 1;
-// Trees come from settings and peers: bound how deep a stream may nest them.
-constexpr int maxStreamedDepth = 64;
 // The least a streamed filter or node takes: group, field, string, match / format,
 // rule and two counts.
 constexpr int minItemSize = 16;
 
-bool readNode(QDataStream &stream, SearchNode &node, int depth);
+bool readNode(QDataStream &stream, SearchNode &node);
 
 template<typename T, typename Read>
 bool readList(QDataStream &stream, QList<T> &list, Read read)
@@ -40,13 +39,21 @@ bool readList(QDataStream &stream, QList<T> &list, Read read)
     return true;
 }
 
-bool readNode(QDataStream &stream, SearchNode &node, int depth)
+bool readNode(QDataStream &stream, SearchNode &node)
 {
+    // Trees come from settings and peers, and a filter's value may hold a tree
+    // again: the nesting counts with that of the variants around it.
+    const Util::StreamNesting nesting;
+    if (nesting.tooDeep()) {
+        qWarning() << "SearchNode: nested deeper than" << Util::StreamNesting::maxDepth << "; refused";
+        stream.setStatus(QDataStream::ReadCorruptData);
+        return false;
+    }
     qint32 format = 0;
     stream >> format;
     // The bytes of a node of another format cannot be told from what follows it:
     // reading on would take them for the next filter or node.
-    if (format != nodeFormat || depth > maxStreamedDepth) {
+    if (format != nodeFormat) {
         stream.setStatus(QDataStream::ReadCorruptData);
         return false;
     }
@@ -58,7 +65,7 @@ bool readNode(QDataStream &stream, SearchNode &node, int depth)
             stream >> filter;
             return stream.status() == QDataStream::Ok;
         })
-        || !readList(stream, children, [&](SearchNode &child) { return readNode(stream, child, depth + 1); }))
+        || !readList(stream, children, [&](SearchNode &child) { return readNode(stream, child); }))
         return false;
     node.rule = Rule(rule);
     node.filters = filters;
@@ -115,7 +122,7 @@ QDataStream &operator<<(QDataStream &stream, const SearchNode &node)
 
 QDataStream &operator>>(QDataStream &stream, SearchNode &node)
 {
-    readNode(stream, node, 0);
+    readNode(stream, node);
     return stream;
 }
 

@@ -12,9 +12,12 @@ namespace Util {
 
 namespace {
 
-// Replies are small documents; anything nested deeper is broken or hostile, and
-// unbounded recursion would exhaust the stack.
-constexpr int maxDepth = 64;
+// How deep the readers of the values of one stream are nested in one another,
+// on the thread that reads: a registered type's own reader may read a variant
+// (a search filter's value, a mount point's options) that holds the registered
+// type again, and each reader starting its own count would let a stream nest
+// them until the stack runs out.
+thread_local int streamNesting = 0;
 
 // Types whose stream form is fixed-size or whose Qt reader allocates only as the
 // bytes arrive. Everything else built into Qt that holds a counted array (polygons,
@@ -131,14 +134,15 @@ class Reader
 public:
     explicit Reader(QDataStream &stream) : m_stream(stream) {}
 
-    bool read(QVariant &value, int depth)
+    bool read(QVariant &value)
     {
         value = QVariant();
         // QSettings keeps its values in Qt 4.0's form; Qt 3's forms are not read.
         if (m_stream.version() < QDataStream::Qt_4_0)
             return refuse("stream version before Qt 4:", m_stream.version());
-        if (depth > maxDepth)
-            return refuse("nesting deeper than", maxDepth);
+        const StreamNesting nesting;
+        if (nesting.tooDeep())
+            return refuse("nesting deeper than", StreamNesting::maxDepth);
         quint32 type = 0;
         qint8 isNull = 0;
         m_stream >> type;
@@ -172,11 +176,11 @@ public:
             }
             return true;
         case QMetaType::QVariantList:
-            return readList(value, depth);
+            return readList(value);
         case QMetaType::QVariantMap:
-            return readMap<QVariantMap>(value, depth);
+            return readMap<QVariantMap>(value);
         case QMetaType::QVariantHash:
-            return readMap<QVariantHash>(value, depth);
+            return readMap<QVariantHash>(value);
         case QMetaType::QStringList:
             return readTexts<QStringList>(value);
         case QMetaType::QByteArrayList:
@@ -229,7 +233,7 @@ private:
         return true;
     }
 
-    bool readList(QVariant &value, int depth)
+    bool readList(QVariant &value)
     {
         quint32 count = 0;
         if (!readCount(count, 5))
@@ -237,7 +241,7 @@ private:
         QVariantList list;
         for (quint32 i = 0; i < count; ++i) {
             QVariant element;
-            if (!read(element, depth + 1))
+            if (!read(element))
                 return false;
             list.append(element);
         }
@@ -246,7 +250,7 @@ private:
     }
 
     template<typename Map>
-    bool readMap(QVariant &value, int depth)
+    bool readMap(QVariant &value)
     {
         quint32 count = 0;
         if (!readCount(count, 9))
@@ -256,7 +260,7 @@ private:
             QString key;
             m_stream >> key;
             QVariant element;
-            if (m_stream.status() != QDataStream::Ok || !read(element, depth + 1))
+            if (m_stream.status() != QDataStream::Ok || !read(element))
                 return false;
             map.insert(key, element);
         }
@@ -288,10 +292,25 @@ private:
 
 } // namespace
 
+StreamNesting::StreamNesting()
+{
+    ++streamNesting;
+}
+
+StreamNesting::~StreamNesting()
+{
+    --streamNesting;
+}
+
+bool StreamNesting::tooDeep() const
+{
+    return streamNesting > maxDepth;
+}
+
 QDataStream &readVariant(QDataStream &stream, QVariant &value)
 {
     Reader reader(stream);
-    if (!reader.read(value, 0))
+    if (!reader.read(value))
         value = QVariant();
     return stream;
 }

@@ -19,4 +19,23 @@ QDataStream &readVariant(QDataStream &stream, QVariant &value);
 
 constexpr int maxVariantElements = 1 << 20;
 
+//! One level of nesting of the readers of a peer's stream values, counted on the
+//! reading thread across every reader that takes one: variants, the registered
+//! types read inside them (whose own readers may read variants again) and the
+//! trees streamed in them. A reader holds one while it reads a level and
+//! refuses the value, with a warning, when tooDeep().
+class StreamNesting
+{
+public:
+    //! Replies and settings are small documents: anything nested deeper is
+    //! broken or hostile, and the recursion must not exhaust the stack.
+    static constexpr int maxDepth = 64;
+
+    StreamNesting();
+    ~StreamNesting();
+    StreamNesting(const StreamNesting &) = delete;
+    StreamNesting &operator=(const StreamNesting &) = delete;
+    bool tooDeep() const;
+};
+
 } // namespace Util

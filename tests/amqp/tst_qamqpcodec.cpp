@@ -102,6 +102,8 @@ private slots:
     void truncatedInputFailsWithoutAllocating_data();
     void truncatedInputFailsWithoutAllocating();
     void deepNestingIsRefused();
+    void deepNestingOfEveryKindIsRefused_data();
+    void deepNestingOfEveryKindIsRefused();
     void plainLoginResponse();
     void pikaDecodesOurTable();
     void weDecodePikasTable();
@@ -411,6 +413,57 @@ void TstQAmqpCodec::deepNestingIsRefused()
     QDataStream::Status status;
     readTable(bytes, &status);
     QVERIFY(log.contains(QtWarningMsg, QStringLiteral("nested too deep")));
+}
+
+void TstQAmqpCodec::deepNestingOfEveryKindIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("refused");
+    // A table of one key "n" whose value nests `depth` tables ('F') or arrays
+    // ('A'), each the whole of the one around it, written as a broker would
+    // send them: every length is the bytes after it.
+    const auto nested = [](char tag, int depth) {
+        const int step = tag == 'F' ? 7 : 5; // a table's level has a key of its own
+        QByteArray bytes;
+        bytes.reserve(7 + step * depth);
+        const auto be32 = [&bytes](quint32 v) {
+            for (int shift = 24; shift >= 0; shift -= 8)
+                bytes.append(char(v >> shift));
+        };
+        be32(quint32(3 + 4 + step * (depth - 1)));
+        bytes.append("\x01n", 2);
+        bytes.append(tag);
+        for (int level = 1; level <= depth; ++level) {
+            be32(quint32(step * (depth - level)));
+            if (level == depth)
+                break;
+            if (tag == 'F')
+                bytes.append("\x01n", 2);
+            bytes.append(tag);
+        }
+        return bytes;
+    };
+    QTest::newRow("tables 8 deep") << nested('F', 8) << false;
+    QTest::newRow("arrays 8 deep") << nested('A', 8) << false;
+    QTest::newRow("tables 100,000 deep") << nested('F', 100000) << true;
+    QTest::newRow("arrays 100,000 deep") << nested('A', 100000) << true;
+}
+
+// Tables and arrays a broker nests past any header's are refused with a
+// warning; those of real headers are read whole.
+void TstQAmqpCodec::deepNestingOfEveryKindIsRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, refused);
+    TestSupport::MessageLog log;
+    QDataStream::Status status;
+    const QAmqpTable table = readTable(bytes, &status);
+    QCOMPARE(status, QDataStream::Ok);
+    QCOMPARE(log.contains(QtWarningMsg, QStringLiteral("nested too deep")), refused);
+    if (!refused) {
+        // Read whole: written again, the same bytes.
+        QCOMPARE(tableBytes(table).toHex(), bytes.toHex());
+    }
 }
 
 void TstQAmqpCodec::plainLoginResponse()

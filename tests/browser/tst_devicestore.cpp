@@ -8,9 +8,12 @@
 #include "media/reader/ffmpeg/ffmpegformats.h"
 #include "media/reader/mov/movcontainer.h"
 #include "search/resultsnotifier.h"
+#include "support/cardbuilder.h"
+#include "support/deepfiles.h"
 #include "support/eventloopgap.h"
 #include "support/heldmount.h"
 #include "support/mediafixtures.h"
+#include "support/messagelog.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -68,6 +71,7 @@ private slots:
     void aHeldCardNeverFreezesTheWindow();
     void aSidecarReadBesideTheClipsLastPassKeepsBoth();
     void aClipValidBeforeItsCardIsListedGetsItsSidecar();
+    void aCameraClipNestedPastAnyWritersIsRefused();
 
 private:
     AssetsFixture m_assets;
@@ -281,6 +285,42 @@ void TestDeviceStore::aClipValidBeforeItsCardIsListedGetsItsSidecar()
     QCOMPARE(store.entryAt(0)->clip(), early);
     QVERIFY(sidecarAsked->load() >= 1);
     QCOMPARE(early->clipData().metadata().scene(), QStringLiteral("Harbour"));
+}
+
+// A Canon card whose first clip's sound description nests 100,000 "wave"
+// atoms (800 KB), read as the Devices page reads a card: the clip's pass
+// refuses it with a warning, the card's other clip is described, and the
+// client goes on.
+void TestDeviceStore::aCameraClipNestedPastAnyWritersIsRefused()
+{
+    const QString root = m_dir.filePath("canonDeep");
+    const TestSupport::CardBuilder card(root);
+    card.file(QStringLiteral("DCIM/100CANON/MVI_0001.MOV"), TestSupport::DeepFiles::deepWaveMovie(100000));
+    QCOMPARE(card.media({{QStringLiteral("DCIM/100CANON/MVI_0002.MOV"),
+                          TestSupport::MediaFixtures::video({"-c:v", "prores_ks"})}})
+                 .size(),
+             1);
+    DevicesMonitor::instance()->addFakeDevices({root});
+    Device *device = DevicesMonitor::instance()->device(QDir(root));
+    QVERIFY(device);
+    QCOMPARE(device->structure()->description().format, QStringLiteral("Canon"));
+    TestSupport::MessageLog log;
+    DeviceStore store({QDir(root)});
+    store.init();
+    QTRY_COMPARE_WITH_TIMEOUT(visibleNames(store), QStringList{"MVI_0002.MOV"}, 20000);
+    const auto generatorIdle = [] {
+        const Kelm::AssetDataGenerator *generator = Kelm::AssetDataGenerator::instance();
+        return !generator || (generator->pendingCount() == 0 && generator->runningCount() == 0);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(generatorIdle() && !store.isWalking(), 20000);
+    QVERIFY2(log.contains(QtWarningMsg, "Mov::AudioTrack: sound description atoms nested more than"),
+             qPrintable(log.warningText()));
+    QVERIFY2(log.contains(QtWarningMsg, "MovContainer::initialize: refused"), qPrintable(log.warningText()));
+    // The refused clip never joins the list; the other is described.
+    QCOMPARE(visibleNames(store), QStringList{"MVI_0002.MOV"});
+    const Kelm::ClipPtr described = store.entryAt(0)->clip();
+    QVERIFY(described->isValid());
+    QVERIFY(described->period().frameCount() > 0);
 }
 
 QTEST_MAIN(TestDeviceStore)

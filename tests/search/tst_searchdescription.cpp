@@ -73,6 +73,8 @@ private slots:
     void storedFormsStreamBack();
     void unreadableIsKeptAsStored_data();
     void unreadableIsKeptAsStored();
+    void deepNestingIsRefused_data();
+    void deepNestingIsRefused();
 };
 
 void TestSearchDescription::fieldDefaults_data()
@@ -460,6 +462,67 @@ void TestSearchDescription::unreadableIsKeptAsStored()
         QCOMPARE(written.toHex(), bytes.toHex());
         QCOMPARE(Description::normalised(read).unreadable, bytes);
     }
+}
+
+
+void TestSearchDescription::deepNestingIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("refused");
+    constexpr int depth = 100000;
+    // A node of format 1 with no filters and one child, up to the child.
+    const QByteArray parent = streamed([](QDataStream &out) { out << qint32(1) << qint32(0) << quint32(0) << quint32(1); });
+    const QByteArray leaf = streamed([](QDataStream &out) { out << SearchNode(); });
+    QTest::newRow("nodes 100,000 deep") << parent.repeated(depth) + leaf << true;
+
+    // A variant holding a filter, up to the filter's own value: the value may
+    // be such a variant again, and each reader of a filter reads its value
+    // with a reader of its own.
+    const QByteArray tail = streamed([](QDataStream &out) { out << QVariant(1); });
+    const QByteArray wrapped = streamed([](QDataStream &out) { out << QVariant::fromValue(Filter(TAPE, CONTAINS, 1)); });
+    const QByteArray filter = streamed([](QDataStream &out) { out << Filter(TAPE, CONTAINS, 1); });
+    const QByteArray hop = wrapped.left(wrapped.size() - tail.size());
+    const QByteArray head = filter.left(filter.size() - tail.size());
+    const QByteArray oneFilter = streamed([](QDataStream &out) { out << qint32(1) << qint32(0) << quint32(1); });
+    const QByteArray noChildren = streamed([](QDataStream &out) { out << quint32(0); });
+    QTest::newRow("filter values holding filters 100,000 deep")
+        << oneFilter + head + hop.repeated(depth) + tail + noChildren << true;
+    // Trees in values in trees: each level of either counts.
+    const QByteArray nodeHop = streamed([](QDataStream &out) { out << QVariant::fromValue(SearchNode()); });
+    const QByteArray nodeInValue = nodeHop.left(nodeHop.size() - leaf.size());
+    QTest::newRow("nodes in filter values in nodes, 40 of each")
+        << (oneFilter + head + nodeInValue + parent.repeated(40)).repeated(40) + leaf + noChildren.repeated(40)
+        << true;
+
+    // What a saved search holds: a tree a few levels deep, values with lists.
+    SearchNode tree;
+    tree.filters << Filter(MEDIA_SPACES_NAMES, EQUAL_TO, QVariantList{QVariantList{1, 2}, QStringList{"a"}});
+    for (int i = 0; i < 20; ++i) {
+        SearchNode outer;
+        outer.children << tree;
+        tree = outer;
+    }
+    QTest::newRow("saved search 20 deep") << streamed([&](QDataStream &out) { out << tree; }) << false;
+}
+
+// A stored search or a peer's stream nesting its trees and values past any
+// saved search is refused with a warning; the readers never run out of stack.
+void TestSearchDescription::deepNestingIsRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, refused);
+    SearchNode node;
+    node.filters << Filter(TAPE, CONTAINS, "kept");
+    const SearchNode before = node;
+    MessageLog log;
+    QDataStream in(bytes);
+    in >> node;
+    QCOMPARE(in.status() != QDataStream::Ok, refused);
+    QCOMPARE(log.contains(QtWarningMsg, "deeper than"), refused);
+    if (refused)
+        QCOMPARE(node, before);
+    else
+        QCOMPARE(streamed([&](QDataStream &out) { out << node; }).toHex(), bytes.toHex());
 }
 
 QTEST_MAIN(TestSearchDescription)

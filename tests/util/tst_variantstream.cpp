@@ -27,7 +27,26 @@ QByteArray announcing(quint32 type, quint32 count)
     return bytes;
 }
 
+//! A registered type whose own reader reads a variant, as a search filter's
+//! does its value: the variant may hold the type again.
+struct Envelope
+{
+    QVariant inside;
+};
+
+QDataStream &operator<<(QDataStream &stream, const Envelope &envelope)
+{
+    return stream << envelope.inside;
+}
+
+QDataStream &operator>>(QDataStream &stream, Envelope &envelope)
+{
+    return Util::readVariant(stream, envelope.inside);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Envelope)
 
 class TestVariantStream : public QObject
 {
@@ -179,6 +198,14 @@ void TestVariantStream::refusesHostileStreams_data()
         out << QVariant(1);
     }
     QTest::newRow("nested 200 deep") << nested << "nesting deeper";
+
+    // Each envelope's reader starts a read of its own: the nesting counts on.
+    qRegisterMetaTypeStreamOperators<Envelope>("Envelope");
+    const QByteArray int1 = streamed(QVariant(1));
+    const QByteArray envelope = streamed(QVariant::fromValue(Envelope{ 1 }));
+    const QByteArray hop = envelope.left(envelope.size() - int1.size());
+    QTest::newRow("envelopes 100,000 deep") << hop.repeated(100000) + int1 << "nesting deeper";
+    QTest::newRow("envelopes and lists, 40 of each") << (hop + nested.left(9 * 40)).repeated(40) + int1 << "nesting deeper";
 
     QByteArray unknown;
     {

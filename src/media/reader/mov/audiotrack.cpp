@@ -17,6 +17,11 @@ namespace {
 // No sound frame of the formats read here comes near this; a larger one is a
 // damaged description.
 constexpr qint64 MaxFrameBytes = 1 << 20;
+// A sound description holds one "wave" atom (QuickTime's MPEG-4 and other
+// compressed sound), with the codec's atoms inside; no writer nests them
+// further. Deeper nesting is a hostile file, refused before the recursion
+// can take the stack (ffmpeg refuses atoms nested past 10 in all).
+constexpr int MaxWaveNesting = 4;
 
 //! Bytes per sample of the uncompressed formats of version-1 descriptions.
 std::optional<qint32> uncompressedBytesPerSample(const AtomType &format, qint32 sampleSize)
@@ -101,7 +106,10 @@ bool AudioTrack::readSampleDescription(Binary::Reader &reader)
         qWarning() << "Mov::AudioTrack: unknown sample desc version" << version.value;
         return false;
     }
-    readExtensions(reader.subReaderHere());
+    if (!readExtensions(reader.subReaderHere(), 0)) {
+        refuseFile();
+        return false;
+    }
     return m_compressed || setFrameSize();
 }
 
@@ -209,13 +217,19 @@ bool AudioTrack::readVersion2Layout(Binary::Reader &reader)
     return true;
 }
 
-void AudioTrack::readExtensions(Binary::Reader reader)
+bool AudioTrack::readExtensions(Binary::Reader reader, int depth)
 {
     Parser parser(reader);
     for (Atom atom = parser.first(); atom.isValid(); atom = parser.next()) {
         Binary::Reader payload = parser.readerFor(atom);
         if (atom.type() == "wave") {
-            readExtensions(payload);
+            if (depth >= MaxWaveNesting) {
+                qWarning() << "Mov::AudioTrack: sound description atoms nested more than" << MaxWaveNesting
+                           << "deep; the file is refused";
+                return false;
+            }
+            if (!readExtensions(payload, depth + 1))
+                return false;
         } else if (atom.type() == "esds") {
             setEsDescriptor(payload);
             if (const EsDescriptor *descriptor = esDescriptor()) {
@@ -230,6 +244,7 @@ void AudioTrack::readExtensions(Binary::Reader reader)
                 m_bigEndian = value.value == 0;
         }
     }
+    return true;
 }
 
 bool AudioTrack::setFrameSize()

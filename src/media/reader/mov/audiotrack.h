@@ -56,7 +56,9 @@ private:
     bool readVersion0Layout(Binary::Reader &reader);
     bool readVersion1Fields(Binary::Reader &reader);
     bool readVersion2Layout(Binary::Reader &reader);
-    void readExtensions(Binary::Reader reader);
+    //! The atoms after the description's fields, "wave" atoms `depth` deep;
+    //! false (with a warning) when they nest deeper than any real file's.
+    bool readExtensions(Binary::Reader reader, int depth);
     bool setFrameSize();
 
     qint32 m_channelCount = 0;

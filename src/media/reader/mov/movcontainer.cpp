@@ -88,6 +88,10 @@ bool MovContainer::initialize()
         qWarning() << "MovContainer::initialize: no movie atom (moov) in" << m_spec.primary().toString();
         return false;
     }
+    if (m_reader->refused()) {
+        qWarning() << "MovContainer::initialize: refused" << m_spec.primary().toString();
+        return false;
+    }
     for (Mov::VideoTrack *track : m_reader->videoTracks()) {
         auto stream = std::make_unique<MovVideoStream>(m_device.get(), track);
         stream->setAllowUnsafe(m_allowUnsafeEncodings);

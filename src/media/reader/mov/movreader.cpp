@@ -194,8 +194,8 @@ void Reader::readTrack(Binary::Reader &reader, int index)
         qWarning() << "Mov::Reader: can't read track before have header";
         return;
     }
-    std::unique_ptr<Track> track =
-        Track::create(reader, m_movieHeader->timeScale(), m_movieHeader->duration(), index, m_fileSize);
+    std::unique_ptr<Track> track = Track::create(reader, m_movieHeader->timeScale(), m_movieHeader->duration(),
+                                                 index, m_fileSize, &m_refused);
     if (!track)
         return;
     Track *kept = track.get();

@@ -54,6 +54,9 @@ public:
     QList<CaptionTrack *> captionTracks() const { return m_captionTracks; }
 
     const MovieHeader *movieHeader() const { return m_movieHeader.get(); }
+    //! The file showed a fault no real file has (atoms nested past any
+    //! writer's); its tracks are not to be trusted, and the file is refused.
+    bool refused() const { return m_refused; }
     QDateTime creationTime() const;
     QDateTime modificationTime() const;
     QByteArray xml() const { return m_xml; }
@@ -122,6 +125,7 @@ private:
     // The file's bytes not yet taken by fragment samples that no field of
     // their run carries (each takes its default size, at least one byte).
     qint64 m_unlistedSampleBytes = 0;
+    bool m_refused = false;
 };
 
 } // namespace Mov

@@ -77,7 +77,7 @@ Track::Track() = default;
 Track::~Track() = default;
 
 std::unique_ptr<Track> Track::create(Binary::Reader &reader, quint32 movieTimeScale, quint64 movieDuration,
-                                     int trackIndex, qint64 fileBytes)
+                                     int trackIndex, qint64 fileBytes, bool *fileRefused)
 {
     std::unique_ptr<Track> track;
     std::unique_ptr<EditList> edits;
@@ -103,7 +103,7 @@ std::unique_ptr<Track> Track::create(Binary::Reader &reader, quint32 movieTimeSc
             trackId = id.value;
             matrix = payload.readBytes(36);
         } else if (atom.type() == "mdia") {
-            track = readMedia(payload, fileBytes);
+            track = readMedia(payload, fileBytes, fileRefused);
             if (!track)
                 return nullptr;
         } else if (atom.type() == "edts") {
@@ -133,7 +133,7 @@ std::unique_ptr<Track> Track::create(Binary::Reader &reader, quint32 movieTimeSc
     return track;
 }
 
-std::unique_ptr<Track> Track::readMedia(Binary::Reader &reader, qint64 fileBytes)
+std::unique_ptr<Track> Track::readMedia(Binary::Reader &reader, qint64 fileBytes, bool *fileRefused)
 {
     AtomType subtype;
     std::unique_ptr<Track> track;
@@ -145,7 +145,7 @@ std::unique_ptr<Track> Track::readMedia(Binary::Reader &reader, qint64 fileBytes
             const std::unique_ptr<MediaHandler> handler = readHandler(payload);
             subtype = handler ? handler->componentSubtype() : AtomType();
         } else if (atom.type() == "minf") {
-            track = readMediaInformation(payload, subtype, fileBytes);
+            track = readMediaInformation(payload, subtype, fileBytes, fileRefused);
             if (!track)
                 return nullptr;
         } else if (atom.type() == "mdhd") {
@@ -163,7 +163,7 @@ std::unique_ptr<Track> Track::readMedia(Binary::Reader &reader, qint64 fileBytes
 }
 
 std::unique_ptr<Track> Track::readMediaInformation(Binary::Reader &reader, const AtomType &subtype,
-                                                   qint64 fileBytes)
+                                                   qint64 fileBytes, bool *fileRefused)
 {
     std::unique_ptr<Track> track;
     std::unique_ptr<SampleTable> table;
@@ -202,8 +202,11 @@ std::unique_ptr<Track> Track::readMediaInformation(Binary::Reader &reader, const
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     Binary::Reader description(&buffer, Binary::Reader::BigEndian);
-    if (!track->readSampleDescription(description))
+    if (!track->readSampleDescription(description)) {
+        if (fileRefused && track->refusesFile())
+            *fileRefused = true;
         return nullptr;
+    }
     return track;
 }
 

@@ -36,9 +36,11 @@ public:
 
     //! The track of a "trak" payload, or null when it cannot be used.
     //! fileBytes, the size of the file its samples lie in (0: unknown),
-    //! bounds the sample counts that no table entry carries.
+    //! bounds the sample counts that no table entry carries. A track whose
+    //! damage says the whole file is hostile (atoms nested past any real
+    //! file's) sets *fileRefused as well.
     static std::unique_ptr<Track> create(Binary::Reader &reader, quint32 movieTimeScale, quint64 movieDuration,
-                                         int trackIndex, qint64 fileBytes = 0);
+                                         int trackIndex, qint64 fileBytes = 0, bool *fileRefused = nullptr);
 
     virtual quint32 mediaTimeScale() const;
     virtual bool isVideo() const { return false; }
@@ -54,6 +56,9 @@ public:
     virtual bool keepsEditOfVariableDurations() const { return false; }
     //! Reads the first sample description's data (after its 16-byte header).
     virtual bool readSampleDescription(Binary::Reader &reader);
+    //! The sample description was refused for a fault that refuses the whole
+    //! file, not this track alone.
+    bool refusesFile() const { return m_refusesFile; }
     //! Settles the timing once the fragments are merged; false when the
     //! track must be dropped.
     virtual bool finishFragments();
@@ -99,11 +104,12 @@ protected:
 
     SampleTable &table() { return *m_sampleTable; }
     bool hasSamples() const;
+    void refuseFile() { m_refusesFile = true; }
 
 private:
-    static std::unique_ptr<Track> readMedia(Binary::Reader &reader, qint64 fileBytes);
+    static std::unique_ptr<Track> readMedia(Binary::Reader &reader, qint64 fileBytes, bool *fileRefused);
     static std::unique_ptr<Track> readMediaInformation(Binary::Reader &reader, const AtomType &subtype,
-                                                       qint64 fileBytes);
+                                                       qint64 fileBytes, bool *fileRefused);
     bool readTrackHeader(Binary::Reader &reader);
     //! Works out sample duration, start offset and edited duration.
     void initTimings();
@@ -120,6 +126,7 @@ private:
     qint32 m_trackIndex = -1;
     quint32 m_trackId = 0;
     std::unique_ptr<EditList> m_editList;
+    bool m_refusesFile = false;
     qint64 m_startOffset = 0;
     double m_editedDuration = 0;
     double m_sampleDuration = 0;

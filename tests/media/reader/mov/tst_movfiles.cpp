@@ -9,6 +9,7 @@
 #include "media/reader/mov/videotrack.h"
 #include "media/reader/videostream.h"
 #include "support/mediafixtures.h"
+#include "support/deepfiles.h"
 #include "support/messagelog.h"
 #include "support/testsupport.h"
 #include "util/filetype.h"
@@ -126,6 +127,8 @@ private slots:
     void containerChoiceOpensQuickTimeFiles();
     void fileWithoutAMovieIsRefused_data();
     void fileWithoutAMovieIsRefused();
+    void deeplyNestedSoundDescriptionIsRefused_data();
+    void deeplyNestedSoundDescriptionIsRefused();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -474,6 +477,39 @@ void TestMovFiles::fileWithoutAMovieIsRefused()
     const auto container = openContainer(damaged, ok);
     QVERIFY(!ok);
     QVERIFY2(log.contains(QtWarningMsg, "MovContainer::initialize: no movie atom"), qPrintable(log.warningText()));
+}
+
+void TestMovFiles::deeplyNestedSoundDescriptionIsRefused_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("one wave atom") << 1 << true;
+    QTest::newRow("a hundred thousand, as on the card that crashed the client") << 100000 << false;
+}
+
+// The container of a file whose sound description nests "wave" atoms past
+// any writer's is refused with a warning, as ffmpeg refuses it.
+void TestMovFiles::deeplyNestedSoundDescriptionIsRefused()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, opens);
+    const QString file = path(QStringLiteral("wave%1.mov").arg(depth));
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    const QByteArray bytes = TestSupport::DeepFiles::deepWaveMovie(depth);
+    QCOMPARE(out.write(bytes), qint64(bytes.size()));
+    out.close();
+
+    TestSupport::MessageLog log;
+    bool ok = !opens;
+    const auto container = openContainer(file, ok);
+    QCOMPARE(ok, opens);
+    if (opens) {
+        QCOMPARE(container->audioStreamCount(), 1);
+        QCOMPARE(container->audioStream(0)->sampleRate(), 48000);
+    } else {
+        QVERIFY2(log.contains(QtWarningMsg, "MovContainer::initialize: refused"), qPrintable(log.warningText()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMovFiles)

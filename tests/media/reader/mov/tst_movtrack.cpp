@@ -6,6 +6,7 @@
 #include "media/reader/mov/track.h"
 #include "media/reader/mov/videotrack.h"
 #include "movatoms.h"
+#include "support/deepfiles.h"
 #include "support/messagelog.h"
 
 #include <QTest>
@@ -102,6 +103,8 @@ private slots:
     void samplesOfOneSizeAreBoundByTheFile();
     void fragmentSamplesAreBoundByTheFile_data();
     void fragmentSamplesAreBoundByTheFile();
+    void nestedSoundExtensions_data();
+    void nestedSoundExtensions();
 };
 
 void TestMovTrack::editListTiming_data()
@@ -686,6 +689,40 @@ void TestMovTrack::fragmentSamplesAreBoundByTheFile()
         total += track->sampleTable().sampleCount();
     QCOMPARE(total, samples);
     QCOMPARE(log.contains(QtWarningMsg, "does not fit its atom or the file"), samples < qint64(count) * runs);
+}
+
+void TestMovTrack::nestedSoundExtensions_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("one wave, as written") << 1 << false;
+    QTest::newRow("four, the most read") << 4 << false;
+    QTest::newRow("five") << 5 << true;
+    // What crashed the fuzz target (20000) and the client from a card (100000).
+    QTest::newRow("twenty thousand") << 20000 << true;
+    QTest::newRow("a hundred thousand") << 100000 << true;
+}
+
+// "wave" atoms in a sound description nested past any writer's refuse the
+// file with a warning; the recursion over them never takes the stack.
+void TestMovTrack::nestedSoundExtensions()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, refused);
+    Bytes file(TestSupport::DeepFiles::deepWaveMovie(depth));
+    TestSupport::MessageLog log;
+    const Mov::Reader reader(file.device());
+    QVERIFY(reader.movieHeader());
+    QCOMPARE(reader.refused(), refused);
+    QCOMPARE(log.contains(QtWarningMsg, "Mov::AudioTrack: sound description atoms nested more than"), refused);
+    QCOMPARE(reader.audioTracks().size(), refused ? 0 : 1);
+    if (!refused) {
+        // The innermost atom is read: its "enda" says little-endian.
+        const Mov::AudioTrack *track = reader.audioTracks().first();
+        QCOMPARE(track->bigEndian(), std::optional<bool>(false));
+        QCOMPARE(track->channelCount(), 2);
+        QCOMPARE(track->audioFrameCount(), qint64(48));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMovTrack)
