@@ -311,6 +311,8 @@ public:
     //! Sizes the side docks as a first start does when a restored layout does
     //! not fit the window (left on a larger screen); a layout that fits stays.
     void fitSideDocks();
+    //! The picture's width when the window was last closed (0: not known).
+    int leftPictureWidth = 0;
     //! Set on a start without a stored layout until the window has its screen's size.
     bool sizeDocksOnResize = false;
     //! The layout the user left, restored again once the window has its size:
@@ -475,6 +477,7 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
         const int width = qBound(0, size.at(0).trimmed().toInt(), QWIDGETSIZE_MAX);
         const int height = qBound(0, size.at(1).trimmed().toInt(), QWIDGETSIZE_MAX);
         central->setMaximumSize(width, height);
+        leftPictureWidth = width;
     }
     q->setCentralWidget(central);
     q->setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
@@ -1084,21 +1087,29 @@ void Logger::LoggerPrivate::sizeSideDocks()
     if (over > 0 && settled) {
         auto *table = loggingDock->findChild<QTableView *>(QStringLiteral("loggingTableView"));
         QHeaderView *entries = table ? table->horizontalHeader() : nullptr;
-        over -= narrowSection(entries, Logging::LoggingModel::CommentColumn, 110, over);
         auto *assets = mediaBrowser->assetBrowser()->findChild<QTableView *>(QStringLiteral("tableView"));
-        over -= narrowSection(assets ? assets->horizontalHeader() : nullptr, MediaMetaDataModel::NameColumn, 90, over);
-        // The times keep their padding to a few pixels beside the timecode.
-        if (table) {
-            const int time = table->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:00")) + 12;
-            for (int column : { Logging::LoggingModel::MarkColumn, Logging::LoggingModel::OutColumn,
-                                Logging::LoggingModel::InColumn })
-                over -= narrowSection(entries, column, time, over);
-            // Smaller thumbnails, and sizes without room to spare.
-            over -= narrowSection(entries, Logging::LoggingModel::ThumbColumn, 52, over);
-        }
-        if (assets) {
-            const int size = assets->fontMetrics().horizontalAdvance(QStringLiteral("999.99 MB")) + 12;
-            over -= narrowSection(assets->horizontalHeader(), MediaMetaDataModel::SizeColumn, size, over);
+        QHeaderView *files = assets ? assets->horizontalHeader() : nullptr;
+        // The times keep a few pixels beside the timecode; thumbnails get
+        // smaller; sizes lose their room to spare.
+        const int time = table ? table->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:00")) + 12 : 0;
+        const int size = assets ? assets->fontMetrics().horizontalAdvance(QStringLiteral("999.99 MB")) + 12 : 0;
+        const struct
+        {
+            QHeaderView *header;
+            int column;
+            int least;
+        } steps[] = { { entries, Logging::LoggingModel::CommentColumn, 110 },
+                      { files, MediaMetaDataModel::NameColumn, 90 },
+                      { entries, Logging::LoggingModel::MarkColumn, time },
+                      { entries, Logging::LoggingModel::OutColumn, time },
+                      { entries, Logging::LoggingModel::InColumn, time },
+                      { entries, Logging::LoggingModel::ThumbColumn, 52 },
+                      { files, MediaMetaDataModel::SizeColumn, size } };
+        for (const auto &step : steps) {
+            over = browserReadableWidth() + loggingReadableWidth() - room;
+            if (over <= 0)
+                break;
+            narrowSection(step.header, step.column, step.least, over);
         }
         logging = loggingReadableWidth();
         browser = browserReadableWidth();
@@ -1117,12 +1128,16 @@ void Logger::LoggerPrivate::sizeSideDocks()
 
 void Logger::LoggerPrivate::fitSideDocks()
 {
-    // The docks keep the widths the user left them at. Only a window that
-    // cannot hold them (a layout left on a larger screen) squeezes the
-    // picture below its least width; then the docks take the widths a first
-    // start gives them.
+    // The docks keep the widths the user left them at. A window narrower
+    // than the one the layout was left in (a layout of a larger screen)
+    // squeezes them and the picture alike: the picture narrower than it was
+    // left, or at its least. Then the docks take the widths a first start
+    // gives them.
     const QWidget *picture = q->centralWidget();
-    if (!picture || picture->width() >= pictureLeastWidth())
+    if (!picture)
+        return;
+    const int slack = 8;
+    if (picture->width() >= pictureLeastWidth() + slack && picture->width() + slack >= leftPictureWidth)
         return;
     sizeSideDocks();
 }

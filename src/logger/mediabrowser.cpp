@@ -21,6 +21,7 @@
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
@@ -322,8 +323,13 @@ int MediaBrowser::readableWidth() const
     // tells the room the media spaces' page would have.
     const QWidget *page = d->tabWidget->currentWidget();
     const auto *filter = d->mediaSpaceBrowser->findChild<QWidget *>(QStringLiteral("filterWidget"));
-    if (page && filter && filter->layout() && !filter->isHidden())
-        needed = qMax(needed, width() - page->width() + filter->layout()->sizeHint().width());
+    if (page && filter && filter->layout() && !filter->isHidden()) {
+        // The filter field as wide as a dozen characters, the boxes whole.
+        int bar = filter->layout()->sizeHint().width();
+        if (const auto *field = filter->findChild<QLineEdit *>())
+            bar += field->fontMetrics().averageCharWidth() * 12 - field->sizeHint().width();
+        needed = qMax(needed, width() - page->width() + bar);
+    }
     for (QAbstractItemView *view : d->assetBrowser->findChildren<QAbstractItemView *>()) {
         QHeaderView *header = nullptr;
         if (auto *table = qobject_cast<QTableView *>(view))

@@ -45,6 +45,8 @@
 
 namespace {
 
+const QString layoutKey = QStringLiteral("geometry/logger/dock-state//layout");
+
 const char *const screens[] = { "1366x768", "1600x900", "1920x1080", "2560x1440" };
 
 QByteArray screenOfRun()
@@ -152,11 +154,14 @@ class TestWindowSizes : public QObject
     {
         return window->findChild<QDockWidget *>(QLatin1String(title));
     }
-    static void quit(Logger *window)
+    void quit(Logger *window)
     {
-        // Quit as the user does: the window keeps its layout for the next start.
+        // Quit as the user does: the window keeps its layout for the next
+        // start, written by the settings' own thread.
+        m_store->remove(QString(), layoutKey);
         window->close();
         delete window;
+        QTRY_VERIFY(!m_store->value(QString(), layoutKey).toByteArray().isEmpty());
     }
     //! What a screen of \a size left: its layout, and a window that was full screen.
     void leaveLayoutAt(const QSize &size)
@@ -277,6 +282,8 @@ private slots:
         WindowTest::setUpSettings(m_folder);
         m_store = new WindowTest::MemoryStore;
         Settings::instance()->setStore(Settings::DatabaseStore, m_store);
+        // As after a sign-in: the user's settings are the database's.
+        Settings::instance()->setCurrentStore(Settings::DatabaseStore);
         m_screen = sizeOf(screenOfRun());
         QCOMPARE(QGuiApplication::primaryScreen()->size(), m_screen);
         // Dressed as the program dresses it.
