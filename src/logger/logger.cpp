@@ -1078,7 +1078,7 @@ void Logger::LoggerPrivate::sizeSideDocks()
     // A few pixels to spare: the docks' frames round.
     const int room = q->width() - pictureLeastWidth() - 2 * separator - 8;
     int logging = loggingReadableWidth();
-    int browser = browserReadableWidth();
+    int browser = mediaBrowserDock->isHidden() ? 0 : browserReadableWidth();
     int over = browser + logging - room;
     // Narrowed only at the window's own size: a first start's window passes
     // smaller sizes on its way to its screen's.
@@ -1106,13 +1106,13 @@ void Logger::LoggerPrivate::sizeSideDocks()
                       { entries, Logging::LoggingModel::ThumbColumn, 52 },
                       { files, MediaMetaDataModel::SizeColumn, size } };
         for (const auto &step : steps) {
-            over = browserReadableWidth() + loggingReadableWidth() - room;
+            over = (mediaBrowserDock->isHidden() ? 0 : browserReadableWidth()) + loggingReadableWidth() - room;
             if (over <= 0)
                 break;
             narrowSection(step.header, step.column, step.least, over);
         }
         logging = loggingReadableWidth();
-        browser = browserReadableWidth();
+        browser = mediaBrowserDock->isHidden() ? 0 : browserReadableWidth();
     }
     browser = qMax(browser, qMin(qMin(q->width() / 4, 560), room - logging));
     if (browser + logging > room && browser + logging > 0) {
@@ -1123,7 +1123,19 @@ void Logger::LoggerPrivate::sizeSideDocks()
     }
     browser = qMax(browser, mediaBrowserDock->minimumSizeHint().width());
     logging = qMax(logging, loggingDock->minimumSizeHint().width());
-    q->resizeDocks({ mediaBrowserDock, loggingDock }, { browser, logging }, Qt::Horizontal);
+    // Only shown docks can be sized (live logging hides the browser).
+    QList<QDockWidget *> docks;
+    QList<int> widths;
+    if (!mediaBrowserDock->isHidden()) {
+        docks.append(mediaBrowserDock);
+        widths.append(browser);
+    }
+    if (!loggingDock->isHidden()) {
+        docks.append(loggingDock);
+        widths.append(logging);
+    }
+    if (!docks.isEmpty())
+        q->resizeDocks(docks, widths, Qt::Horizontal);
 }
 
 void Logger::LoggerPrivate::fitSideDocks()

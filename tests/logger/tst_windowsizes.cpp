@@ -387,7 +387,19 @@ private slots:
                                                  .arg(view->visualRect(tile->index()).width())
                                                  .arg(view->visualRect(tile->index()).height())),
                                   5000);
+        // Beside it the logging table still reads up to its comment.
+        auto *table = window->findChild<QTableView *>(QStringLiteral("loggingTableView"));
+        QVERIFY(table);
+        QStringList cut;
+        const bool whole = QTest::qWaitFor(
+            [&] {
+                cut = cutSections(table, table->horizontalHeader(), Logging::LoggingModel::CommentColumn,
+                                  QStringLiteral("logging table"));
+                return cut.isEmpty();
+            },
+            5000);
         StartupTest::keepPicture(window, QStringLiteral("window-%1-live.png").arg(QString::fromLatin1(screenOfRun())));
+        QVERIFY2(whole, qPrintable(cut.join(QStringLiteral("; "))));
         quit(window);
     }
 };
