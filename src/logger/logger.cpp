@@ -1911,9 +1911,19 @@ int Logger::loggingMode() const
 
 void Logger::setLoggingMode(int mode)
 {
+    // The window gives the room of the dock that goes to the others: the
+    // logging dock keeps the width it had, or its comments leave the view.
+    const int loggingWidth = d->loggingDock->width();
+    const bool loggingShown = d->loggingDock->isVisible();
     d->loggingMode = mode == 1 ? 1 : 0;
     d->setDockVisible(d->mediaBrowserDock, d->loggingMode == 0);
     d->setDockVisible(d->captureViewDock, d->loggingMode == 1);
+    if (loggingShown) {
+        QTimer::singleShot(0, d, [this, loggingWidth] {
+            if (d->loggingDock->isVisible() && d->loggingDock->width() < loggingWidth)
+                resizeDocks({ d->loggingDock }, { loggingWidth }, Qt::Horizontal);
+        });
+    }
     if (d->loggingMode == 1)
         d->captureView->refresh();
 }

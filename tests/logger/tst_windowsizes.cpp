@@ -361,8 +361,14 @@ private slots:
     //! Live logging: the capture view's dock holds a row of tiles whole.
     void captureViewHoldsATile()
     {
+        // A logger who logged files before, now logging live (Alt+L).
         Logger *window = startWindow();
         QTRY_COMPARE(window->size(), m_screen);
+        QTest::qWait(1000);
+        quit(window);
+        window = startWindow();
+        QTRY_COMPARE(window->size(), m_screen);
+        QTest::qWait(500);
         window->setLoggingMode(1);
         auto *view = window->findChild<CaptureView *>();
         QVERIFY(view);
