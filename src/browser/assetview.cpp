@@ -34,6 +34,9 @@
 #include <QListView>
 #include <QMap>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QDateTime>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTreeView>
@@ -239,13 +242,23 @@ void AssetView::MediaViewPrivate::fitColumnsToContents()
         return;
     fittingColumns = true;
     QHeaderView *header = ui.tableView->horizontalHeader();
+    // Wide enough for the values rows bring, before they come: a column that
+    // widens as its rows arrive pushes the next ones out of a narrow panel,
+    // and a resolution wraps at its blanks.
+    const int margins = 2 * (ui.tableView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ui.tableView) + 1);
+    const QFontMetrics metrics = ui.tableView->fontMetrics();
+    auto *delegate = qobject_cast<QStyledItemDelegate *>(ui.tableView->itemDelegate());
+    const QDateTime sampleTime(QDate(2026, 12, 28), QTime(23, 58, 58));
+    const QString capturedSample = delegate ? delegate->displayText(sampleTime, ui.tableView->locale())
+                                            : ui.tableView->locale().toString(sampleTime, QLocale::ShortFormat);
     const struct
     {
         int column;
         int least;
     } columns[] = { { MediaMetaDataModel::SizeColumn, 80 },
-                    { MediaMetaDataModel::ResolutionColumn, 60 },
-                    { MediaMetaDataModel::CapturedColumn, 120 } };
+                    { MediaMetaDataModel::ResolutionColumn,
+                      qMax(60, metrics.horizontalAdvance(QStringLiteral("3840 x 2160")) + margins) },
+                    { MediaMetaDataModel::CapturedColumn, qMax(120, metrics.horizontalAdvance(capturedSample) + margins) } };
     for (const auto &fit : columns) {
         if (header->isSectionHidden(fit.column))
             continue;

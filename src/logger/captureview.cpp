@@ -399,6 +399,16 @@ void CaptureView::focusInEvent(QFocusEvent *event)
     d->connectModel();
 }
 
+QSize CaptureView::minimumSizeHint() const
+{
+    QStyleOptionViewItem option = viewOptions();
+    option.decorationPosition = QStyleOptionViewItem::Top;
+    const int row = CaptureViewItemDelegate::tileHeight(option) + 2 * spacing();
+    QSize least = QListView::minimumSizeHint();
+    least.setHeight(qMax(least.height(), row + 2 * frameWidth()));
+    return least;
+}
+
 void CaptureView::refresh()
 {
     d->refresh();

@@ -59,6 +59,9 @@ public:
     CaptureDescriptionList checkedCaptures() const;
     //! Capture list requests sent and not yet answered.
     int requestsInFlight() const;
+    //! Never lower than a row of tiles: a dock cut through its tiles shows
+    //! neither their pictures nor their names.
+    QSize minimumSizeHint() const override;
 
 signals:
     void previewCaptureChanged(const CaptureDescription &capture);

@@ -136,9 +136,14 @@ QSize CaptureViewItemDelegate::sizeHint(const QStyleOptionViewItem &option, cons
         const QString text = index.data(Qt::DisplayRole).toString();
         const int label = previewIcons().normal.width() + metrics.horizontalAdvance(text) + 2;
         size.setWidth(qBound(size.width(), label, maxWidening * size.width()));
-        size.rheight() += qMax(30, metrics.height() + 6);
+        size.setHeight(tileHeight(option));
     }
     return size;
+}
+
+int CaptureViewItemDelegate::tileHeight(const QStyleOptionViewItem &option)
+{
+    return option.decorationSize.height() + qMax(30, QFontMetrics(option.font).height() + 6);
 }
 
 void CaptureViewItemDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,

@@ -25,6 +25,8 @@ public:
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
 
+    //! The height of a tile whose picture is \a option's decoration size.
+    static int tileHeight(const QStyleOptionViewItem &option);
     //! Where the picture and the label of a tile go.
     static QRect pictureRect(const QStyleOptionViewItem &option);
     static QRect textRect(const QStyleOptionViewItem &option);

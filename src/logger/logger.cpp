@@ -25,6 +25,9 @@
 #include "shortcuts/shortcuts.h"
 // After the logging headers: the field numbers it brings name a Kelm::CustomField too.
 #include "browser/assetentry.h"
+#include "browser/assetbrowser.h"
+#include "browser/assetdatastore.h"
+#include "browser/mediametadatamodel.h"
 #include "logger/mediabrowser.h"
 #include "browser/searchpage.h"
 #include "assets/assetregister.h"
@@ -95,6 +98,8 @@
 #include <QItemSelectionModel>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QScreen>
 #include <QStatusBar>
 #include <QSpacerItem>
@@ -212,6 +217,20 @@ QIcon shortcutIcon(const char *normal, const char *on)
     return icon;
 }
 
+//! Narrows the section \a column of \a header by up to \a by pixels, not below
+//! \a least; the pixels it gave.
+int narrowSection(QHeaderView *header, int column, int least, int by)
+{
+    if (!header || by <= 0 || column >= header->count() || header->isSectionHidden(column))
+        return 0;
+    const int now = header->sectionSize(column);
+    const int to = qMax(least, now - by);
+    if (to >= now)
+        return 0;
+    header->resizeSection(column, to);
+    return now - to;
+}
+
 // The stored display aspect ratio; a value of another type is converted, one that
 // cannot be is the invalid (free) ratio.
 Media::AspectRatio storedAspectRatio()
@@ -283,11 +302,18 @@ public:
                         Qt::DockWidgetAreas allowed = Qt::AllDockWidgetAreas);
     void setUpToolbar();
     void setDockVisible(DockWidget *dock, bool visible);
+    //! The widths at which the side docks' panels read whole: the browser's
+    //! tabs, filter bar and first columns, the logging table up to its comment.
+    int browserReadableWidth() const;
+    int loggingReadableWidth() const;
+    //! The least width the picture keeps beside the side docks.
+    int pictureLeastWidth() const;
     void sizeSideDocks();
-    //! Widens a side dock whose panel no longer reads whole (a layout left on a
-    //! larger screen): the browser to its tabs, the logging dock up to the
-    //! comment; within the widths a first start gives them.
+    //! Sizes the side docks as a first start does when a restored layout does
+    //! not fit the window (left on a larger screen); a layout that fits stays.
     void fitSideDocks();
+    //! The picture's width when the window was last closed (0: not known).
+    int leftPictureWidth = 0;
     //! Set on a start without a stored layout until the window has its screen's size.
     bool sizeDocksOnResize = false;
     //! The layout the user left, restored again once the window has its size:
@@ -426,9 +452,10 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
     contextMenu = new QMenu(q);
     q->installEventFilter(this);
 
+    // Unchecked until the first show gives it the stored lock.
     lockAction = registerAction(windowActions[0]);
     lockAction->setCheckable(true);
-    lockAction->setChecked(true);
+    lockAction->setChecked(false);
     connect(lockAction, &QAction::toggled, this, &LoggerPrivate::onLockDockableWindows);
 
     if (q->objectName().isEmpty())
@@ -451,6 +478,7 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
         const int width = qBound(0, size.at(0).trimmed().toInt(), QWIDGETSIZE_MAX);
         const int height = qBound(0, size.at(1).trimmed().toInt(), QWIDGETSIZE_MAX);
         central->setMaximumSize(width, height);
+        leftPictureWidth = width;
     }
     q->setCentralWidget(central);
     q->setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
@@ -1026,54 +1054,120 @@ void Logger::LoggerPrivate::onResetLayout()
     sizeSideDocks();
 }
 
+int Logger::LoggerPrivate::browserReadableWidth() const
+{
+    return mediaBrowserDock->width() - mediaBrowser->width() + mediaBrowser->readableWidth();
+}
+
+int Logger::LoggerPrivate::loggingReadableWidth() const
+{
+    auto *table = loggingDock->findChild<QTableView *>(QStringLiteral("loggingTableView"));
+    if (!table)
+        return loggingDock->minimumSizeHint().width();
+    QHeaderView *header = table->horizontalHeader();
+    const int comment = header->sectionPosition(Logging::LoggingModel::CommentColumn)
+                        + header->sectionSize(Logging::LoggingModel::CommentColumn);
+    const int around = loggingDock->width() - table->viewport()->width();
+    const int scrollBar = table->verticalScrollBar()->isVisible()
+                              ? 0
+                              : table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
+    return qMax(loggingDock->minimumSizeHint().width(), comment + around + scrollBar);
+}
+
+int Logger::LoggerPrivate::pictureLeastWidth() const
+{
+    // A fifth of the window, and never less than its buttons need.
+    const int buttons = q->centralWidget() ? q->centralWidget()->minimumSizeHint().width() : 0;
+    return qMax(buttons, q->width() / 5);
+}
+
 void Logger::LoggerPrivate::sizeSideDocks()
 {
     // Without a stored layout the docks would open at their contents' least
     // widths: the browser's tabs and columns clipped, the logging table's
-    // comment off to the right. The browser takes a quarter of the window;
-    // the logging dock what its columns need up to the comment, within two
-    // fifths; the picture keeps the rest.
-    const int width = q->width();
-    const int browser = qBound(mediaBrowserDock->minimumSizeHint().width(), width / 4, 560);
-    int logging = loggingDock->width();
-    if (auto *table = loggingDock->findChild<QTableView *>(QStringLiteral("loggingTableView"))) {
-        QHeaderView *header = table->horizontalHeader();
-        const int comment = header->sectionPosition(Logging::LoggingModel::CommentColumn)
-                            + header->sectionSize(Logging::LoggingModel::CommentColumn);
-        const int around = loggingDock->width() - table->viewport()->width();
-        logging = comment + around + table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
+    // comment off to the right. Each side dock gets the width at which its
+    // panel reads whole, the browser a quarter of the window where that is
+    // more (up to 560 px); the picture keeps the rest, at least its least
+    // width. On a screen too small for that, the comments and the asset names,
+    // which wrap and elide, give way first, down to a few words.
+    const int separator = q->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, q);
+    // A few pixels to spare: the docks' frames round.
+    const int room = q->width() - pictureLeastWidth() - 2 * separator - 8;
+    int logging = loggingReadableWidth();
+    int browser = mediaBrowserDock->isHidden() ? 0 : browserReadableWidth();
+    int over = browser + logging - room;
+    // Narrowed only at the window's own size: a first start's window passes
+    // smaller sizes on its way to its screen's.
+    const QScreen *screen = q->screen();
+    const bool settled = !q->isFullScreen() || !screen || q->size() == screen->geometry().size();
+    if (over > 0 && settled) {
+        auto *table = loggingDock->findChild<QTableView *>(QStringLiteral("loggingTableView"));
+        QHeaderView *entries = table ? table->horizontalHeader() : nullptr;
+        auto *assets = mediaBrowser->assetBrowser()->findChild<QTableView *>(QStringLiteral("tableView"));
+        QHeaderView *files = assets ? assets->horizontalHeader() : nullptr;
+        // The times keep a few pixels beside the timecode; thumbnails get
+        // smaller; sizes lose their room to spare.
+        const int time = table ? table->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:00")) + 12 : 0;
+        const int size = assets ? assets->fontMetrics().horizontalAdvance(QStringLiteral("999.99 MB")) + 12 : 0;
+        const struct
+        {
+            QHeaderView *header;
+            int column;
+            int least;
+        } steps[] = { { entries, Logging::LoggingModel::CommentColumn, 110 },
+                      { files, MediaMetaDataModel::NameColumn, 90 },
+                      { entries, Logging::LoggingModel::MarkColumn, time },
+                      { entries, Logging::LoggingModel::OutColumn, time },
+                      { entries, Logging::LoggingModel::InColumn, time },
+                      { entries, Logging::LoggingModel::ThumbColumn, 52 },
+                      { files, MediaMetaDataModel::SizeColumn, size } };
+        for (const auto &step : steps) {
+            over = (mediaBrowserDock->isHidden() ? 0 : browserReadableWidth()) + loggingReadableWidth() - room;
+            if (over <= 0)
+                break;
+            narrowSection(step.header, step.column, step.least, over);
+        }
+        logging = loggingReadableWidth();
+        browser = mediaBrowserDock->isHidden() ? 0 : browserReadableWidth();
     }
-    logging = qBound(loggingDock->minimumSizeHint().width(), logging, width * 2 / 5);
-    q->resizeDocks({ mediaBrowserDock, loggingDock }, { browser, logging }, Qt::Horizontal);
+    browser = qMax(browser, qMin(qMin(q->width() / 4, 560), room - logging));
+    if (browser + logging > room && browser + logging > 0) {
+        // Still too small: both give way alike.
+        const double share = qMax(0, room) / double(browser + logging);
+        browser = int(browser * share);
+        logging = int(logging * share);
+    }
+    browser = qMax(browser, mediaBrowserDock->minimumSizeHint().width());
+    logging = qMax(logging, loggingDock->minimumSizeHint().width());
+    // Only shown docks can be sized (live logging hides the browser).
+    QList<QDockWidget *> docks;
+    QList<int> widths;
+    if (!mediaBrowserDock->isHidden()) {
+        docks.append(mediaBrowserDock);
+        widths.append(browser);
+    }
+    if (!loggingDock->isHidden()) {
+        docks.append(loggingDock);
+        widths.append(logging);
+    }
+    if (!docks.isEmpty())
+        q->resizeDocks(docks, widths, Qt::Horizontal);
 }
 
 void Logger::LoggerPrivate::fitSideDocks()
 {
-    const int width = q->width();
-    QList<QDockWidget *> docks;
-    QList<int> widths;
-    if (mediaBrowserDock->isVisible()) {
-        const int least = qMin(mediaBrowserDock->minimumSizeHint().width(), width / 4);
-        if (mediaBrowserDock->width() < least) {
-            docks.append(mediaBrowserDock);
-            widths.append(least);
-        }
-    }
-    auto *table = loggingDock->findChild<QTableView *>(QStringLiteral("loggingTableView"));
-    if (loggingDock->isVisible() && table) {
-        QHeaderView *header = table->horizontalHeader();
-        const int comment = header->sectionPosition(Logging::LoggingModel::CommentColumn)
-                            + header->sectionSize(Logging::LoggingModel::CommentColumn);
-        const int around = loggingDock->width() - table->viewport()->width();
-        const int needed = qMin(comment + around + table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table),
-                                width * 2 / 5);
-        if (loggingDock->width() < needed) {
-            docks.append(loggingDock);
-            widths.append(needed);
-        }
-    }
-    if (!docks.isEmpty())
-        q->resizeDocks(docks, widths, Qt::Horizontal);
+    // The docks keep the widths the user left them at. A window narrower
+    // than the one the layout was left in (a layout of a larger screen)
+    // squeezes them and the picture alike: the picture narrower than it was
+    // left, or at its least. Then the docks take the widths a first start
+    // gives them.
+    const QWidget *picture = q->centralWidget();
+    if (!picture)
+        return;
+    const int slack = 8;
+    if (picture->width() >= pictureLeastWidth() + slack && picture->width() + slack >= leftPictureWidth)
+        return;
+    sizeSideDocks();
 }
 
 void Logger::LoggerPrivate::onToggleAspectRatio()
@@ -1833,9 +1927,19 @@ int Logger::loggingMode() const
 
 void Logger::setLoggingMode(int mode)
 {
+    // The window gives the room of the dock that goes to the others: the
+    // logging dock keeps the width it had, or its comments leave the view.
+    const int loggingWidth = d->loggingDock->width();
+    const bool loggingShown = d->loggingDock->isVisible();
     d->loggingMode = mode == 1 ? 1 : 0;
     d->setDockVisible(d->mediaBrowserDock, d->loggingMode == 0);
     d->setDockVisible(d->captureViewDock, d->loggingMode == 1);
+    if (loggingShown) {
+        QTimer::singleShot(0, d, [this, loggingWidth] {
+            if (d->loggingDock->isVisible() && d->loggingDock->width() < loggingWidth)
+                resizeDocks({ d->loggingDock }, { loggingWidth }, Qt::Horizontal);
+        });
+    }
     if (d->loggingMode == 1)
         d->captureView->refresh();
 }

@@ -8,6 +8,7 @@
 #include "browser/dirbrowser.h"
 #include "browser/directorystore.h"
 #include "browser/mediametadatadirectorymodel.h"
+#include "browser/mediametadatamodel.h"
 #include "data/mediaspacedata.h"
 #include "database/sqlmediaspace.h"
 #include "devices/devicesmonitor.h"
@@ -19,9 +20,16 @@
 #include <QFrame>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
@@ -304,6 +312,45 @@ AssetBrowser *MediaBrowser::assetBrowser() const { return d->assetBrowser; }
 MediaSpaceBrowser *MediaBrowser::mediaSpaceBrowser() const { return d->mediaSpaceBrowser; }
 QWidget *MediaBrowser::searchPage() const { return d->searchPage; }
 QTabWidget *MediaBrowser::tabs() const { return d->tabWidget; }
+
+int MediaBrowser::readableWidth() const
+{
+    // Each part's need, plus what lies beside that part in the panel.
+    int needed = minimumSizeHint().width();
+    QTabBar *bar = d->tabWidget->tabBar();
+    needed = qMax(needed, width() - bar->width() + bar->sizeHint().width());
+    // A page is laid out only while it is the current one: the current page
+    // tells the room the media spaces' page would have.
+    const QWidget *page = d->tabWidget->currentWidget();
+    const auto *filter = d->mediaSpaceBrowser->findChild<QWidget *>(QStringLiteral("filterWidget"));
+    if (page && filter && filter->layout() && !filter->isHidden()) {
+        // The filter field as wide as a dozen characters, the boxes whole.
+        int bar = filter->layout()->sizeHint().width();
+        if (const auto *field = filter->findChild<QLineEdit *>())
+            bar += field->fontMetrics().averageCharWidth() * 12 - field->sizeHint().width();
+        needed = qMax(needed, width() - page->width() + bar);
+    }
+    for (QAbstractItemView *view : d->assetBrowser->findChildren<QAbstractItemView *>()) {
+        QHeaderView *header = nullptr;
+        if (auto *table = qobject_cast<QTableView *>(view))
+            header = table->horizontalHeader();
+        else if (auto *tree = qobject_cast<QTreeView *>(view))
+            header = tree->header();
+        if (!header || header->isHidden() || !view->isVisibleTo(this))
+            continue;
+        int end = 0;
+        for (int column = 0; column <= MediaMetaDataModel::CapturedColumn && column < header->count(); ++column) {
+            if (!header->isSectionHidden(column))
+                end = qMax(end, header->sectionPosition(column) + header->sectionSize(column));
+        }
+        // A list long enough to scroll takes the scroll bar's width off the columns.
+        const int scrollBar = view->verticalScrollBar()->isVisible()
+                                  ? 0
+                                  : view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+        needed = qMax(needed, width() - view->viewport()->width() + end + scrollBar);
+    }
+    return needed;
+}
 
 } // namespace Logging
 

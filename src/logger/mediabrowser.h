@@ -44,6 +44,10 @@ public:
 
     AssetBrowser *assetBrowser() const;
     MediaSpaceBrowser *mediaSpaceBrowser() const;
+    //! The width at which the panel reads whole: its tabs without scroll
+    //! arrows, the media spaces' filter bar and the asset view's first columns
+    //! (name, size, resolution, capture time).
+    int readableWidth() const;
     QWidget *searchPage() const;
     QTabWidget *tabs() const;
 

@@ -23,6 +23,7 @@
 #include "util/usernotices.h"
 #include "widgets/markercolours.h"
 
+#include <QMultiMap>
 #include <QApplication>
 #include <QBuffer>
 #include <QDataStream>
@@ -1066,6 +1067,8 @@ void LoggingModelPrivate::applyPass(const PassOutcome &outcome)
                 // Asking again would be refused again: the deletion is dropped and
                 // the row is read back from the server, which keeps it.
                 ++refused;
+                if (pending.dbId >= 1 && pending.row >= 0)
+                    refusedRows.insert(pending.dbId, pending.row);
                 pendingDeletions.removeAt(i);
             } else if (done.done) {
                 if (pending.dbId >= 1)
@@ -1128,6 +1131,7 @@ void LoggingModelPrivate::applyLoad(int generation, const QList<LogListEntry> &e
         qWarning() << "LoggingModel: the entries of the logging target could not be read; reading again";
     setLoadState(failed ? LoggingModel::ReadFailed : LoggingModel::Loaded);
     QList<LogListEntry *> fresh;
+    QMultiMap<int, LogListEntry *> returned;
     for (LogListEntry loaded : entries) {
         placeMarker(&loaded);
         const Record &theirs = loaded.record(-1);
@@ -1151,12 +1155,30 @@ void LoggingModelPrivate::applyLoad(int generation, const QList<LogListEntry> &e
             announceRow(adopter, 0, 3);
             continue;
         }
-        fresh.append(new LogListEntry(loaded));
+        if (refusedRows.contains(dbId))
+            returned.insert(refusedRows.value(dbId), new LogListEntry(loaded));
+        else
+            fresh.append(new LogListEntry(loaded));
     }
+    if (!failed)
+        refusedRows.clear();
     if (!fresh.isEmpty()) {
         q->beginInsertRows(QModelIndex(), rows.size(), rows.size() + fresh.size() - 1);
         rows.append(fresh);
         q->endInsertRows();
+    }
+    // In the order of their rows, so that each lands where it stood.
+    for (auto it = returned.cbegin(); it != returned.cend(); ++it) {
+        const int row = qMin(it.key(), rows.size());
+        q->beginInsertRows(QModelIndex(), row, row);
+        rows.insert(row, it.value());
+        q->endInsertRows();
+    }
+    // A sorted view puts an inserted row after those it ties with; sorted
+    // again, ties keep the rows' order, so the row takes its old place.
+    if (!returned.isEmpty()) {
+        emit q->layoutAboutToBeChanged();
+        emit q->layoutChanged();
     }
     publish();
     emit q->loaded();
@@ -2034,7 +2056,7 @@ bool LoggingModel::removeEntry(int id)
     for (const Record &record : entry->records()) {
         // A marker is found again by its sequence, which its record does not name.
         const int owner = entry->isMarker() ? d->markerSequenceId() : record.captureID();
-        PendingDeletion deletion{ record.logEntryID(), record.uuid(), owner, entry->isMarker() };
+        PendingDeletion deletion{ record.logEntryID(), record.uuid(), owner, entry->isMarker(), index.row() };
         if (deletion.dbId < 1) {
             // Posted, but the answer never came: the server may hold it under its
             // uuid, and is asked to delete it by that.

@@ -24,6 +24,8 @@ struct PendingDeletion
     //! The record's capture; for a marker, the sequence whose markers it is of.
     int captureId = -1;
     bool marker = false;
+    //! The table row it was taken from; -1 when not known (an earlier run's).
+    int row = -1;
 
     //! The same record: the same server id, or the same uuid (a deletion that
     //! learnt its record's id meanwhile is still the one asked for by uuid).
@@ -152,6 +154,9 @@ public:
     QSet<QUuid> lookUpFirst;
     //! Server ids deleted here: a late announcement of them adds no row.
     QSet<int> deleted;
+    //! Server ids whose deletion the server refused, by the row each was taken
+    //! from: read back, each goes back to its row (and keeps its number).
+    QHash<int, int> refusedRows;
     QPointer<PreviewInterface> preview;
     QPointer<LogDataProviderInterface> provider;
     LogDefaultValueProviderInterface *defaults = nullptr;

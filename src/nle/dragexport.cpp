@@ -1,15 +1,15 @@
 #include "nle/dragexport.h"
 
-#include "nle/fcpinterchange.h"
-
 #include <QAbstractItemModel>
 #include <QBuffer>
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QImage>
 #include <QLocale>
 #include <QPixmap>
 #include <QSet>
+#include <QTemporaryFile>
 #include <QTextStream>
 
 namespace {
@@ -66,6 +66,34 @@ QDomElement append(QDomDocument &document, QDomElement &parent, const QString &t
     return element;
 }
 
+// The page and its pictures outlive the drag and the run: a mail or a document
+// the page was dropped into still shows its pictures, which it links by path,
+// after the logger has quit. A new name of the system's temporary folder,
+// created exclusively and readable by the user only.
+QString keptTemporaryFile(const QString &suffix, const QByteArray &bytes)
+{
+    // A temporary folder that does not exist reads as an empty path, which
+    // would put the file into the working folder.
+    const QString folder = QDir::tempPath();
+    QTemporaryFile file(QDir(folder).filePath(QStringLiteral("XXXXXX.") + suffix));
+    file.setAutoRemove(false);
+    if (folder.isEmpty()) {
+        qWarning().noquote() << " - failed to open temporary file"
+                             << QDir::cleanPath(qEnvironmentVariable("TMPDIR") + QStringLiteral("/XXXXXX.") + suffix);
+        return QString();
+    }
+    if (!file.open()) {
+        qWarning().noquote() << " - failed to open temporary file" << file.fileTemplate();
+        return QString();
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        qWarning().noquote() << " - failed to write temporary file" << file.fileName();
+        file.remove();
+        return QString();
+    }
+    return file.fileName();
+}
+
 void appendPicture(QDomDocument &document, QDomElement &parent, const QImage &image)
 {
     if (image.isNull())
@@ -74,7 +102,7 @@ void appendPicture(QDomDocument &document, QDomElement &parent, const QImage &im
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    const QString path = NLE::FCP::writeDragFile(QStringLiteral("png"), png);
+    const QString path = keptTemporaryFile(QStringLiteral("png"), png);
     QDomElement img = append(document, parent, QStringLiteral("img"));
     img.setAttribute(QStringLiteral("src"), QStringLiteral("file://") + path);
 }
@@ -228,10 +256,7 @@ QString writeHtmlFile(const HtmlRows &read)
                 appendMultiLineText(document, textCell, cell.text);
         }
     }
-    const QString path = NLE::FCP::writeDragFile(QStringLiteral("html"), document.toByteArray(4));
-    if (path.isEmpty())
-        qWarning() << " - failed to open temporary file" << "html";
-    return path;
+    return keptTemporaryFile(QStringLiteral("html"), document.toByteArray(4));
 }
 
 QString exportToHTMLFile(const QAbstractItemModel *model, const QModelIndexList *indexes, const QString &title)

@@ -13,8 +13,9 @@ class QImage;
 class QPixmap;
 
 //! The rows dragged out of a table onto a text or document target: an HTML
-//! page (a file of the run's private drag folder, pictures beside it) and a
-//! plain-text rendering. Only the model's generic interface is used.
+//! page (a file of the system's temporary folder, pictures beside it, kept
+//! after the run for the documents that link them) and a plain-text
+//! rendering. Only the model's generic interface is used.
 
 //! What the page shows of the rows, read from the model: plain values any
 //! thread may write out.

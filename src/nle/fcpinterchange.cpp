@@ -257,27 +257,6 @@ QString writeTemporaryFile(const QString &name, const QByteArray &document)
     return path;
 }
 
-QString writeDragFile(const QString &suffix, const QByteArray &bytes)
-{
-    QMutexLocker locker(&stateLock());
-    const QString folder = temporaryFolder();
-    if (folder.isEmpty())
-        return QString();
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString path = QDir(folder).absoluteFilePath(
-            QUuid::createUuid().toString(QUuid::Id128).left(12) + QLatin1Char('.') + suffix);
-        bool exists = false;
-        if (writeExclusive(path, bytes, exists)) {
-            state().fcpFiles.append(path);
-            return path;
-        }
-        if (!exists)
-            break;
-    }
-    qWarning() << " - failed to write temporary file" << suffix;
-    return QString();
-}
-
 void removeTemporaryFiles()
 {
     QMutexLocker locker(&stateLock());

@@ -41,10 +41,6 @@ QString writeSequenceFile(const FCPSequenceData &sequence);
 QString writeProjectFile(const FCPFolderData &folder);
 QString writeMulticlipSequenceFile(const FCPMultiClipSequenceData &sequence);
 QString writeTemporaryFile(const QString &name, const QByteArray &document);
-//! Any other file a drag carries (an HTML page, its pictures): a new file
-//! with a random name and that suffix in the run's private folder, removed
-//! with the drag files; an empty path when it cannot be written.
-QString writeDragFile(const QString &suffix, const QByteArray &bytes);
 void removeTemporaryFiles();
 
 //! The private 0700 folder of this run's drag files, made on first use; empty

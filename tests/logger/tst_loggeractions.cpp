@@ -126,6 +126,8 @@ private slots:
         QCOMPARE(windowAction(&window, "misc/insert_timecode")->shortcut(), QKeySequence("Ctrl+Shift+T"));
         QVERIFY(windowAction(&window, "logger/switch_to_ganged_mode")->isCheckable());
         QVERIFY(windowAction(&window, "misc/lock_dockable_windows")->isCheckable());
+        // The first show gives the lock its stored state; until then it is off.
+        QVERIFY(!windowAction(&window, "misc/lock_dockable_windows")->isChecked());
         QVERIFY(!windowAction(&window, "misc/undo")->isEnabled());
         // The window's own commands that have pictures show them.
         for (const char *key : { "misc/lock_dockable_windows", "misc/reset_layout", "misc/toggle_full_screen",

@@ -153,6 +153,7 @@ private slots:
     void editedPointsAskFirst();
     void deleteKeyIsOneUndoStep();
     void aRefusedDeleteIsToldAndTheRowKept();
+    void aRefusedDeleteGivesTheRowBackInItsPlace();
     void theTableSaysWhileItsEntriesAreUnread();
     void returnKeyIsConsumed();
     void thumbnailLandsOnItsEntry();
@@ -389,6 +390,44 @@ void TestPanel::aRefusedDeleteIsToldAndTheRowKept()
     QCOMPARE(store.deletionsAsked, 1);
     told->close();
     Q_UNUSED(id)
+    m_panel->model()->setDataProvider(nullptr);
+}
+
+// Sorted by a column whose values tie, the rows stand in the order they were
+// logged: a row the server kept comes back where it was, under its number.
+void TestPanel::aRefusedDeleteGivesTheRowBackInItsPlace()
+{
+    delete m_tester;
+    RefusingStore store;
+    m_panel->model()->setDataProvider(&store);
+    for (int second : { 10, 20, 30 })
+        addAt(at(10, 0, second));
+    m_panel->model()->writeChanges();
+    QTRY_COMPARE_WITH_TIMEOUT(store.stored.size(), 3, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_panel->model()->isIdle(), 10000);
+    QTableView *table = m_panel->tableView();
+    table->sortByColumn(LoggingModel::RatingColumn, Qt::AscendingOrder);
+    QSortFilterProxyModel *view = m_panel->sortModel();
+    auto rows = [&] {
+        QStringList shown;
+        for (int row = 0; row < view->rowCount(); ++row)
+            shown.append(view->index(row, LoggingModel::NumberColumn).data().toString() + QLatin1Char(' ')
+                         + view->index(row, LoggingModel::InColumn).data().toString());
+        return shown;
+    };
+    const QStringList before = rows();
+    QCOMPARE(before.size(), 3);
+    table->selectionModel()->select(view->index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Delete);
+    QCOMPARE(m_panel->entryCount(), 2);
+    m_panel->model()->writeChanges();
+    QMessageBox *told = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((told = table->window()->findChild<QMessageBox *>(QStringLiteral("deletion_refused"))),
+                             10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_panel->entryCount(), 3, 10000);
+    QCOMPARE(rows(), before);
+    told->close();
     m_panel->model()->setDataProvider(nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include "nle/dragexport.h"
 #include "nle/fcpinterchange.h"
+#include "nle/nledragfiles.h"
 
 #include "support/xmlreadback.h"
 
@@ -42,19 +43,32 @@ class tst_DragExport : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void cleanup();
     void rowsAndColumns();
     void htmlPage();
+    void pageOutlivesTheDragFiles();
+    void pageThatCannotBeWrittenIsNamed();
     void plainText();
 
 private:
     static void fill(QStandardItemModel &model, bool headers);
     QTemporaryDir m_dir;
+    //! The system's temporary folder of the test: the pages are kept there.
+    QTemporaryDir m_temporary;
 };
+
+void tst_DragExport::initTestCase()
+{
+    QVERIFY(m_temporary.isValid());
+    qputenv("TMPDIR", QFile::encodeName(m_temporary.path()));
+    QCOMPARE(QDir::tempPath(), QDir(m_temporary.path()).canonicalPath());
+}
 
 void tst_DragExport::cleanup()
 {
     NLE::FCP::removeTemporaryFiles();
+    qputenv("TMPDIR", QFile::encodeName(m_temporary.path()));
 }
 
 void tst_DragExport::fill(QStandardItemModel &model, bool headers)
@@ -92,7 +106,8 @@ void tst_DragExport::htmlPage()
     fill(model, true);
     const QString path = exportToHTMLFile(&model, nullptr, "Log <1>");
     QVERIFY(!path.isEmpty());
-    QVERIFY(path.startsWith(NLE::FCP::temporaryFolder()));
+    QVERIFY2(path.startsWith(QDir::tempPath() + QLatin1Char('/')) && path.endsWith(QLatin1String(".html")),
+             qPrintable(path));
     QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup), 0);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -106,7 +121,8 @@ void tst_DragExport::htmlPage()
     const QJsonArray second = rows.at(2).toArray();
     QCOMPARE(second.size(), 4);
     const QString img = second.at(0).toArray().first().toString();
-    QVERIFY(img.startsWith("img:file://" + NLE::FCP::temporaryFolder()));
+    QVERIFY2(img.startsWith("img:file://" + QDir::tempPath() + QLatin1Char('/')) && img.endsWith(QLatin1String(".png")),
+             qPrintable(img));
     QVERIFY(QImage(img.mid(int(strlen("img:file://")))).size() == QSize(8, 6));
     QCOMPARE(second.at(1).toArray(), QJsonArray({"shot 1"}));
     QCOMPARE(second.at(2).toArray(), QJsonArray({"one", "<br>", "two <script>", "<br>", "& three"}));
@@ -129,6 +145,42 @@ void tst_DragExport::htmlPage()
                                                            QJsonArray({QJsonArray({"one", "<br>", "two <script>",
                                                                                    "<br>", "& three"})})}));
     QVERIFY(exportToHTMLFile(nullptr, nullptr, "x").isEmpty());
+}
+
+// A mail or a document the page was dropped into links the page's pictures
+// by path: they stay when the drag files go, at the end of the run.
+void tst_DragExport::pageOutlivesTheDragFiles()
+{
+    QStandardItemModel model;
+    fill(model, true);
+    const QModelIndexList dragged{model.index(0, 0), model.index(0, 1)};
+    const QString page = exportToHTMLFile(&model, &dragged, QStringLiteral("Kept"));
+    QVERIFY(!page.isEmpty());
+    QFile file(page);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject read = TestSupport::readBackXml(m_dir.path(), file.readAll(), htmlReader);
+    file.close();
+    const QString img = read.value("rows").toArray().at(1).toArray().at(0).toArray().first().toString();
+    const QString picture = img.mid(int(strlen("img:file://")));
+    QVERIFY2(QFileInfo(picture).isFile(), qPrintable(img));
+    QCOMPARE(QFileInfo(picture).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup), 0);
+
+    NLE::removeNleExportFiles();
+    QVERIFY2(QFile::exists(page), qPrintable(page));
+    QVERIFY2(QImage(picture).size() == QSize(8, 6), qPrintable(picture));
+    QFile::remove(page);
+    QFile::remove(picture);
+}
+
+void tst_DragExport::pageThatCannotBeWrittenIsNamed()
+{
+    const QString missing = m_temporary.filePath(QStringLiteral("gone"));
+    qputenv("TMPDIR", QFile::encodeName(missing));
+    QStandardItemModel model;
+    model.appendRow(new QStandardItem(QStringLiteral("only text")));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral(" - failed to open temporary file ") + missing
+                                                  + QStringLiteral("/XXXXXX.html")));
+    QCOMPARE(exportToHTMLFile(&model, nullptr, QStringLiteral("Nowhere")), QString());
 }
 
 void tst_DragExport::plainText()

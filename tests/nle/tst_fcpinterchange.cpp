@@ -442,7 +442,7 @@ void tst_FcpInterchange::dragWorkersWriteAtOnce()
     });
     std::thread c = run([&other](int i) {
         other << NLE::createAaf(QStringLiteral("aaf%1").arg(i), "AAF")
-              << NLE::FCP::writeDragFile(QStringLiteral("png"), "PNG");
+              << NLE::createAaf(QStringLiteral("aaf%1-b").arg(i), "AAF");
     });
     a.join();
     b.join();

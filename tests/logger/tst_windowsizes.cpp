@@ -1,0 +1,418 @@
+// The main window on the screens loggers use (1366x768, 1600x900, 1920x1080,
+// 2560x1440; $KELM_TEST_SCREEN names the one of a run, 1366x768 without it):
+// at a first start, with a layout left on a screen of another size, and with a
+// logging dock the user made narrower. Every panel reads whole: the media
+// browser's tabs without scroll arrows, its filter bar and the first columns
+// of its asset table, the logging table up to its Comment column with headers
+// that are not cut, and the picture's buttons. Each window is kept as a
+// picture for people to look at.
+
+// The logging table first: its headers name the custom-field class before
+// the field enumeration does.
+#include "logging/panel.h"
+#include "support/windowwait.h"
+
+#include "startupdriver.h"
+#include "windowsettings.h"
+
+#include "browser/assetdatastore.h"
+#include "browser/mediametadatamodel.h"
+#include "logger/captureview.h"
+#include "logger/mediabrowser.h"
+#include "logging/loggingmodel.h"
+#include "support/xvfbdisplay.h"
+#include "widgets/style/quillmerestyle.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
+#include <QStandardItemModel>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace {
+
+const QString layoutKey = QStringLiteral("geometry/logger/dock-state//layout");
+
+const char *const screens[] = { "1366x768", "1600x900", "1920x1080", "2560x1440" };
+
+QByteArray screenOfRun()
+{
+    const QByteArray given = qgetenv("KELM_TEST_SCREEN");
+    return given.isEmpty() ? QByteArray("1366x768") : given;
+}
+
+QSize sizeOf(const QByteArray &screen)
+{
+    const QList<QByteArray> parts = screen.split('x');
+    return parts.size() >= 2 ? QSize(parts.at(0).toInt(), parts.at(1).toInt()) : QSize();
+}
+
+//! Where a widget lies in the window, for messages.
+QString placeOf(const QWidget *widget)
+{
+    const QRect r(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+//! The header's sections up to \a last (in view order) that are cut: ending
+//! past the view, or narrower than their titles.
+QStringList cutSections(const QAbstractItemView *view, QHeaderView *header, int last, const QString &panel)
+{
+    QStringList cut;
+    const int lastVisual = header->visualIndex(last);
+    for (int visual = 0; visual <= lastVisual && visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (header->isSectionHidden(column))
+            continue;
+        const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
+        const int end = header->sectionViewportPosition(column) + header->sectionSize(column);
+        if (end > header->viewport()->width())
+            cut.append(QStringLiteral("%1: \"%2\" ends at %3, the view at %4 (%5)")
+                           .arg(panel, title)
+                           .arg(end)
+                           .arg(header->viewport()->width())
+                           .arg(placeOf(view)));
+        // What the header needs for its title, its sort arrow and margins, as
+        // the header itself reckons it.
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.section = column;
+        option.text = title;
+        option.orientation = Qt::Horizontal;
+        QSize size = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header);
+        if (header->isSortIndicatorShown() && header->sortIndicatorSection() == column)
+            size.rwidth() += size.height() + header->style()->pixelMetric(QStyle::PM_HeaderMargin, &option, header);
+        const int needs = size.width();
+        if (header->sectionSize(column) < needs)
+            cut.append(QStringLiteral("%1: \"%2\" is %3 px, its title needs %4")
+                           .arg(panel, title)
+                           .arg(header->sectionSize(column))
+                           .arg(needs));
+    }
+    return cut;
+}
+
+//! A column that must show \a sample whole on one line.
+QString narrowerThan(const QAbstractItemView *view, QHeaderView *header, int column, const QString &sample)
+{
+    if (header->isSectionHidden(column))
+        return QString();
+    // The item's text margins on both sides, as the style draws them.
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int needs = view->fontMetrics().horizontalAdvance(sample) + 2 * margin;
+    if (header->sectionSize(column) >= needs)
+        return QString();
+    return QStringLiteral("asset table: \"%1\" is %2 px, \"%3\" needs %4")
+        .arg(view->model()->headerData(column, Qt::Horizontal).toString())
+        .arg(header->sectionSize(column))
+        .arg(sample)
+        .arg(needs);
+}
+
+} // namespace
+
+class TestWindowSizes : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    WindowTest::MemoryStore *m_store = nullptr;
+    QSize m_screen;
+
+    //! The window as the program dresses it, shown; the test gives it the
+    //! screen's size where no window manager does.
+    Logger *startWindow()
+    {
+        Logger::resetFirstShowForTest();
+        auto *window = new Logger;
+        QFile windowSheet(QStringLiteral(":/logger/style/style"));
+        if (windowSheet.open(QIODevice::ReadOnly))
+            window->setStyleSheet(QString::fromUtf8(windowSheet.readAll()));
+        window->show();
+        if (!TestSupport::exposed(window))
+            return window;
+        QCoreApplication::processEvents();
+        if (window->isFullScreen() && window->size() != m_screen)
+            window->setGeometry(QRect(QPoint(0, 0), m_screen));
+        return window;
+    }
+    static QDockWidget *dock(QWidget *window, const char *title)
+    {
+        return window->findChild<QDockWidget *>(QLatin1String(title));
+    }
+    void quit(Logger *window)
+    {
+        // Quit as the user does: the window keeps its layout for the next
+        // start, written by the settings' own thread.
+        m_store->remove(QString(), layoutKey);
+        window->close();
+        delete window;
+        QTRY_VERIFY(!m_store->value(QString(), layoutKey).toByteArray().isEmpty());
+    }
+    //! What a screen of \a size left: its layout, and a window that was full screen.
+    void leaveLayoutAt(const QSize &size)
+    {
+        m_store->clear(QString());
+        Logger *window = startWindow();
+        window->setWindowState(Qt::WindowNoState);
+        window->setGeometry(QRect(QPoint(0, 0), size));
+        QTRY_COMPARE(window->size(), size);
+        // The layout of a first start on that screen.
+        window->resetLayout();
+        QTest::qWait(200);
+        quit(window);
+        m_store->remove(QString(), QStringLiteral("geometry/logger//window"));
+        m_store->setValue(QString(), QStringLiteral("geometry/logger//full-screen"), true);
+    }
+
+    //! What of the window does not read whole.
+    static QStringList unreadable(Logger *window)
+    {
+        QStringList found;
+        // The media browser: four tabs without scroll arrows.
+        auto *browser = window->findChild<Logging::MediaBrowser *>();
+        auto *tabs = browser ? browser->findChild<QTabWidget *>(QStringLiteral("tabWidget")) : nullptr;
+        if (!tabs)
+            return { QStringLiteral("no media browser") };
+        if (!browser->isVisible())
+            found.append(QStringLiteral("the media browser is hidden"));
+        QTabBar *bar = tabs->tabBar();
+        bool arrows = false;
+        for (QToolButton *button : bar->findChildren<QToolButton *>())
+            arrows = arrows || button->isVisible();
+        if (arrows || bar->width() < bar->sizeHint().width())
+            found.append(QStringLiteral("browser tabs: %1 px of the %2 they need, scroll arrows %3")
+                             .arg(bar->width())
+                             .arg(bar->sizeHint().width())
+                             .arg(arrows ? "shown" : "hidden"));
+        // Its filter bar: every box whole, a field to type a few words into.
+        if (auto *filter = browser->findChild<QWidget *>(QStringLiteral("filterWidget")); filter && filter->isVisible()) {
+            for (QWidget *part : filter->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (!part->isVisible())
+                    continue;
+                const QRect where = part->geometry();
+                auto *field = qobject_cast<QLineEdit *>(part);
+                const int needs = field ? field->fontMetrics().averageCharWidth() * 12 : part->sizeHint().width();
+                const QString name = field ? QStringLiteral("the filter field")
+                                           : QStringLiteral("\"%1\"").arg(part->property("text").toString());
+                if (where.width() < needs || where.right() >= filter->width())
+                    found.append(QStringLiteral("filter bar: %1 is %2 px from %3 of %4, it needs %5")
+                                     .arg(name)
+                                     .arg(where.width())
+                                     .arg(where.x())
+                                     .arg(filter->width())
+                                     .arg(needs));
+            }
+        }
+        // Its asset table: name, size, resolution and capture time whole.
+        for (auto *view : browser->findChildren<QAbstractItemView *>()) {
+            QHeaderView *header = nullptr;
+            if (auto *table = qobject_cast<QTableView *>(view); table && table->objectName() == QLatin1String("tableView"))
+                header = table->horizontalHeader();
+            else if (auto *tree = qobject_cast<QTreeView *>(view); tree && tree->objectName() == QLatin1String("treeView")
+                                                                  && tree->parentWidget()->objectName() != QLatin1String("media_space_page"))
+                header = tree->header();
+            if (!header || !view->isVisible() || view->window() != window)
+                continue;
+            found += cutSections(view, header, MediaMetaDataModel::CapturedColumn, QStringLiteral("asset table"));
+            const QString resolution = narrowerThan(view, header, MediaMetaDataModel::ResolutionColumn,
+                                                    QStringLiteral("3840 x 2160"));
+            if (!resolution.isEmpty())
+                found.append(resolution);
+            auto *delegate = qobject_cast<QStyledItemDelegate *>(view->itemDelegate());
+            const QString captured = narrowerThan(
+                view, header, MediaMetaDataModel::CapturedColumn,
+                delegate ? delegate->displayText(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)), view->locale())
+                         : QStringLiteral("28/12/2026 23:58"));
+            if (!captured.isEmpty())
+                found.append(captured);
+        }
+        // The logging table up to its comment, every title whole.
+        auto *table = window->findChild<QTableView *>(QStringLiteral("loggingTableView"));
+        if (!table || !table->isVisible())
+            return found << QStringLiteral("no logging table");
+        found += cutSections(table, table->horizontalHeader(), Logging::LoggingModel::CommentColumn,
+                             QStringLiteral("logging table"));
+        // The picture's buttons.
+        for (const char *name : { "in", "out", "log" }) {
+            auto *button = window->centralWidget()->findChild<QPushButton *>(QLatin1String(name));
+            const int needs = button ? button->fontMetrics().horizontalAdvance(button->text()) + 16 : 0;
+            if (button && button->isVisible() && button->width() < needs)
+                found.append(QStringLiteral("the %1 button is %2 px, its text needs %3").arg(name).arg(button->width()).arg(needs));
+        }
+        return found;
+    }
+
+    //! Waits for the window to settle readable, keeps its picture, and fails
+    //! with what is cut when it does not.
+    static void expectReadable(Logger *window, const QString &picture)
+    {
+        QStringList found;
+        // The media-space page holds the filter bar.
+        if (auto *tabs = window->findChild<QTabWidget *>(QStringLiteral("tabWidget")))
+            tabs->setCurrentIndex(0);
+        const bool readable = QTest::qWaitFor(
+            [&] {
+                found = unreadable(window);
+                return found.isEmpty();
+            },
+            5000);
+        StartupTest::keepPicture(window, picture);
+        QVERIFY2(readable, qPrintable(found.join(QStringLiteral("; "))));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_folder.isValid());
+        WindowTest::setUpSettings(m_folder);
+        m_store = new WindowTest::MemoryStore;
+        Settings::instance()->setStore(Settings::DatabaseStore, m_store);
+        // As after a sign-in: the user's settings are the database's.
+        Settings::instance()->setCurrentStore(Settings::DatabaseStore);
+        m_screen = sizeOf(screenOfRun());
+        QCOMPARE(QGuiApplication::primaryScreen()->size(), m_screen);
+        // Dressed as the program dresses it.
+        QApplication::setStyle(new QuillmereStyle);
+        QFile sheet(QStringLiteral(":/style/style"));
+        if (sheet.open(QIODevice::ReadOnly))
+            qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    }
+
+    void init() { m_store->clear(QString()); }
+
+    void firstStart()
+    {
+        Logger *window = startWindow();
+        QTRY_COMPARE(window->size(), m_screen);
+        // A first start locks the panels.
+        QVERIFY(window->docksLocked());
+        expectReadable(window, QStringLiteral("window-%1-first-start.png").arg(QString::fromLatin1(screenOfRun())));
+        quit(window);
+    }
+
+    void layoutLeftOnAnotherScreen_data()
+    {
+        QTest::addColumn<QSize>("left");
+        for (const char *screen : screens) {
+            if (sizeOf(screen) != m_screen)
+                QTest::newRow(screen) << sizeOf(screen);
+        }
+    }
+    void layoutLeftOnAnotherScreen()
+    {
+        QFETCH(QSize, left);
+        leaveLayoutAt(left);
+        Logger *window = startWindow();
+        QTRY_COMPARE(window->size(), m_screen);
+        expectReadable(window, QStringLiteral("window-%1-left-at-%2x%3.png")
+                                   .arg(QString::fromLatin1(screenOfRun()))
+                                   .arg(left.width())
+                                   .arg(left.height()));
+        quit(window);
+    }
+
+    //! A logging dock the user narrowed comes back as narrow, start after start.
+    void narrowedLoggingDockStays()
+    {
+        Logger *window = startWindow();
+        QTRY_COMPARE(window->size(), m_screen);
+        QDockWidget *logging = dock(window, "Logging");
+        QVERIFY(logging);
+        // The first start's sizing is over.
+        QTest::qWait(1000);
+        // As far as the user can: the logging form has a least width.
+        const int narrowed = qMax(logging->width() - 120, logging->minimumSizeHint().width() + 4);
+        QVERIFY2(narrowed < logging->width(), qPrintable(QString::number(logging->width())));
+        window->resizeDocks({ logging }, { narrowed }, Qt::Horizontal);
+        QTRY_COMPARE(logging->width(), narrowed);
+        QTest::qWait(500);
+        QVERIFY2(logging->width() == narrowed, qPrintable(QStringLiteral("narrowed to %1, then %2").arg(narrowed).arg(logging->width())));
+        quit(window);
+        for (int start = 2; start <= 3; ++start) {
+            window = startWindow();
+            QTRY_COMPARE(window->size(), m_screen);
+            logging = dock(window, "Logging");
+            // Whatever the start does to it happens within this time.
+            QTest::qWait(500);
+            QVERIFY2(qAbs(logging->width() - narrowed) <= 2,
+                     qPrintable(QStringLiteral("start %1: the logging dock is %2 px, the user left it at %3")
+                                    .arg(start)
+                                    .arg(logging->width())
+                                    .arg(narrowed)));
+            quit(window);
+        }
+    }
+
+    //! Live logging: the capture view's dock holds a row of tiles whole.
+    void captureViewHoldsATile()
+    {
+        // A logger who logged files before, now logging live (Alt+L).
+        Logger *window = startWindow();
+        QTRY_COMPARE(window->size(), m_screen);
+        QTest::qWait(1000);
+        quit(window);
+        window = startWindow();
+        QTRY_COMPARE(window->size(), m_screen);
+        QTest::qWait(500);
+        window->setLoggingMode(1);
+        auto *view = window->findChild<CaptureView *>();
+        QVERIFY(view);
+        QTRY_VERIFY(view->isVisible());
+        // A tile as the ingest server's capture gives it.
+        // The view takes its model with the first list of captures.
+        auto *model = qobject_cast<QStandardItemModel *>(view->model());
+        if (!model) {
+            model = new QStandardItemModel(view);
+            view->setModel(model);
+        }
+        QPixmap thumbnail(160, 90);
+        thumbnail.fill(Qt::darkGray);
+        auto *tile = new QStandardItem(QIcon(thumbnail), QStringLiteral("Live capture"));
+        model->appendRow(tile);
+        QTRY_VERIFY2_WITH_TIMEOUT(view->viewport()->rect().contains(view->visualRect(tile->index())),
+                                  qPrintable(QStringLiteral("the capture view shows %1x%2 of a tile at %3,%4 %5x%6")
+                                                 .arg(view->viewport()->width())
+                                                 .arg(view->viewport()->height())
+                                                 .arg(view->visualRect(tile->index()).x())
+                                                 .arg(view->visualRect(tile->index()).y())
+                                                 .arg(view->visualRect(tile->index()).width())
+                                                 .arg(view->visualRect(tile->index()).height())),
+                                  5000);
+        // Beside it the logging table still reads up to its comment.
+        auto *table = window->findChild<QTableView *>(QStringLiteral("loggingTableView"));
+        QVERIFY(table);
+        QStringList cut;
+        const bool whole = QTest::qWaitFor(
+            [&] {
+                cut = cutSections(table, table->horizontalHeader(), Logging::LoggingModel::CommentColumn,
+                                  QStringLiteral("logging table"));
+                return cut.isEmpty();
+            },
+            5000);
+        StartupTest::keepPicture(window, QStringLiteral("window-%1-live.png").arg(QString::fromLatin1(screenOfRun())));
+        QVERIFY2(whole, qPrintable(cut.join(QStringLiteral("; "))));
+        quit(window);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    return TestSupport::runOnScreen<TestWindowSizes>(argc, argv, screenOfRun() + "x24");
+}
+
+#include "tst_windowsizes.moc"
