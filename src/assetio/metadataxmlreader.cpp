@@ -2,6 +2,7 @@
 
 #include "assetio/metadataimportbase.h"
 #include "assetio/storevalue.h"
+#include "util/dom.h"
 #include "util/secretmask.h"
 #include "util/stoprequest.h"
 
@@ -77,10 +78,22 @@ ImportAsset MetadataXMLReader::scan(QIODevice *device, bool strict)
     return read(device, strict, base(), mapping());
 }
 
+bool MetadataXMLReader::focus(QXmlQuery &query, QIODevice *device)
+{
+    if (!device)
+        return false;
+    QString message;
+    if (!Util::Dom::nestsWithinBound(device, &message)) {
+        qWarning() << "MetadataXMLReader::focus: refused:" << message;
+        return false;
+    }
+    return query.setFocus(device);
+}
+
 QSharedPointer<QXmlQuery> MetadataXMLReader::query(QIODevice *device)
 {
     QSharedPointer<QXmlQuery> q = confinedQuery();
-    if (!device || !q->setFocus(device))
+    if (!focus(*q, device))
         return nullptr;
     return q;
 }
@@ -268,7 +281,7 @@ bool MetadataXMLReader::canRead(QIODevice *device)
     device->seek(0);
     const QSharedPointer<QXmlQuery> q = confinedQuery();
     bool found = false;
-    if (q->setFocus(device)) {
+    if (focus(*q, device)) {
         q->setQuery(namespaceDeclarations(mapping().contentMatchRule(), namespaces));
         if (q->isValid()) {
             QXmlResultItems items;

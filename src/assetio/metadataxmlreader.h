@@ -68,6 +68,9 @@ public:
 
     //! A query that can load nothing but its focus.
     static QSharedPointer<QXmlQuery> confinedQuery();
+    //! Focuses the query on the document, rewound; a document nesting deeper
+    //! than Util::Dom::MaxNesting is refused with a warning.
+    static bool focus(QXmlQuery &query, QIODevice *device);
 };
 
 } // namespace AssetIO
