@@ -218,12 +218,16 @@ void TestDom::readXmlFileEndsWhenAskedToStop()
 
 namespace {
 
-//! Entities each holding an element and the one before: \a count levels below the root.
-QByteArray entityChain(int count)
+//! Entities each holding the one before, in an element of its own when
+//! \a elements: \a count levels below the root.
+QByteArray entityChain(int count, bool elements = true)
 {
-    QByteArray xml = "<!DOCTYPE r [<!ENTITY e0 \"<b/>\">";
+    const QByteArray open = elements ? "<b>" : "";
+    const QByteArray close = elements ? "</b>" : "";
+    QByteArray xml = "<!DOCTYPE r [<!ENTITY e0 \"" + (elements ? QByteArray("<b/>") : QByteArray("x")) + "\">";
     for (int i = 1; i < count; ++i)
-        xml += "<!ENTITY e" + QByteArray::number(i) + " \"<b>&e" + QByteArray::number(i - 1) + ";</b>\">";
+        xml += "<!ENTITY e" + QByteArray::number(i) + " \"" + open + "&e" + QByteArray::number(i - 1) + ";" + close
+               + "\">";
     return xml + "]><r>&e" + QByteArray::number(count - 1) + ";</r>";
 }
 
@@ -249,7 +253,9 @@ void TestDom::nestingBound_data()
         << "nested deeper than 256";
     QTest::newRow("entities within the bound") << entityChain(bound - 1) << true << false << QString();
     QTest::newRow("entities past the bound") << entityChain(bound) << false << true << "nested deeper than 256";
-    QTest::newRow("thousands of entities") << entityChain(20000) << false << true << "entity declarations";
+    // Qt's reader checks each declaration against those before it: 10,000 took 50 s.
+    QTest::newRow("thousands of entities") << entityChain(20000, false) << false << true
+                                           << "more than 1024 entity declarations";
     QTest::newRow("not well formed: what was read stays")
         << QByteArray("<a><b>1</b><c></a>") << false << false << "tag mismatch";
 }
