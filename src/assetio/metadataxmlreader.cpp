@@ -61,6 +61,9 @@ QAbstractMessageHandler *positionOnlyHandler()
 
 bool isBlank(const QString &text) { return text.trimmed().isEmpty(); }
 
+//! Stands in the namespaces of a document nested too deeply: no prefix has a space.
+QString tooDeepMark() { return QStringLiteral(" nested too deeply"); }
+
 } // namespace
 
 namespace AssetIO {
@@ -92,8 +95,10 @@ bool MetadataXMLReader::focus(QXmlQuery &query, QIODevice *device)
 
 QSharedPointer<QXmlQuery> MetadataXMLReader::query(QIODevice *device)
 {
+    // The namespace scan, which reads the whole document anyway, checks its
+    // nesting (readWithQuery refuses it): a check here would read it once more.
     QSharedPointer<QXmlQuery> q = confinedQuery();
-    if (!focus(*q, device))
+    if (!device || !q->setFocus(device))
         return nullptr;
     return q;
 }
@@ -104,9 +109,17 @@ MetadataXMLReader::NamespaceMap MetadataXMLReader::documentNamespaces(QIODevice 
     if (!device)
         return map;
     QXmlStreamReader reader(device);
+    int depth = 0;
     while (!reader.atEnd() && !reader.hasError()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement)
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+        if (token != QXmlStreamReader::StartElement)
             continue;
+        if (++depth > Util::Dom::MaxNesting) {
+            map.insert(tooDeepMark(), QString());
+            break;
+        }
         const QXmlStreamNamespaceDeclarations declarations = reader.namespaceDeclarations();
         for (const QXmlStreamNamespaceDeclaration &d : declarations)
             map.insert(d.prefix().toString(), d.namespaceUri().toString());
@@ -211,6 +224,11 @@ ImportAsset MetadataXMLReader::readWithQuery(const QSharedPointer<QXmlQuery> &q,
 {
     const QList<Kelm::MetadataFieldMapping> fieldMappings = mapping.fieldMappings();
     qDebug() << "MetadataXMLReader - namespace:" << namespaces;
+    if (namespaces.contains(tooDeepMark())) {
+        qWarning() << "MetadataXMLReader: refused: elements nested deeper than" << Util::Dom::MaxNesting << "levels";
+        base.messages.append(QCoreApplication::translate("AssetIO", "Unable to parse file"));
+        return base;
+    }
     if (!q) {
         qWarning() << "MetadataXMLReader::focus failed";
         base.messages.append(QCoreApplication::translate("AssetIO", "Unable to parse file"));

@@ -48,7 +48,9 @@ public:
     bool canRead(QIODevice *device) override;
     //! A query focused on the document; null when it cannot be parsed.
     virtual QSharedPointer<QXmlQuery> query(QIODevice *device);
-    //! The namespace declarations of the whole document, the device rewound.
+    //! The namespace declarations of the whole document, the device rewound;
+    //! a document nested deeper than Util::Dom::MaxNesting is marked, and
+    //! readWithQuery refuses it.
     virtual NamespaceMap namespacesOf(QIODevice *device);
     //! What the format's own parser finds in the document, in document order;
     //! plain XML has no parser of its own, only the field mappings read it.
