@@ -75,7 +75,7 @@ ImportAsset CachedMetadataCatDVXMLReader::readClip(QIODevice *device, bool stric
     clip.setData(catalogue.clipDocument(index));
     clip.open(QIODevice::ReadOnly);
     const QSharedPointer<QXmlQuery> q = confinedQuery();
-    if (!q->setFocus(&clip)) {
+    if (!focus(*q, &clip)) {
         qWarning() << "CatDV catalogue: the document of clip" << index << "could not be read; reading the whole file";
         return MetadataCatDVXMLReader::readClip(device, strict, merged, restricted, index);
     }

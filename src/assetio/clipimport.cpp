@@ -136,7 +136,10 @@ ClipLogData evsClipFromXMLData(const QByteArray &bytes)
 {
     ClipLogData result;
     QDomDocument document;
-    if (document.setContent(bytes)) {
+    Util::Dom::ParseError error;
+    if (!Util::Dom::parse(document, bytes, false, &error)) {
+        qWarning() << "evsClipFromXMLData:" << error.message << "(" << error.line << "," << error.column << ")";
+    } else {
         const QDomElement name = firstBelow(document.documentElement(), QStringLiteral("XT_ClipName"));
         if (document.documentElement().tagName() == QLatin1String("XT_ClipName"))
             result.clip.metadata().setClipName(document.documentElement().text());

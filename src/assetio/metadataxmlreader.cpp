@@ -2,6 +2,7 @@
 
 #include "assetio/metadataimportbase.h"
 #include "assetio/storevalue.h"
+#include "util/dom.h"
 #include "util/secretmask.h"
 #include "util/stoprequest.h"
 
@@ -60,6 +61,9 @@ QAbstractMessageHandler *positionOnlyHandler()
 
 bool isBlank(const QString &text) { return text.trimmed().isEmpty(); }
 
+//! Stands in the namespaces of a document nested too deeply: no prefix has a space.
+QString tooDeepMark() { return QStringLiteral(" nested too deeply"); }
+
 } // namespace
 
 namespace AssetIO {
@@ -77,8 +81,22 @@ ImportAsset MetadataXMLReader::scan(QIODevice *device, bool strict)
     return read(device, strict, base(), mapping());
 }
 
+bool MetadataXMLReader::focus(QXmlQuery &query, QIODevice *device)
+{
+    if (!device)
+        return false;
+    QString message;
+    if (!Util::Dom::nestsWithinBound(device, &message)) {
+        qWarning() << "MetadataXMLReader::focus: refused:" << message;
+        return false;
+    }
+    return query.setFocus(device);
+}
+
 QSharedPointer<QXmlQuery> MetadataXMLReader::query(QIODevice *device)
 {
+    // The namespace scan, which reads the whole document anyway, checks its
+    // nesting (readWithQuery refuses it): a check here would read it once more.
     QSharedPointer<QXmlQuery> q = confinedQuery();
     if (!device || !q->setFocus(device))
         return nullptr;
@@ -91,9 +109,17 @@ MetadataXMLReader::NamespaceMap MetadataXMLReader::documentNamespaces(QIODevice 
     if (!device)
         return map;
     QXmlStreamReader reader(device);
+    int depth = 0;
     while (!reader.atEnd() && !reader.hasError()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement)
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+        if (token != QXmlStreamReader::StartElement)
             continue;
+        if (++depth > Util::Dom::MaxNesting) {
+            map.insert(tooDeepMark(), QString());
+            break;
+        }
         const QXmlStreamNamespaceDeclarations declarations = reader.namespaceDeclarations();
         for (const QXmlStreamNamespaceDeclaration &d : declarations)
             map.insert(d.prefix().toString(), d.namespaceUri().toString());
@@ -198,6 +224,11 @@ ImportAsset MetadataXMLReader::readWithQuery(const QSharedPointer<QXmlQuery> &q,
 {
     const QList<Kelm::MetadataFieldMapping> fieldMappings = mapping.fieldMappings();
     qDebug() << "MetadataXMLReader - namespace:" << namespaces;
+    if (namespaces.contains(tooDeepMark())) {
+        qWarning() << "MetadataXMLReader: refused: elements nested deeper than" << Util::Dom::MaxNesting << "levels";
+        base.messages.append(QCoreApplication::translate("AssetIO", "Unable to parse file"));
+        return base;
+    }
     if (!q) {
         qWarning() << "MetadataXMLReader::focus failed";
         base.messages.append(QCoreApplication::translate("AssetIO", "Unable to parse file"));
@@ -268,7 +299,7 @@ bool MetadataXMLReader::canRead(QIODevice *device)
     device->seek(0);
     const QSharedPointer<QXmlQuery> q = confinedQuery();
     bool found = false;
-    if (q->setFocus(device)) {
+    if (focus(*q, device)) {
         q->setQuery(namespaceDeclarations(mapping().contentMatchRule(), namespaces));
         if (q->isValid()) {
             QXmlResultItems items;

@@ -48,7 +48,9 @@ public:
     bool canRead(QIODevice *device) override;
     //! A query focused on the document; null when it cannot be parsed.
     virtual QSharedPointer<QXmlQuery> query(QIODevice *device);
-    //! The namespace declarations of the whole document, the device rewound.
+    //! The namespace declarations of the whole document, the device rewound;
+    //! a document nested deeper than Util::Dom::MaxNesting is marked, and
+    //! readWithQuery refuses it.
     virtual NamespaceMap namespacesOf(QIODevice *device);
     //! What the format's own parser finds in the document, in document order;
     //! plain XML has no parser of its own, only the field mappings read it.
@@ -68,6 +70,9 @@ public:
 
     //! A query that can load nothing but its focus.
     static QSharedPointer<QXmlQuery> confinedQuery();
+    //! Focuses the query on the document, rewound; a document nesting deeper
+    //! than Util::Dom::MaxNesting is refused with a warning.
+    static bool focus(QXmlQuery &query, QIODevice *device);
 };
 
 } // namespace AssetIO

@@ -1,9 +1,11 @@
 #include "assetio/xmlmetadatamapping.h"
 
 #include "assetio/samplefieldmappings.h"
+#include "util/dom.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDebug>
 
 namespace Kelm {
 
@@ -21,6 +23,13 @@ QString XMLMetadataMapping::import(const QStringList &)
     QBuffer buffer;
     buffer.setData(importData());
     buffer.open(QIODevice::ReadOnly);
+    // Each element's sample is named by its whole path: a sample nested
+    // thousands deep would take gigabytes in names alone.
+    QString refusal;
+    if (!Util::Dom::nestsWithinBound(&buffer, &refusal)) {
+        qWarning() << "XMLMetadataMapping::import: refused:" << refusal;
+        return kindText("XML is nested too deeply.") + QLatin1Char('\n') + refusal;
+    }
     m_reader.setDevice(&buffer);
     while (!m_reader.atEnd()) {
         switch (m_reader.readNext()) {

@@ -78,6 +78,20 @@ QStringList directoryPathParts(const QString &path)
     return QDir::fromNativeSeparators(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
+//! Folders a location may lie below. The tree's rows are walked by recursion
+//! and each keeps its whole path: a server's path of many thousand folders
+//! would overflow the stack and take gigabytes. Real media lie a few dozen deep.
+constexpr int MaxFolderDepth = 256;
+
+bool refusedAsTooDeep(const QStringList &parts, const QString &path)
+{
+    if (parts.size() <= MaxFolderDepth)
+        return false;
+    qWarning() << "MediaMetaDataDirectoryModel: refused a location" << parts.size() << "folders deep:"
+               << path.left(200);
+    return true;
+}
+
 QList<Kelm::ProjectData> directoryServiceProjects()
 {
     return KelmAPI::getProjects(Kelm::UserData::current().username());
@@ -181,8 +195,10 @@ public:
 void MediaMetaDataDirectoryModel::MediaMetaDataDirectoryModelPrivate::placeByLocation(AssetEntry *entry,
                                                                                       const Kelm::LocationData &location)
 {
-    const QStringList components
-        = directoryPathParts(location.relativeMediaDirectory(Kelm::UserData::current().username()));
+    const QString directory = location.relativeMediaDirectory(Kelm::UserData::current().username());
+    const QStringList components = directoryPathParts(directory);
+    if (refusedAsTooDeep(components, directory))
+        return;
     const QUuid uuid = location.mediaSpaceUuid();
     DirectoryNode *space = uuid.isNull() ? root : topRow([&uuid](const DirectoryNode *n) {
         return n->spaceRow && n->mediaSpace.uuid() == uuid;
@@ -235,7 +251,7 @@ void MediaMetaDataDirectoryModel::MediaMetaDataDirectoryModelPrivate::placeByLoc
         }
     } else {
         QStringList parts = directoryPathParts(path);
-        if (parts.size() < 2)
+        if (parts.size() < 2 || refusedAsTooDeep(parts, path))
             return;
         parts.removeLast();
         parent = root;

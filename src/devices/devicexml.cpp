@@ -1,5 +1,7 @@
 #include "devices/devicexml.h"
 
+#include "util/dom.h"
+
 #include <QDebug>
 #include <QDomNodeList>
 #include <QFile>
@@ -43,12 +45,16 @@ QDomDocument readClipData(const QString &path)
 QDomDocument parse(const QByteArray &bytes, const QString &origin)
 {
     QDomDocument document(QStringLiteral("clip"));
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!document.setContent(bytes, false, &message, &line, &column))
-        qWarning() << "DeviceXML: XML error in" << origin << "at line" << line << "column" << column << ":"
-                   << message;
+    Util::Dom::ParseError error;
+    if (Util::Dom::parse(document, bytes, false, &error))
+        return document;
+    if (error.refused) {
+        qWarning() << "DeviceXML: refused" << origin << "at line" << error.line << "column" << error.column << ":"
+                   << error.message;
+        return QDomDocument();
+    }
+    qWarning() << "DeviceXML: XML error in" << origin << "at line" << error.line << "column" << error.column << ":"
+               << error.message;
     return document;
 }
 

@@ -33,9 +33,9 @@ struct Query
 //! Whole files larger than this are not read: a card's sidecar files are small.
 constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
 
-//! A null document when the file is missing, unreadable or too large; text that
-//! does not parse gives a non-null document holding what was parsed, with a
-//! warning naming the position.
+//! A null document when the file is missing, unreadable, too large or nested
+//! too deeply (Util::Dom::parse); text that does not parse gives a non-null
+//! document holding what was parsed, with a warning naming the position.
 QDomDocument readClipData(const QString &path);
 QDomDocument parse(const QByteArray &bytes, const QString &origin);
 

@@ -3,11 +3,145 @@
 #include "util/stoppabledevice.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDomCharacterData>
 #include <QDomNodeList>
+#include <QXmlInputSource>
+#include <QXmlSimpleReader>
+#include <QXmlStreamReader>
+
+// The bound sits in the SAX reader QDomDocument itself parses with (the one of
+// its QByteArray and QIODevice overloads), so that it sees exactly the
+// elements the tree gets, those of entities included. A check with another
+// parser first would not: QXmlStreamReader stops at an undeclared entity or an
+// unknown encoding that this one reads on past.
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
 
 namespace Util::Dom {
+
+namespace {
+
+QString tooDeepMessage()
+{
+    return QCoreApplication::translate("Util::Dom", "elements nested deeper than %1 levels").arg(MaxNesting);
+}
+
+//! Passes every event on to the DOM's own handler and ends the parse at the
+//! first element too deep.
+class NestingGuard : public QXmlContentHandler
+{
+public:
+    QXmlContentHandler *inner = nullptr;
+    bool refused = false;
+
+    void setDocumentLocator(QXmlLocator *locator) override { inner->setDocumentLocator(locator); }
+    bool startDocument() override { return inner->startDocument(); }
+    bool endDocument() override { return inner->endDocument(); }
+    bool startPrefixMapping(const QString &prefix, const QString &uri) override
+    {
+        return inner->startPrefixMapping(prefix, uri);
+    }
+    bool endPrefixMapping(const QString &prefix) override { return inner->endPrefixMapping(prefix); }
+    bool startElement(const QString &namespaceURI, const QString &localName, const QString &qName,
+                      const QXmlAttributes &attributes) override
+    {
+        if (++m_depth > MaxNesting) {
+            refused = true;
+            return false;
+        }
+        return inner->startElement(namespaceURI, localName, qName, attributes);
+    }
+    bool endElement(const QString &namespaceURI, const QString &localName, const QString &qName) override
+    {
+        --m_depth;
+        return inner->endElement(namespaceURI, localName, qName);
+    }
+    bool characters(const QString &text) override { return inner->characters(text); }
+    bool ignorableWhitespace(const QString &text) override { return inner->ignorableWhitespace(text); }
+    bool processingInstruction(const QString &target, const QString &data) override
+    {
+        return inner->processingInstruction(target, data);
+    }
+    bool skippedEntity(const QString &name) override { return inner->skippedEntity(name); }
+    QString errorString() const override { return refused ? tooDeepMessage() : inner->errorString(); }
+
+private:
+    int m_depth = 0;
+};
+
+class DeclarationGuard : public QXmlDeclHandler
+{
+public:
+    QXmlDeclHandler *inner = nullptr;
+    bool refused = false;
+
+    bool attributeDecl(const QString &element, const QString &attribute, const QString &type,
+                       const QString &valueDefault, const QString &value) override
+    {
+        return inner->attributeDecl(element, attribute, type, valueDefault, value);
+    }
+    bool internalEntityDecl(const QString &name, const QString &value) override
+    {
+        if (!count())
+            return false;
+        return inner->internalEntityDecl(name, value);
+    }
+    bool externalEntityDecl(const QString &name, const QString &publicId, const QString &systemId) override
+    {
+        if (!count())
+            return false;
+        return inner->externalEntityDecl(name, publicId, systemId);
+    }
+    QString errorString() const override
+    {
+        return refused ? QCoreApplication::translate("Util::Dom", "more than %1 entity declarations")
+                             .arg(MaxEntityDeclarations)
+                       : inner->errorString();
+    }
+
+private:
+    bool count()
+    {
+        refused = ++m_declarations > MaxEntityDeclarations;
+        return !refused;
+    }
+
+    int m_declarations = 0;
+};
+
+//! The reader QDomDocument::setContent makes for itself, with the guards put
+//! between it and the handlers the document gives it.
+class GuardedReader : public QXmlSimpleReader
+{
+public:
+    explicit GuardedReader(bool namespaceProcessing)
+    {
+        setFeature(QStringLiteral("http://xml.org/sax/features/namespaces"), namespaceProcessing);
+        setFeature(QStringLiteral("http://xml.org/sax/features/namespace-prefixes"), !namespaceProcessing);
+        setFeature(QStringLiteral("http://trolltech.com/xml/features/report-whitespace-only-CharData"), false);
+    }
+
+    bool refused() const { return m_nesting.refused || m_declarations.refused; }
+
+    void setContentHandler(QXmlContentHandler *handler) override
+    {
+        m_nesting.inner = handler;
+        QXmlSimpleReader::setContentHandler(handler ? &m_nesting : nullptr);
+    }
+    void setDeclHandler(QXmlDeclHandler *handler) override
+    {
+        m_declarations.inner = handler;
+        QXmlSimpleReader::setDeclHandler(handler ? &m_declarations : nullptr);
+    }
+
+private:
+    NestingGuard m_nesting;
+    DeclarationGuard m_declarations;
+};
+
+} // namespace
 
 void appendText(QDomDocument &document, QDomNode &parent, const QString &text)
 {
@@ -94,6 +228,65 @@ QString elementText(const QDomElement &element, const QString &tagName)
     return QString();
 }
 
+bool parse(QDomDocument &document, QIODevice *device, bool namespaceProcessing, ParseError *error)
+{
+    ParseError ignored;
+    ParseError &e = error ? *error : ignored;
+    e = ParseError();
+    if (!device) {
+        document.clear();
+        return false;
+    }
+    QXmlInputSource source(device);
+    GuardedReader reader(namespaceProcessing);
+    if (document.setContent(&source, &reader, &e.message, &e.line, &e.column))
+        return true;
+    if (reader.refused()) {
+        e.refused = true;
+        document.clear();
+    }
+    return false;
+}
+
+bool parse(QDomDocument &document, const QByteArray &bytes, bool namespaceProcessing, ParseError *error)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return parse(document, &buffer, namespaceProcessing, error);
+}
+
+bool nestsWithinBound(QIODevice *device, QString *message)
+{
+    if (!device || !device->seek(0)) {
+        if (message)
+            *message = QStringLiteral("the document cannot be read from its start");
+        return false;
+    }
+    QXmlStreamReader reader(device);
+    int depth = 0;
+    bool within = true;
+    while (within && !reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            within = ++depth <= MaxNesting;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!within && message)
+        *message = QStringLiteral("%1 (line %2, column %3)")
+                       .arg(tooDeepMessage())
+                       .arg(reader.lineNumber())
+                       .arg(reader.columnNumber());
+    device->seek(0);
+    return within;
+}
+
 bool readXMLFile(QDomDocument &document, const QByteArray &bytes)
 {
     // The parser takes the bytes a block at a time from a device whose reads end
@@ -102,18 +295,19 @@ bool readXMLFile(QDomDocument &document, const QByteArray &bytes)
     Util::StoppableDevice<QBuffer> device;
     device.setData(bytes);
     device.open(QIODevice::ReadOnly);
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (document.setContent(&device, false, &message, &line, &column))
+    ParseError error;
+    if (parse(document, &device, false, &error))
         return true;
     if (Util::stopRequested()) {
         document.clear();
-        qDebug() << "readXMLFile: the parse was stopped at line" << line;
+        qDebug() << "readXMLFile: the parse was stopped at line" << error.line;
         return false;
     }
-    qWarning() << "readXMLFile:" << message << "(" << line << "," << column << ")";
+    qWarning() << "readXMLFile:" << (error.refused ? "refused:" : "") << error.message << "(" << error.line << ","
+               << error.column << ")";
     return false;
 }
 
 } // namespace Util::Dom
+
+QT_WARNING_POP

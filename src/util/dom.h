@@ -7,6 +7,8 @@
 #include <QDomNode>
 #include <QString>
 
+class QIODevice;
+
 //! Builders and readers over Qt's DOM for the import and export code. Every
 //! builder creates its node with the document and appends it as the parent's
 //! last child; a null parent takes no child and the new node is still returned.
@@ -37,9 +39,44 @@ QDomElement childElement(const QDomNode &node, const QString &tagName);
 //! name; a null text when there is no such descendant or it starts with an element.
 QString elementText(const QDomElement &element, const QString &tagName);
 
+//! Elements nest no deeper than this in a document read from outside. Real
+//! documents nest a few dozen levels at most; Qt's parser and every walk of a
+//! DOM tree (its destructor, text(), toString()) recurse once per level, up to
+//! 1.5 KB of stack each, so the bound keeps them far inside the smallest
+//! thread stack a parse runs on (2 MB).
+constexpr int MaxNesting = 256;
+//! Entity declarations a document's DTD may make: Qt's parser checks each new
+//! one against all those before it, and a few thousand chained ones take minutes.
+constexpr int MaxEntityDeclarations = 1024;
+
+struct ParseError
+{
+    QString message;
+    int line = 0;
+    int column = 0;
+    //! The document was refused for its nesting or its DTD, not for its syntax.
+    bool refused = false;
+};
+
+//! QDomDocument::setContent for bytes from a file, a stream or a peer: the
+//! same parser, stopped at the first element nested deeper than MaxNesting or
+//! the declaration past MaxEntityDeclarations. Such a document is refused:
+//! false, the document null and error->refused set. Any other failure leaves
+//! what was parsed up to it, as setContent does. Nothing is logged.
+bool parse(QDomDocument &document, QIODevice *device, bool namespaceProcessing, ParseError *error = nullptr);
+bool parse(QDomDocument &document, const QByteArray &bytes, bool namespaceProcessing = false,
+           ParseError *error = nullptr);
+
+//! Whether the device's XML nests within MaxNesting as QXmlStreamReader (and so
+//! XmlPatterns) reads it; text that is not well formed counts up to its fault.
+//! The device is read from its start and left there; one that cannot seek
+//! is refused. False sets the message.
+bool nestsWithinBound(QIODevice *device, QString *message = nullptr);
+
 //! Parses the bytes (no namespace processing); a failure is logged with its
 //! line and column and returns false. A parse on a thread asked to stop
 //! (Util::stopRequested) ends at once and returns false with an empty document.
+//! A document nesting deeper than MaxNesting is refused with a warning.
 bool readXMLFile(QDomDocument &document, const QByteArray &bytes);
 
 } // namespace Util::Dom

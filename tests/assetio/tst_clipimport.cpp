@@ -1,5 +1,11 @@
+#include "assetio/assetxml.h"
 #include "assetio/clipimport.h"
+#include "assetio/markerimport.h"
+#include "assetio/sportscode.h"
+#include "support/deepnesting.h"
 #include "support/messagelog.h"
+
+#include <functional>
 
 #include <QtTest>
 
@@ -54,6 +60,8 @@ private slots:
     void fcpWithoutDuration();
     void catDV();
     void evs();
+    void deepDocumentsAreRefused_data();
+    void deepDocumentsAreRefused();
     void hasElement();
     void colours();
 };
@@ -188,6 +196,55 @@ void TestClipImport::evs()
         AssetIO::evsClipFromXMLData("<XT><a><XT_ClipName>First</XT_ClipName></a><XT_ClipName>Second</XT_ClipName></XT>");
     QCOMPARE(clip.clip.metadata().clipName(), QString("First"));
     QVERIFY(AssetIO::evsClipFromXMLData("not xml").clip.metadata().clipName().isEmpty());
+}
+
+using CountOf = std::function<int(const QByteArray &)>;
+Q_DECLARE_METATYPE(CountOf)
+
+void TestClipImport::deepDocumentsAreRefused_data()
+{
+    QTest::addColumn<CountOf>("countOf");
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("final cut")
+        << CountOf([](const QByteArray &b) { return int(AssetIO::fcpClipsFromXMLData(b).size()); })
+        << fcpClip(25, "FALSE", "NDF", 0, 250, TestSupport::nestedXml(50000)) << "readXMLFile: refused";
+    QTest::newRow("catdv")
+        << CountOf([](const QByteArray &b) { return int(AssetIO::catDVClipsFromXMLData(b).size()); })
+        << "<xmeml><clip><name>A</name>" + TestSupport::nestedXml(50000) + "</clip></xmeml>" << "readXMLFile: refused";
+    QTest::newRow("evs")
+        << CountOf([](const QByteArray &b) {
+               return int(!AssetIO::evsClipFromXMLData(b).clip.metadata().clipName().isEmpty());
+           })
+        << "<XT><XT_ClipName>First</XT_ClipName>" + TestSupport::nestedXml(50000) + "</XT>" << "evsClipFromXMLData:";
+    QTest::newRow("sportscode")
+        << CountOf([](const QByteArray &b) { return int(AssetIO::sportsCodeInstancesFromXML(b).size()); })
+        << "<file><ALL_INSTANCES><instance><ID>1</ID><code>A</code>" + TestSupport::nestedXml(50000)
+               + "</instance></ALL_INSTANCES></file>"
+        << "readXMLFile: refused";
+    QTest::newRow("kelm assets")
+        << CountOf([](const QByteArray &b) { return int(AssetIO::clipsFromXMLData(b).size()); })
+        << "<assets><asset><name>A</name>" + TestSupport::nestedXml(50000) + "</asset></assets>"
+        << "readXMLFile: refused";
+    QTest::newRow("kelm log entries")
+        << CountOf([](const QByteArray &b) { return int(AssetIO::logEntriesFromXMLData(b).size()); })
+        << "<logentries><logentry><name>A</name>" + TestSupport::nestedXml(50000) + "</logentry></logentries>"
+        << "readXMLFile: refused";
+}
+
+// Each reader of an imported document refuses one nested deeper than any real
+// file with a warning, on the smallest stack an import runs on.
+void TestClipImport::deepDocumentsAreRefused()
+{
+    QFETCH(CountOf, countOf);
+    QFETCH(QByteArray, document);
+    QFETCH(QString, warning);
+    MessageLog log;
+    const int count = TestSupport::onThreadStack([&] { return countOf(document); });
+    QCOMPARE(count, 0);
+    QVERIFY2(log.contains(QtWarningMsg, QStringList({warning, "nested deeper than 256"})),
+             qPrintable(log.warningText()));
 }
 
 void TestClipImport::hasElement()

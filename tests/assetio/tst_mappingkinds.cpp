@@ -3,6 +3,7 @@
 #include "assetio/metadatareader.h"
 #include "assetio/samplefieldmappings.h"
 #include "data/searchfield.h"
+#include "support/deepnesting.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -75,6 +76,10 @@ void TestMappingKinds::failures_data()
     QTest::newRow("broken xml") << 2 << QByteArray("<a>\n<b></a>") << 2
                                 << "XML is not well formed.\nLine:2 Column:7";
     QTest::newRow("cut xml") << 2 << QByteArray("<a><b>") << 2 << "Premature End Of XML Document.\nLine:1 Column:6";
+    // Every sample is named by its whole path: thousands of levels would take gigabytes.
+    QTest::newRow("nested too deeply") << 2 << TestSupport::nestedXml(257, "x") << 2
+                                       << "XML is nested too deeply.\nelements nested deeper than 256 levels "
+                                          "(line 1, column 771)";
     QTest::newRow("json without id") << 2 << QByteArray("{\"name\": \"x\"}") << 1
                                      << "Unable to load metadata from data - missing metadata mapping id";
     QTest::newRow("json without format") << 2 << QByteArray("{\"metadata_mapping_id\": 3}") << 1

@@ -3,6 +3,7 @@
 #include "assetio/metadatareader.h"
 #include "assetio/metadataxmlreader.h"
 #include "data/searchfield.h"
+#include "support/deepnesting.h"
 #include "support/messagelog.h"
 
 #include <QBuffer>
@@ -159,6 +160,8 @@ private slots:
     void staysInClip_data();
     void staysInClip();
     void formatReaders();
+    void deepDocumentsAreRefused_data();
+    void deepDocumentsAreRefused();
     void readsTheFileOncePerImport_data();
     void readsTheFileOncePerImport();
 };
@@ -573,6 +576,40 @@ void TestMetadataXMLReader::formatReaders()
         QVERIFY(reader);
         QVERIFY(reader->scan(nullptr, true).asset.custom().isEmpty());
     }
+}
+
+void TestMetadataXMLReader::deepDocumentsAreRefused_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QByteArray>("document");
+    const QByteArray deep = TestSupport::nestedXml(50000);
+    QTest::newRow("plain XML") << int(AssetIO::ImportExportXML) << "<r><note>n</note>" + deep + "</r>";
+    QTest::newRow("KELM XML") << int(AssetIO::ImportExportKelmXML) << "<kelm><note>n</note>" + deep + "</kelm>";
+    QTest::newRow("FCP 7") << int(AssetIO::ImportExportFCPXML)
+                           << "<xmeml><clip id=\"1\"><name>C</name></clip><note>n</note>" + deep + "</xmeml>";
+    QTest::newRow("EVS") << int(AssetIO::ImportExportEVSXML) << "<EVS_Metadatas><note>n</note>" + deep + "</EVS_Metadatas>";
+    QTest::newRow("Sports Code") << int(AssetIO::ImportExportSportsCodeXML)
+                                 << "<file><ALL_INSTANCES><instance><ID>1</ID><code>A</code></instance>"
+                                    "</ALL_INSTANCES><note>n</note>" + deep + "</file>";
+    QTest::newRow("CatDV") << int(AssetIO::ImportExportCatDVXML)
+                           << "<xmeml><clip><name>A</name></clip><note>n</note>" + deep + "</xmeml>";
+}
+
+// A document nested deeper than any real file is refused with a warning by
+// every format, on the smallest stack an import runs on: the import fails, it
+// does not read as a file without values.
+void TestMetadataXMLReader::deepDocumentsAreRefused()
+{
+    QFETCH(int, format);
+    QFETCH(QByteArray, document);
+    MessageLog log;
+    const ImportAsset result = TestSupport::onThreadStack([&] {
+        return readWith(mappingOf(AssetIO::ImportExportFormat(format), {custom("//note", "Note")}), document,
+                        assetNamed("/m/A.mov", "A"));
+    });
+    QVERIFY(!result.asset.customValue("Note").isValid());
+    QVERIFY2(result.messages.contains("Unable to parse file"), qPrintable(result.messages.join("\n")));
+    QVERIFY2(log.contains(QtWarningMsg, "nested deeper than 256"), qPrintable(log.warningText()));
 }
 
 void TestMetadataXMLReader::readsTheFileOncePerImport_data()

@@ -3,6 +3,7 @@
 #include "browser/assetentry.h"
 #include "browser/mediametadatadirectorymodel.h"
 #include "data/clipdata.h"
+#include "support/messagelog.h"
 
 #include <QtTest>
 
@@ -157,6 +158,30 @@ private slots:
         const QStringList below = tree(*model, top, depth + 1);
         QCOMPARE(below, (QStringList{pad + "  a", pad + "    x", pad + "      clip 4", pad + "  b", pad + "    x",
                                      pad + "      clip 5", pad + "  x", pad + "    x", pad + "      clip 6"}));
+    }
+
+    // A location thousands of folders deep is refused with a warning; the
+    // clip's other locations still show.
+    void aLocationTooDeepIsRefused()
+    {
+        Kelm::ClipData record = clipRecord(9, QStringLiteral("clip 9"));
+        Kelm::FileData file;
+        file.setFileID(9);
+        Kelm::FileLocationData where(file);
+        where.locations() << location(109, QStringLiteral("A"), spaceA, QStringLiteral("d/").repeated(5000) + "a9.mxf")
+                          << location(209, QStringLiteral("B"), spaceB, QStringLiteral("b9.mxf"));
+        Kelm::VideoEssenceData video;
+        video.setFile(where);
+        record.setVideo({video});
+        record.clearModified();
+        TestSupport::MessageLog log;
+        TreeStore store;
+        auto model = newModel();
+        model->setStore(&store);
+        store.addEntry(new AssetEntry(ClipPtr(new Clip(record, false))));
+        QCOMPARE(tree(*model), (QStringList{"B", "  clip 9"}));
+        QVERIFY2(log.contains(QtWarningMsg, QStringList({"MediaMetaDataDirectoryModel: refused a location", "5000"})),
+                 qPrintable(log.warningText()));
     }
 
     void removingAnEntryTakesItsEmptiedRowsAlong()

@@ -6,6 +6,7 @@
 #include "media/encodings.h"
 #include "media/timecode.h"
 #include "support/cardbuilder.h"
+#include "support/deepnesting.h"
 #include "support/messagelog.h"
 
 #include <QProcess>
@@ -329,6 +330,40 @@ private slots:
         QVERIFY(clips.contains(QStringList({"0001AA.MXF", "0001AA00.MXF", "0001AA01.MXF"})));
         const Media::ClipInfo info = structure->readClipMetaData(card.path(QStringLiteral("CONTENTS/VIDEO/0002AA.MXF")));
         QVERIFY(info.start == -1 || info.start >= 0);
+    }
+
+    // A clip XML nested deeper than any camera writes one is refused with a
+    // warning, as the card is opened, on a thread of the smallest stack: the
+    // clip is no clip, the card and its other clips are read as before.
+    void deepClipXmlIsRefused()
+    {
+        QTemporaryDir dir;
+        const CardBuilder card(dir.path());
+        card.p2Clip({QStringLiteral("0001AA"), QStringLiteral("G1")});
+        card.p2Clip({QStringLiteral("0002AA"), QStringLiteral("G2")});
+        QByteArray xml = CardBuilder::p2ClipXml({QStringLiteral("0001AA"), QStringLiteral("G1")});
+        xml.insert(xml.indexOf("</ClipMetadata>"), TestSupport::nestedXml(50000));
+        card.file(QStringLiteral("CONTENTS/CLIP/0001AA.XML"), xml);
+        MessageLog log;
+        struct Opened
+        {
+            QString type;
+            QList<QStringList> clips;
+            QString model;
+            bool deepClipRead;
+        };
+        const Opened opened = TestSupport::onThreadStack([&] {
+            const Device device(QDir(card.root()));
+            const Media::ClipInfo deep =
+                device.structure()->readClipMetaData(card.path(QStringLiteral("CONTENTS/VIDEO/0001AA.MXF")));
+            return Opened{device.structure()->typeName(), clipFiles(device.structure()), device.description().model,
+                          deep.rate.isValid()};
+        });
+        QCOMPARE(opened.type, QStringLiteral("P2Structure"));
+        QCOMPARE(opened.clips, QList<QStringList>({{"0002AA.MXF", "0002AA00.MXF", "0002AA01.MXF"}}));
+        QVERIFY(!opened.deepClipRead);
+        QVERIFY2(log.contains(QtWarningMsg, QStringList({"DeviceXML: refused", "0001AA.XML", "nested deeper than 256"})),
+                 qPrintable(log.texts(QtWarningMsg).join("\n")));
     }
 
     // The cache reads a clip XML again when the camera rewrote it.

@@ -1,7 +1,9 @@
+#include "support/deepnesting.h"
 #include "support/messagelog.h"
 #include "util/dom.h"
 #include "util/stoprequest.h"
 
+#include <QBuffer>
 #include <QScopeGuard>
 #include <QThread>
 #include <QTimeZone>
@@ -26,6 +28,10 @@ private slots:
     void readXmlFile();
     void readXmlFileEndsWhenAskedToStop_data();
     void readXmlFileEndsWhenAskedToStop();
+    void nestingBound_data();
+    void nestingBound();
+    void streamNestingBound_data();
+    void streamNestingBound();
 };
 
 void TestDom::buildersAppendInOrder()
@@ -208,6 +214,118 @@ void TestDom::readXmlFileEndsWhenAskedToStop()
     QCOMPARE(notes, read ? 2000 : 0);
     // A stop is no fault of the file: nothing to warn of.
     QVERIFY2(log.texts(QtWarningMsg).isEmpty(), qPrintable(log.texts(QtWarningMsg).join("\n")));
+}
+
+namespace {
+
+//! Entities each holding the one before, in an element of its own when
+//! \a elements: \a count levels below the root.
+QByteArray entityChain(int count, bool elements = true)
+{
+    const QByteArray open = elements ? "<b>" : "";
+    const QByteArray close = elements ? "</b>" : "";
+    QByteArray xml = "<!DOCTYPE r [<!ENTITY e0 \"" + (elements ? QByteArray("<b/>") : QByteArray("x")) + "\">";
+    for (int i = 1; i < count; ++i)
+        xml += "<!ENTITY e" + QByteArray::number(i) + " \"" + open + "&e" + QByteArray::number(i - 1) + ";" + close
+               + "\">";
+    return xml + "]><r>&e" + QByteArray::number(count - 1) + ";</r>";
+}
+
+} // namespace
+
+void TestDom::nestingBound_data()
+{
+    using TestSupport::nestedXml;
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<bool>("parsed");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("message");
+
+    const int bound = Util::Dom::MaxNesting;
+    QTest::newRow("at the bound") << nestedXml(bound, "x") << true << false << QString();
+    QTest::newRow("one past") << nestedXml(bound + 1) << false << true << "nested deeper than 256";
+    QTest::newRow("50,000 levels") << nestedXml(50000) << false << true << "nested deeper than 256";
+    // QXmlStreamReader stops at the undeclared entity; the DOM's parser goes on.
+    QTest::newRow("past an undeclared entity") << nestedXml(50000, QByteArray(), "a").prepend("<r>&nbsp;").append("</r>")
+                                               << false << true << "nested deeper than 256";
+    QTest::newRow("past an unknown encoding")
+        << nestedXml(50000).prepend("<?xml version=\"1.0\" encoding=\"bogus\"?>") << false << true
+        << "nested deeper than 256";
+    QTest::newRow("entities within the bound") << entityChain(bound - 1) << true << false << QString();
+    QTest::newRow("entities past the bound") << entityChain(bound) << false << true << "nested deeper than 256";
+    // Qt's reader checks each declaration against those before it: 10,000 took 50 s.
+    QTest::newRow("thousands of entities") << entityChain(20000, false) << false << true
+                                           << "more than 1024 entity declarations";
+    QTest::newRow("not well formed: what was read stays")
+        << QByteArray("<a><b>1</b><c></a>") << false << false << "tag mismatch";
+}
+
+// Qt's parser recurses once per level: the bound must come before it does,
+// on the smallest stack a parse runs on.
+void TestDom::nestingBound()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(bool, parsed);
+    QFETCH(bool, refused);
+    QFETCH(QString, message);
+    struct Result
+    {
+        bool parsed;
+        Util::Dom::ParseError error;
+        bool null;
+        QString text;
+    };
+    const Result result = TestSupport::onThreadStack([&] {
+        QDomDocument document;
+        Util::Dom::ParseError error;
+        const bool ok = Util::Dom::parse(document, xml, false, &error);
+        return Result{ok, error, document.isNull(), document.documentElement().text()};
+    });
+    QCOMPARE(result.parsed, parsed);
+    QCOMPARE(result.error.refused, refused);
+    QVERIFY2(result.error.message.contains(message), qPrintable(result.error.message));
+    QCOMPARE(result.null, refused);
+    if (parsed)
+        QCOMPARE(result.error.line, 0);
+    else
+        QVERIFY(result.error.line >= 1);
+    if (!parsed && !refused)
+        QCOMPARE(result.text, QStringLiteral("1"));
+
+    MessageLog log;
+    const bool read = TestSupport::onThreadStack([&] {
+        QDomDocument document;
+        return Util::Dom::readXMLFile(document, xml);
+    });
+    QCOMPARE(read, parsed);
+    if (refused)
+        QVERIFY2(log.contains(QtWarningMsg, QStringList({"readXMLFile:", "refused", message})),
+                 qPrintable(log.texts(QtWarningMsg).join("\n")));
+}
+
+void TestDom::streamNestingBound_data()
+{
+    using TestSupport::nestedXml;
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<bool>("within");
+
+    QTest::newRow("at the bound") << nestedXml(Util::Dom::MaxNesting) << true;
+    QTest::newRow("one past") << nestedXml(Util::Dom::MaxNesting + 1) << false;
+    QTest::newRow("past the bound, then not well formed") << nestedXml(50000).append("<") << false;
+    QTest::newRow("not well formed within it") << QByteArray("<a><b></a>") << true;
+}
+
+void TestDom::streamNestingBound()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(bool, within);
+    QBuffer buffer(&xml);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    buffer.seek(3);
+    QString message;
+    QCOMPARE(Util::Dom::nestsWithinBound(&buffer, &message), within);
+    QCOMPARE(buffer.pos(), 0);
+    QCOMPARE(message.contains("nested deeper than 256"), !within);
 }
 
 QTEST_GUILESS_MAIN(TestDom)

@@ -1,5 +1,6 @@
 #include "media/reader/wavfile.h"
 
+#include "util/dom.h"
 #include "util/iff.h"
 
 #include <QDebug>
@@ -85,8 +86,14 @@ void File::readIxml(Binary::Reader data)
     const QString text = QString::fromUtf8(upToZero(bytes));
     qDebug().noquote() << "iXML:\n" + text;
     QDomDocument document;
-    if (text.isEmpty() || !document.setContent(upToZero(bytes)))
+    if (text.isEmpty())
         return;
+    Util::Dom::ParseError error;
+    if (!Util::Dom::parse(document, upToZero(bytes), false, &error)) {
+        if (error.refused)
+            qWarning() << "Wav::File: skipping iXML chunk:" << error.message;
+        return;
+    }
     QString comment = firstElementText(document, QStringLiteral("USER"));
     if (comment.isEmpty())
         comment = firstElementText(document, QStringLiteral("NOTE"));

@@ -5,6 +5,7 @@
 #include "media/reader/uncompressedaudiostream.h"
 #include "media/reader/wavcontainer.h"
 #include "media/reader/wavfile.h"
+#include "support/deepnesting.h"
 #include "support/mediafixtures.h"
 #include "support/messagelog.h"
 
@@ -46,6 +47,7 @@ private slots:
     void headers();
     void metadataChunks_data();
     void metadataChunks();
+    void deepIxmlIsSkipped();
     void decodesLikeFfmpeg_data();
     void decodesLikeFfmpeg();
     void broadcastWaveDescriptionIsTheComment();
@@ -205,6 +207,26 @@ void TestWavContainer::metadataChunks()
         QVERIFY(log.contains(QtDebugMsg, "Wav::File: ignoring chunk"));
         QVERIFY(log.warnings().isEmpty());
     }
+}
+
+// An iXML chunk nested deeper than any recorder writes one is skipped with a
+// warning, on the smallest stack a reader runs on; the sound and the bext
+// description stay.
+void TestWavContainer::deepIxmlIsSkipped()
+{
+    QByteArray bext(602, '\0');
+    bext.replace(0, 11, "Description");
+    const QByteArray ixml = "<BWFXML><SCENE>12A</SCENE>" + TestSupport::nestedXml(50000) + "</BWFXML>";
+    const QString path = m_dir.filePath("deep-ixml.wav");
+    QVERIFY(write(path, riff("WAVE", chunk("fmt ", wavFormat(1, 1, 48000, 16), false) + chunk("bext", bext, false)
+                                         + chunk("iXML", ixml, false) + chunk("data", QByteArray(4, '\0'), false))));
+    TestSupport::MessageLog log;
+    const Opened opened = TestSupport::onThreadStack([&] { return openWav(path); });
+    QVERIFY(opened.ok);
+    QCOMPARE(opened.container->comment(), QStringLiteral("Description"));
+    QCOMPARE(opened.container->scene(), QString());
+    QVERIFY2(log.contains(QtWarningMsg, QStringList({"Wav::File: skipping iXML chunk", "nested deeper than 256"})),
+             qPrintable(log.warnings().join("\n")));
 }
 
 void TestWavContainer::decodesLikeFfmpeg_data()

@@ -1,5 +1,7 @@
 #include "media/reader/mov/movxdcamexxml.h"
 
+#include "util/dom.h"
+
 #include <QDebug>
 #include <QRegularExpression>
 
@@ -23,11 +25,9 @@ const RateCode rateCodes[] = {
 
 MovXdcamExXml::MovXdcamExXml(const QByteArray &xml)
 {
-    QString error;
-    int line = 0;
-    int column = 0;
-    if (!m_document.setContent(xml, false, &error, &line, &column)) {
-        qWarning() << "MovXdcamExXml:" << error << line << column;
+    Util::Dom::ParseError error;
+    if (!Util::Dom::parse(m_document, xml, false, &error)) {
+        qWarning() << "MovXdcamExXml:" << error.message << error.line << error.column;
         return;
     }
     if (m_document.documentElement().tagName() != QLatin1String("NonRealTimeMeta"))

@@ -9,6 +9,7 @@
 #include "media/reader/mov/movreader.h"
 #include "media/reader/mov/movxdcamexxml.h"
 #include "movatoms.h"
+#include "support/deepnesting.h"
 #include "support/messagelog.h"
 
 #include <QTest>
@@ -98,6 +99,7 @@ private slots:
     void hevcConfiguration();
     void xdcamStartTimecode_data();
     void xdcamStartTimecode();
+    void deepXdcamXmlIsRefused();
     void aacDescriptor();
     void pcmEncodings_data();
     void pcmEncodings();
@@ -359,6 +361,18 @@ void TestMovStreams::xdcamStartTimecode()
     QVERIFY(Media::MovXdcamExXml("<NonRealTimeMeta/>").startTimecode().isNull());
     QVERIFY(!Media::MovXdcamExXml("<Other/>").isValid());
     QVERIFY(!Media::MovXdcamExXml("<NonRealTimeMeta").isValid());
+}
+
+// A camera's metadata nested deeper than any camera writes it is refused with
+// a warning, on the smallest stack a reader runs on.
+void TestMovStreams::deepXdcamXmlIsRefused()
+{
+    const QByteArray xml = "<NonRealTimeMeta>" + TestSupport::nestedXml(50000) + "</NonRealTimeMeta>";
+    TestSupport::MessageLog log;
+    const bool valid = TestSupport::onThreadStack([&] { return Media::MovXdcamExXml(xml).isValid(); });
+    QVERIFY(!valid);
+    QVERIFY2(log.contains(QtWarningMsg, QStringList({"MovXdcamExXml:", "nested deeper than 256"})),
+             qPrintable(log.warningText()));
 }
 
 void TestMovStreams::aacDescriptor()
