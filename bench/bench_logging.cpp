@@ -7,24 +7,34 @@
 // thread is held while the metadata service refuses connections, answers 503,
 // answers two seconds late, or comes back to a backlog, and how long the end of
 // the table and of a sequence's markers take while the service is away.
+// And the memory that typing costs: a thousand entries typed as the logging
+// text does (the entry at the first key with the player's picture, its comment
+// at Enter), each stored and announced back as the site's broker does, with the
+// undo history kept as the window keeps it until another template is chosen.
 // The figures are printed after the benchmarks.
 
 // The logging table first: its headers name the custom-field class before the
 // field enumeration of the database headers does.
 #include "logging/kelmcmdaddlog.h"
 #include "logging/kelmlogdataprovider.h"
+#include "logging/kelmcmdupdatelog.h"
 #include "logging/loggingmodel.h"
+#include "logging/loggingmodel_p.h"
 #include "logging/loggingsortmodel.h"
 #include "logging/panel.h"
 #include "markers/sequencemarkers.h"
 
 #include "assets/sequencefixture.h"
 #include "logging/logstore.h"
+#include "logging/stillpreview.h"
 #include "support/httpstandin.h"
 #include "support/mariadbserver.h"
 #include "support/eventloopgap.h"
+#include "support/peakmemory.h"
+#include "support/serviceports.h"
 
 #include "clients/json/kelmapi.h"
+#include "services/servicemonitor.h"
 #include "standin/metadataservice.h"
 #include "standin/siteaccess.h"
 #include "standin/sitedatabase.h"
@@ -35,6 +45,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLoggingCategory>
@@ -391,6 +402,80 @@ void endWhileAway()
                 modelMs, markersMs);
 }
 
+//! The memory a run keeps for each entry typed: the table's rows and the undo
+//! history that the window keeps until the template changes.
+void memoryPerEntry()
+{
+    LogStore store;
+    QImage served(300, 169, QImage::Format_ARGB32);
+    served.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    served.save(&buffer, "PNG");
+    // The service keeps each uploaded picture under a name of its own, and the
+    // files server hands any picture asked for back.
+    store.server.addRoute("POST", "/thumbnail/log_entry/*", [&store](const TestSupport::HttpStandInRequest &request) {
+        const int id = request.target.mid(request.target.lastIndexOf('/') + 1).toInt();
+        const QString name = QStringLiteral("picture-%1.png").arg(id);
+        store.changeLog(id, { { "thumbnail", name } });
+        return TestSupport::HttpStandIn::qvariant(QVariantMap{ { "thumbnail", name } });
+    });
+    TestSupport::HttpStandIn files;
+    files.addRoute("GET", "/*", { TestSupport::HttpStandInReply{ 200, {}, png, true, false } });
+    if (!store.start() || !files.start()) {
+        std::printf("memory per entry: no stand-in\n");
+        return;
+    }
+    TestSupport::setServicePorts({ { QStringLiteral("files_http"), files.port() } });
+    ServiceMonitor::instance()->setStaticHost(ServiceKind::FilesHttp, QHostAddress(QHostAddress::LocalHost));
+    pointClient(store.server.port(), 0);
+    QWidget container;
+    Logging::Panel panel(&container);
+    Logging::LogList::setInstance(&panel);
+    Logging::KelmLogDataProvider provider;
+    panel.setDataProvider(&provider);
+    StillPreview player;
+    player.image = QImage(1920, 1080, QImage::Format_RGB32);
+    player.image.fill(Qt::darkGray);
+    panel.setInterface(&player);
+    panel.setSequences({ target() });
+    Logging::LoggingModel *model = panel.model();
+    runUntil([model] { return model->isIdle(); }, 10000);
+    auto *announcer = model->findChild<Logging::LoggingModelPrivate *>();
+    constexpr int entries = 500;
+    const qint64 before = TestSupport::PeakMemory::restart();
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < entries; ++i) {
+        player.now = Media::Timecode::fromFrames(10 * 3600 * 25 + i * 50, kRate);
+        KelmUndoStack::instance()->push(new KelmCmdAddLog(player.now));
+        const int id = model->entryAt(model->index(model->rowCount() - 1, 0))->id();
+        const Logging::LogListEntry entry = panel.entry(id);
+        KelmUndoStack::instance()->push(
+            new KelmCmdUpdateLog(id, entry.name(), entry.event(), QStringLiteral("comment typed %1").arg(i)));
+        model->writeChanges();
+        runUntil([model] { return model->isIdle() && model->unsentCount() == 0; }, 10000);
+        // The broker announces the stored entry to every client, this one too.
+        const int dbId = panel.entry(id).logEntryId();
+        if (announcer)
+            QMetaObject::invokeMethod(announcer, "onRemoteLogEntryUpdated", Q_ARG(int, 7), Q_ARG(int, dbId));
+        runUntil([model] { return model->isIdle(); }, 10000);
+    }
+    const qint64 typedMs = clock.elapsed();
+    const qint64 after = TestSupport::PeakMemory::restart();
+    KelmUndoStack::instance()->clear();
+    const qint64 cleared = TestSupport::PeakMemory::restart();
+    std::printf("memory per 1000 entries typed (%d typed in %lld ms, each stored and announced back, 300 px pictures): "
+                "%.1f MB with the undo history, %.1f MB of it given back when the history is cleared; "
+                "files server asked for %d pictures\n",
+                entries, typedMs, (after - before) * (1000.0 / entries) / 1e6,
+                (after - cleared) * (1000.0 / entries) / 1e6, int(files.requests().size()));
+    panel.setInterface(nullptr);
+    Logging::LogList::setInstance(nullptr);
+    ServiceMonitor::instance()->setStaticHost(ServiceKind::FilesHttp, QHostAddress());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -406,6 +491,7 @@ int main(int argc, char **argv)
     for (const StallCase &item : stallCases)
         stallFigure(item);
     endWhileAway();
+    memoryPerEntry();
     enterToStored();
     return 0;
 }

@@ -795,11 +795,10 @@ void Logger::LoggerPrivate::connectAction(const char *key, QObject *receiver, co
 
 void Logger::LoggerPrivate::connectRegistryAction(const char *key, const std::function<void()> &work)
 {
+    // The registry warns of a key it does not hold.
     QAction *found = ShortCuts::instance()->action(QLatin1String(key));
-    if (!found) {
-        qWarning() << "Could not find a shortcut defined for" << key;
+    if (!found)
         return;
-    }
     q->addAction(found);
     actions.insert(QLatin1String(key), found);
     // The registry's action is shared: the hook goes with this window.

@@ -3,6 +3,8 @@
 #include "archive/mediaspacebrowser.h"
 #include "archive/mediaspacestore.h"
 #include "browser/assetbrowser.h"
+#include "browser/assetdatastore.h"
+#include "browser/assetview.h"
 #include "browser/devicebrowser.h"
 #include "browser/devicestore.h"
 #include "browser/dirbrowser.h"
@@ -22,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
@@ -33,6 +36,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
+#include <functional>
 #include <iterator>
 
 namespace Logging {
@@ -125,11 +129,25 @@ public:
     QWidget *foldersPage = nullptr;
     DeviceBrowser *deviceBrowser = nullptr;
     DirBrowser *dirBrowser = nullptr;
+    //! What each tab chose last, to show again when the tab is opened while the
+    //! asset browser shows another's choice, and the store that showed it.
+    struct Choice
+    {
+        std::function<void()> show;
+        QPointer<AssetDataStore> store;
+    };
+    Choice choices[std::size(browserTabs)];
+
+    //! Remembers \a show as the choice of the tab of \a page and runs it.
+    void choose(QWidget *page, std::function<void()> show);
 
 public slots:
     //! The card and folder browsers watch the machine's volumes: made only
-    //! once the logger opens their tab.
+    //! once the logger opens their tab. A tab whose choice the asset browser
+    //! no longer shows (a search ran since a media space was chosen) shows it
+    //! again.
     void onTabChanged(int index);
+    void onSearch(const Search::Description &description);
     void init();
     void restoreMediaSpace(const Kelm::MediaSpaceData &space);
     void setMediaSpace(const Kelm::MediaSpaceData &ms);
@@ -192,24 +210,52 @@ MediaBrowser::MediaBrowserPrivate::MediaBrowserPrivate(MediaBrowser *panel)
     MediaMetaDataDirectoryModel::setMediaSpaceIcons(mediaSpaceIcon);
 }
 
+void MediaBrowser::MediaBrowserPrivate::choose(QWidget *page, std::function<void()> show)
+{
+    const int index = tabWidget->indexOf(page);
+    if (index < 0 || size_t(index) >= std::size(choices))
+        return;
+    Choice &choice = choices[index];
+    choice.show = std::move(show);
+    choice.show();
+    choice.store = assetBrowser->view()->store();
+}
+
+void MediaBrowser::MediaBrowserPrivate::onSearch(const Search::Description &description)
+{
+    choose(searchPage, [this, description] { assetBrowser->setSearch(description); });
+}
+
 void MediaBrowser::MediaBrowserPrivate::onTabChanged(int index)
 {
+    if (index >= 0 && size_t(index) < std::size(choices)) {
+        Choice &choice = choices[index];
+        AssetDataStore *shown = assetBrowser->view()->store();
+        if (choice.show && (!choice.store || choice.store != shown)) {
+            choice.show();
+            choice.store = assetBrowser->view()->store();
+        }
+    }
     QWidget *page = tabWidget->widget(index);
     if (page == devicesPage && !deviceBrowser) {
         deviceBrowser = new DeviceBrowser(devicesPage);
         deviceBrowser->setObjectName(QStringLiteral("device_browser"));
         devicesPage->layout()->addWidget(deviceBrowser);
-        connect(deviceBrowser, &DeviceBrowser::devicesChosen, assetBrowser, &AssetBrowser::setDevices);
+        connect(deviceBrowser, &DeviceBrowser::devicesChosen, this, [this](const QList<QDir> &dirs) {
+            choose(devicesPage, [this, dirs] { assetBrowser->setDevices(dirs); });
+        });
         deviceBrowser->initDevices();
     } else if (page == foldersPage && !dirBrowser) {
         dirBrowser = new DirBrowser(foldersPage);
         dirBrowser->setObjectName(QStringLiteral("folder_browser"));
         foldersPage->layout()->addWidget(dirBrowser);
-        connect(dirBrowser, &DirBrowser::dirChosen, assetBrowser, [this](const QDir &dir, bool isDevice) {
-            if (isDevice)
-                assetBrowser->setDevice(dir);
-            else
-                assetBrowser->setDirectory(dir);
+        connect(dirBrowser, &DirBrowser::dirChosen, this, [this](const QDir &dir, bool isDevice) {
+            choose(foldersPage, [this, dir, isDevice] {
+                if (isDevice)
+                    assetBrowser->setDevice(dir);
+                else
+                    assetBrowser->setDirectory(dir);
+            });
         });
         // "Search '<folder>' for Devices...": the cards in the folder, or in
         // the folders inside it, join the Devices tab, which is then shown.
@@ -244,7 +290,7 @@ void MediaBrowser::MediaBrowserPrivate::restoreMediaSpace(const Kelm::MediaSpace
     }
     Settings::instance()->setValue(modeKey, QStringLiteral("mediaspace"));
     if (q->isEnabled())
-        assetBrowser->setMediaSpace(space);
+        choose(mediaSpaceBrowser, [this, space] { assetBrowser->setMediaSpace(space); });
     if (searchPage->metaObject()->indexOfMethod("load()") >= 0)
         QMetaObject::invokeMethod(searchPage, "load");
 }
@@ -252,7 +298,7 @@ void MediaBrowser::MediaBrowserPrivate::restoreMediaSpace(const Kelm::MediaSpace
 void MediaBrowser::MediaBrowserPrivate::setMediaSpace(const Kelm::MediaSpaceData &ms)
 {
     Settings::instance()->setValue(mediaSpaceKey, ms.name());
-    assetBrowser->setMediaSpace(ms);
+    choose(mediaSpaceBrowser, [this, ms] { assetBrowser->setMediaSpace(ms); });
 }
 
 MediaBrowser::MediaBrowser(QWidget *parent)
@@ -300,7 +346,7 @@ void MediaBrowser::setSearchPage(QWidget *page)
     if (current)
         d->tabWidget->setCurrentIndex(index);
     // By name: the page's class lives beside the searches, not here.
-    connect(page, SIGNAL(search(Search::Description)), d->assetBrowser, SLOT(setSearch(Search::Description)));
+    connect(page, SIGNAL(search(Search::Description)), d, SLOT(onSearch(Search::Description)));
 }
 
 void MediaBrowser::setMediaSpaceLookup(MediaSpaceLookup lookup)

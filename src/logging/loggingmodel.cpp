@@ -1214,6 +1214,9 @@ void LoggingModelPrivate::mergeFromServer(LogListEntry *entry, int dbId, const R
         take(Record::RatingField, [&] { mine.setRating(theirs.rating()); });
         take(Record::ColorField, [&] { mine.setColor(theirs.color()); });
         take(Record::ThumbnailField, [&] {
+            // The picture of the name the row holds is the one it shows already.
+            if (theirs.thumbnailName() == mine.thumbnailName() && !mine.thumbnailImage().isNull())
+                return;
             mine.setThumbnailName(theirs.thumbnailName());
             mine.setThumbnailImage(image);
         });
@@ -1369,9 +1372,17 @@ void LoggingModelPrivate::onRemoteLogEntryUpdated(int captureId, int dbId)
     }
     if (kinds.isEmpty() || !queue)
         return;
+    // A picture is known by its name: one the row holds already is not fetched
+    // again (each announcement of the row's own change would otherwise bring a
+    // copy, and undo steps keep the one it replaced for the rest of the run).
+    QString heldPicture;
+    for (const Record &record : rows.at(rowOfDbId(dbId))->records()) {
+        if (record.logEntryID() == dbId && !record.thumbnailImage().isNull())
+            heldPicture = record.thumbnailName();
+    }
     ++fetches;
     request<LogListEntry>(
-        [kinds, dbId](RequestState &state) {
+        [kinds, dbId, heldPicture](RequestState &state) {
             for (int kind : kinds) {
                 if (Util::stopRequested())
                     break;
@@ -1383,7 +1394,8 @@ void LoggingModelPrivate::onRemoteLogEntryUpdated(int captureId, int dbId)
                     continue;
                 }
                 // The picture too, here rather than when the row is painted.
-                entry->thumbnail(-1);
+                if (heldPicture.isEmpty() || entry->thumbnailName() != heldPicture)
+                    entry->thumbnail(-1);
                 LogListEntry fetched(*entry);
                 delete entry;
                 return fetched;

@@ -331,7 +331,10 @@ QAction *ShortCuts::action(const QString &key)
 {
     const int index = d->indexOf(key);
     if (index < 0) {
-        qWarning().nospace() << "Could not find a shortcut defined for " << key;
+        if (!d->warnedUnknown.contains(key)) {
+            d->warnedUnknown.insert(key);
+            qWarning().nospace() << "Could not find a shortcut defined for " << key;
+        }
         return nullptr;
     }
     return d->records.at(index).action;

@@ -4,6 +4,7 @@
 
 #include <QIcon>
 #include <QObject>
+#include <QSet>
 
 class ShortCuts;
 
@@ -31,6 +32,9 @@ public:
     bool storedOverride(const QString &key, QList<QKeySequence> *sequences) const;
 
     QList<ShortCutAction> records;
+    //! Keys asked for that no record holds: each is warned about once a run,
+    //! since callers ask again at every clip they open.
+    QSet<QString> warnedUnknown;
 
 private:
     void registerDefaults();

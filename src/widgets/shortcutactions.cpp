@@ -13,9 +13,9 @@ void ShortCutActions::setInstance(ShortCutActions *actions) { registered.storeRe
 
 QAction *ShortCutActions::find(const QString &key)
 {
-    ShortCutActions *actions = instance();
-    QAction *action = actions ? actions->action(key) : nullptr;
-    if (!action)
-        qWarning() << "Could not find a shortcut defined for " << key;
-    return action;
+    // The registry warns of a key it does not hold itself.
+    if (ShortCutActions *actions = instance())
+        return actions->action(key);
+    qWarning() << "ShortCutActions::find: no shortcut registry for" << key;
+    return nullptr;
 }

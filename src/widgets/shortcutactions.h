@@ -17,7 +17,7 @@ public:
 
     static ShortCutActions *instance();
     static void setInstance(ShortCutActions *actions);
-    //! The registered instance's action, or null (with a warning) when there
-    //! is no instance or no such key.
+    //! The registered instance's action, or null when there is no instance
+    //! (with a warning) or no such key (the registry warns).
     static QAction *find(const QString &key);
 };

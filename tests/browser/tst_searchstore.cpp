@@ -108,6 +108,7 @@ private slots:
     void countIsOfTheRowsShown();
     void pageArithmetic();
     void mediaSpaceOfTheDescription();
+    void searchesInARowHoldThreadsAndFilesFlat();
 
 private:
     SearchStore *newStore(SearchStore::Mode mode, int timeoutMs = 30000, quint16 port = 0);
@@ -568,4 +569,44 @@ void TestSearchStore::mediaSpaceOfTheDescription()
 }
 
 QTEST_MAIN(TestSearchStore)
+// A logger searches all day: each search's thread, its connections and their
+// sockets go with the store the next search replaces.
+void TestSearchStore::searchesInARowHoldThreadsAndFilesFlat()
+{
+    MessageLog log;
+    const auto entries = [](const char *folder) {
+        return QDir(QLatin1String(folder)).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+    };
+    int threadsAfterFirst = 0;
+    int filesAfterFirst = 0;
+    QList<int> threads;
+    QList<int> files;
+    for (int i = 0; i < 20; ++i) {
+        // The browser replaces the store of one search with the next one's.
+        m_store.reset();
+        SearchStore *store = makeStore(SearchStore::Paged);
+        store->setPageSize(100);
+        store->setDescription(tapeSearch(3 + i % 5));
+        store->init();
+        QTRY_COMPARE_WITH_TIMEOUT(store->count(), 3 + i % 5, 10000);
+        threads << entries("/proc/self/task");
+        files << entries("/proc/self/fd");
+        if (i == 2) {
+            threadsAfterFirst = threads.last();
+            filesAfterFirst = files.last();
+        }
+    }
+    // A thread on its way out when counted may still be there: the counts
+    // settle at what the first searches left.
+    const QString counts = QStringLiteral("threads %1, files %2").arg(
+        [&] { QStringList t; for (int n : threads) t << QString::number(n); return t.join(' '); }(),
+        [&] { QStringList t; for (int n : files) t << QString::number(n); return t.join(' '); }());
+    QTRY_VERIFY2_WITH_TIMEOUT(entries("/proc/self/task") <= threadsAfterFirst
+                                  && entries("/proc/self/fd") <= filesAfterFirst,
+                              qPrintable(counts + QStringLiteral("; now threads %1, files %2")
+                                                      .arg(entries("/proc/self/task"))
+                                                      .arg(entries("/proc/self/fd"))),
+                              10000);
+}
+
 #include "tst_searchstore.moc"

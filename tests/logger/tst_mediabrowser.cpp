@@ -64,6 +64,7 @@ private slots:
     void restoresItsMediaSpace();
     void disabledPanelOnlySelects();
     void passesSearchesAndEntriesOn();
+    void eachTabShowsItsChoiceAgain();
     void cardsAndFoldersFillTheBrowser();
     void folderSearchedForDevices();
     void opensOnTheChosenTab_data();
@@ -163,6 +164,52 @@ void TestMediaBrowser::passesSearchesAndEntriesOn()
             [&chosen](const AssetEntry &entry) { chosen << entry.name(); });
     emit panel.assetBrowser()->entryChosen(AssetEntry());
     QCOMPARE(chosen.size(), 1);
+}
+
+// Back on a tab after a search, the asset browser shows that tab's choice
+// again: the media space's clips, not the search's hits under another heading.
+void TestMediaBrowser::eachTabShowsItsChoiceAgain()
+{
+    MessageLog log;
+    Kelm::MediaSpaceData studio = space(QStringLiteral("Studio B"));
+    studio.setUuid(QUuid::createUuid());
+    Logging::MediaBrowser panel;
+    auto page = new FakeSearchPage;
+    panel.setSearchPage(page);
+    QTRY_COMPARE(page->loads, 1);
+    QTRY_COMPARE(panel.tabs()->currentIndex(), 0);
+    const auto shown = [&panel] { return qobject_cast<SearchStore *>(panel.assetBrowser()->view()->store()); };
+    emit panel.mediaSpaceBrowser()->mediaSpaceChosen(studio);
+    QVERIFY(shown());
+    QCOMPARE(shown()->mediaSpaceUuid(), studio.uuid());
+
+    panel.tabs()->setCurrentWidget(page);
+    Search::Description description(QStringLiteral("interviews"));
+    description.root.filters.append(Search::Filter(Search::CLIPNAME, Search::EQUAL_TO, QStringLiteral("Interview")));
+    emit page->search(description);
+    QCOMPARE(shown()->description().name, QStringLiteral("interviews"));
+
+    panel.tabs()->setCurrentWidget(panel.mediaSpaceBrowser());
+    QVERIFY(shown());
+    QCOMPARE(shown()->mediaSpaceUuid(), studio.uuid());
+    const SearchStore *spaceStore = shown();
+    // Opening the Search tab shows its search again; a tab whose choice is
+    // still shown is not read again.
+    panel.tabs()->setCurrentWidget(page);
+    QCOMPARE(shown()->description().name, QStringLiteral("interviews"));
+    panel.tabs()->setCurrentWidget(panel.mediaSpaceBrowser());
+    QCOMPARE(shown()->mediaSpaceUuid(), studio.uuid());
+    spaceStore = shown();
+    panel.tabs()->setCurrentWidget(panel.mediaSpaceBrowser());
+    QCOMPARE(shown(), spaceStore);
+
+    // A search the asset view itself starts (a value searched for from a row)
+    // leaves the space too; the tab brings it back.
+    panel.assetBrowser()->setSearch(description);
+    QCOMPARE(shown()->description().name, QStringLiteral("interviews"));
+    panel.tabs()->setCurrentWidget(page);
+    panel.tabs()->setCurrentWidget(panel.mediaSpaceBrowser());
+    QCOMPARE(shown()->mediaSpaceUuid(), studio.uuid());
 }
 
 void TestMediaBrowser::cardsAndFoldersFillTheBrowser()

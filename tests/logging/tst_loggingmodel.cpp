@@ -111,6 +111,7 @@ private slots:
     void remoteUpdateKeepsUnsentEdits();
     void remoteAddAndDelete();
     void pendingThumbnailWaitsForItsUpload();
+    void anAnnouncedChangeKeepsTheRowsPicture();
     void markersGoThroughMarkerRoutes();
     void markersKeptByTheirEntryShowTheirTimelineTime_data();
     void markersKeptByTheirEntryShowTheirTimelineTime();
@@ -949,6 +950,68 @@ void TestLoggingModel::pendingThumbnailWaitsForItsUpload()
     QCOMPARE(shown.pixelColor(0, 0), QColor(Qt::yellow));
     QCOMPARE(files.requests().size(), 1);
     QVERIFY2(files.requests().first().target.endsWith("4e2a-thumb.png"), files.requests().first().target.constData());
+}
+
+// Every change the service stores is announced, this client's own too. A row
+// that holds the picture of the name announced keeps it: a fresh copy each
+// time would leave the one it replaced to the undo steps that share it, a
+// picture's worth of memory for every entry typed.
+void TestLoggingModel::anAnnouncedChangeKeepsTheRowsPicture()
+{
+    QImage served(16, 9, QImage::Format_ARGB32);
+    served.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    served.save(&buffer, "PNG");
+    TestSupport::HttpStandIn files;
+    files.addRoute("GET", "/*", { TestSupport::HttpStandInReply{ 200, {}, png, true, false } });
+    QVERIFY(files.start());
+    TestSupport::setServicePorts({ { QStringLiteral("files_http"), files.port() } });
+    ServiceMonitor::instance()->setStaticHost(ServiceKind::FilesHttp, QHostAddress(QHostAddress::LocalHost));
+    const auto restore = qScopeGuard(
+        [] { ServiceMonitor::instance()->setStaticHost(ServiceKind::FilesHttp, QHostAddress()); });
+    // The service keeps each uploaded picture under a name of its own.
+    m_store->server.addRoute("POST", "/thumbnail/log_entry/*", [this](const TestSupport::HttpStandInRequest &request) {
+        const int id = request.target.mid(request.target.lastIndexOf('/') + 1).toInt();
+        const QString name = QStringLiteral("picture-%1.png").arg(id);
+        m_store->changeLog(id, { { "thumbnail", name } });
+        return TestSupport::HttpStandIn::qvariant(QVariantMap{ { "thumbnail", name } });
+    });
+
+    m_model->setSequences({ logging({ 7 }) });
+    QVERIFY(settled(m_model));
+    QImage grabbed(240, 180, QImage::Format_ARGB32);
+    grabbed.fill(Qt::red);
+    const int id = m_model->insertEntry(typed(1, QStringLiteral("typed")), -1);
+    QVERIFY(id >= 0);
+    QVERIFY(m_model->setData(m_model->indexOfEntry(id, LoggingModel::ThumbColumn), grabbed));
+    QVERIFY(written(m_model));
+    QCOMPARE(m_store->logs().size(), 1);
+    const int dbId = m_store->logs().first().value("log_entry_id").toInt();
+    QCOMPARE(m_store->logs().first().value("thumbnail").toString(), QStringLiteral("picture-%1.png").arg(dbId));
+    const auto shown = [&] {
+        return m_model->indexOfDbEntry(dbId, LoggingModel::ThumbColumn).data(Qt::DecorationRole).value<QImage>();
+    };
+    const qint64 kept = shown().cacheKey();
+    QCOMPARE(shown().size(), grabbed.size());
+
+    // The announcement of this client's own entry, then another's comment.
+    m_remote.clipLogEntryUpdated(7, dbId);
+    QVERIFY(settled(m_model));
+    m_store->changeLog(dbId, { { "comment", "theirs" } });
+    m_remote.clipLogEntryUpdated(7, dbId);
+    QVERIFY(settled(m_model));
+    QCOMPARE(m_model->indexOfDbEntry(dbId, LoggingModel::CommentColumn).data().toString(), QStringLiteral("theirs"));
+    QCOMPARE(shown().cacheKey(), kept);
+    QCOMPARE(files.requests().size(), 0);
+
+    // A picture under another name is another's: it is fetched and shown.
+    m_store->changeLog(dbId, { { "thumbnail", "elsewhere.png" } });
+    m_remote.clipLogEntryUpdated(7, dbId);
+    QTRY_COMPARE(shown().size(), served.size());
+    QCOMPARE(shown().pixelColor(0, 0), QColor(Qt::blue));
+    QCOMPARE(files.requests().size(), 1);
 }
 
 void TestLoggingModel::markersGoThroughMarkerRoutes()

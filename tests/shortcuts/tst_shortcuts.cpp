@@ -3,6 +3,7 @@
 // lists, and the rule that no key sequence is ever held by two commands.
 
 #include "shortcuts/shortcuts.h"
+#include "support/messagelog.h"
 #include "util/settings.h"
 #include "util/settingsstore.h"
 
@@ -186,6 +187,16 @@ private slots:
         QVERIFY(!registry->shortCut("test/unknown").isValid());
         QTest::ignoreMessage(QtWarningMsg, "Could not find a shortcut defined for \"test/unknown\"");
         QVERIFY(!registry->action("test/unknown"));
+        {
+            // Panels ask for keys the table leaves out (the record keys) at every
+            // clip they open: the log says so once, not at every open.
+            TestSupport::MessageLog log;
+            for (int open = 0; open < 3; ++open) {
+                QVERIFY(!registry->action("test/unknown"));
+                QVERIFY(!ShortCutActions::find(QStringLiteral("test/unknown")));
+            }
+            QVERIFY2(log.warnings().isEmpty(), qPrintable(log.warningText()));
+        }
         const ShortCutAction empty = registry->shortCut("test/unknown");
         QVERIFY(empty.editable && empty.toolbarAllowed && !empty.onToolbar);
     }
