@@ -554,10 +554,16 @@ private slots:
         rig.thread.addCommand({Command::JumpTo, qMin(failing + 1, frames - 1)});
         QVERIFY(QTest::qWaitFor(stopped, 10000));
         QTest::qWait(300);
+        // A player that spins takes half a core or more; an idle one next to
+        // nothing, however busy the machine: a quarter of a core lies between.
+        QElapsedTimer idle;
+        idle.start();
         const qint64 idleCpuBefore = processCpuMs();
         QTest::qWait(2000);
         const qint64 idleCpuMs = processCpuMs() - idleCpuBefore;
-        QVERIFY2(idleCpuMs < 500, qPrintable(QStringLiteral("%1 ms of processor time in 2 s stopped").arg(idleCpuMs)));
+        const qint64 idleMs = idle.elapsed();
+        QVERIFY2(idleCpuMs * 4 < idleMs,
+                 qPrintable(QStringLiteral("%1 ms of processor time in %2 ms stopped").arg(idleCpuMs).arg(idleMs)));
     }
 
     void jumpWhileStoppedShowsThatFrameOnce()
