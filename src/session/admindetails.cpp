@@ -98,6 +98,12 @@ Server::DetailsFound queuedTo(QObject *context, Server::DetailsFound found)
     };
 }
 
+//! Why \a details name no server, in words; empty when they name one.
+QString noneNamed(const DetailsRoad &road, const ServiceDetails &details)
+{
+    return details.address.isNull() ? tr("the admin server names no %1").arg(tr(road.service)) : QString();
+}
+
 // On the connection's thread: the known details to \a found, else the server is
 // asked (one question at a time) and every caller meanwhile gets its answer.
 void askDetails(Server *server, Server::ServerImpl *d, const DetailsRoad &road, const Server::DetailsFound &found)
@@ -107,7 +113,7 @@ void askDetails(Server *server, Server::ServerImpl *d, const DetailsRoad &road, 
         QMutexLocker lock(&d->detailsMutex);
         if (entry.known) {
             if (found)
-                found(entry.details, QString());
+                found(entry.details, noneNamed(road, entry.details));
             return;
         }
     }
@@ -149,9 +155,7 @@ void askDetails(Server *server, Server::ServerImpl *d, const DetailsRoad &road, 
                     entry.known = true;
                 }
             }
-            tell(details, details.address.isNull()
-                              ? tr("the admin server names no %1").arg(tr(road.service))
-                              : QString());
+            tell(details, noneNamed(road, details));
         },
         [d, road, current, tell](const QRPC::CallFailure &failure) {
             qWarning() << road.warning << failure.typeName << failure.message;
