@@ -414,7 +414,7 @@ inline Outcome runStartup(StandIn::AdminState state, const Script &script)
         // The process ends once the application object has waited for the
         // thread pool, or when the end's bound ends it.
         TestSupport::GuiWatchdog::Pause ownWait;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] { return overranAt->load() >= 0 || QThreadPool::globalInstance()->activeThreadCount() == 0; },
             20000);
         const qint64 ended = overranAt->load() >= 0 ? overranAt->load() : QDateTime::currentMSecsSinceEpoch();

@@ -41,6 +41,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -196,7 +197,11 @@ public:
                     || !dialog->windowHandle()->isExposed())
                     continue;
                 m_closed << QString::fromLatin1(dialog->metaObject()->className());
-                dialog->reject();
+                // A wait under a progress dialog ends as the user ends it: Cancel.
+                if (auto *progress = qobject_cast<QProgressDialog *>(dialog))
+                    progress->cancel();
+                else
+                    dialog->reject();
             }
         });
         m_timer.start();
@@ -234,13 +239,14 @@ void walk(Logger *window, const QList<Kelm::ClipPtr> &clips, Journey *journey)
     auto *play = preview->findChild<ImageButton *>(QStringLiteral("play"));
     if (play && QTest::qWaitFor([play] { return play->isEnabled(); }, stepWaitMs)) {
         QTest::mouseClick(play, Qt::LeftButton);
-        QTest::qWaitFor([slider] { return slider->currentFrame() >= 5; }, stepWaitMs);
+        // Whether it plays depends on the service held; the window answers either way.
+        (void)QTest::qWaitFor([slider] { return slider->currentFrame() >= 5; }, stepWaitMs);
     }
     journey->steps << QStringLiteral("play");
 
     window->activateWindow();
     text->setFocus();
-    QTest::qWaitFor([text] { return text->hasFocus(); }, stepWaitMs);
+    (void)QTest::qWaitFor([text] { return text->hasFocus(); }, stepWaitMs);
     QTest::keyClicks(text, QStringLiteral("boat leaves"));
     QTest::keyClick(text, Qt::Key_Return);
     journey->steps << QStringLiteral("log");
@@ -250,7 +256,7 @@ void walk(Logger *window, const QList<Kelm::ClipPtr> &clips, Journey *journey)
     journey->steps << QStringLiteral("mark");
 
     window->chooseEntry(second);
-    QTest::qWaitFor([play] { return play && play->isEnabled(); }, stepWaitMs);
+    (void)QTest::qWaitFor([play] { return play && play->isEnabled(); }, stepWaitMs);
     journey->steps << QStringLiteral("open second");
 
     if (auto *page = window->findChild<SearchPage *>()) {
