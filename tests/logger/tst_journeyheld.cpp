@@ -425,6 +425,10 @@ int main(int argc, char **argv)
         TestJourneyPass pass;
         return QTest::qExec(&pass, argc, argv);
     }
+    // The passes together take longer than Qt Test's own bound of a test
+    // function (five minutes); each pass has its bound above.
+    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "1800000");
     QCoreApplication app(argc, argv);
     TestJourneyHeld test;
     return QTest::qExec(&test, argc, argv);
