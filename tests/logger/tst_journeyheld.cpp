@@ -402,9 +402,11 @@ private slots:
         const QStringList self = TestSupport::selfCommand();
         pass.start(self.first(), self.mid(1));
         QVERIFY(pass.waitForStarted());
-        // A held service's time-outs (10 s for the admin server's calls) are
-        // wall time only; a pass that has not ended in three minutes is hung.
-        const bool ended = pass.waitForFinished(180000);
+        // A held service's time-outs (10 s for the admin server's calls, the
+        // export's reading stopped after Cancel) are wall time only: a pass takes
+        // about a minute (two with the metadata service held, on a loaded
+        // machine); one that has not ended in five is hung.
+        const bool ended = pass.waitForFinished(300000);
         if (!ended)
             pass.kill();
         const QByteArray output = pass.readAll();
