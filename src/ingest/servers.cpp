@@ -77,6 +77,14 @@ Servers *Servers::instance()
 Servers::Servers(const Sources &sources) : d(new ServersImpl(this, sources))
 {
     SystemMessageHandler::systemMessages()->registerHandler(d);
+    // The admin server's lists come when it answers: a list that changed is
+    // taken then (the window never waits for them).
+    if (!sources.ingestServers || !sources.tulvoServers) {
+        connect(Admin::Server::instance(), &Admin::Server::serverListsChanged, this, [this] {
+            if (d->monitoring)
+                refresh();
+        });
+    }
     if (d->sources.networkMode() == 2) {
         connect(d->sources.monitor(), &ServiceMonitor::servicesChanged, d, &ServersImpl::onServicesChanged);
     }

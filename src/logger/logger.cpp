@@ -126,8 +126,12 @@ constexpr int quitFlushMs = 1500;
 // The clips' last send at the quit runs beside the log entries' flush and may
 // take this much longer than it: together they keep the close within seconds
 // when the service does not answer, and a service that answers slowly (a new
-// TLS connection on a busy machine) still gets the edits.
+// TLS connection on a busy machine) still gets the edits. The end's bound
+// counts from the close, so the whole quit keeps its bound whatever they take.
 constexpr int clipSendMs = 1000;
+// The journal's write of what those left is local: it gets what is left of the
+// close's time, and at least this (the end of the run writes it again).
+constexpr int journalWriteMs = 100;
 const Settings::Key verbatimVisibleKey("verbatim_text/visible");
 const Settings::Key showLogEntriesKey("logger/timeline/show-log-entries");
 const Settings::Key captureDisplayKey("logger/capture/display-preference");
@@ -1992,6 +1996,7 @@ void Logger::paintEvent(QPaintEvent *event)
 void Logger::closeEvent(QCloseEvent *event)
 {
     qDebug() << "Logger::closeEvent";
+    Startup::quitBegins();
     // Clip edits the service refused or did not answer get one more send, off
     // this thread and beside the entries' flush below; what it still does not
     // take is named in the log and kept in the journal for the next start, as
@@ -2013,7 +2018,7 @@ void Logger::closeEvent(QCloseEvent *event)
                        << "clips:" << unsent << (journal->isOpen() ? "- kept for the next start" : "");
         }
     }
-    journal->flush(quitFlushMs);
+    journal->flush(qMax<int>(journalWriteMs, int(clipSendDeadline.remainingTime())));
     // Nobody may be there to read a box (a desktop's logout closes the window):
     // the next start tells the user of what waits.
     const int kept = journal->pendingCount();

@@ -196,9 +196,41 @@ void setUpSplashScreen()
     SplashScreen::setReleaseType(BuildInfo::buildKind());
 }
 
+// The database the admin server names, its answer waited for with this thread's
+// events going on: a silent admin server holds neither the splash screen nor
+// Ctrl+C. Empty when it names none or does not answer.
+static ServiceDetails namedDatabase(bool *interrupted)
+{
+    ServiceDetails details;
+    bool answered = false;
+    QEventLoop loop;
+    Admin::Server::instance()->databaseServerDetailsLater(
+        &loop, [&details, &answered, &loop](const ServiceDetails &found, const QString &failure) {
+            if (!failure.isEmpty())
+                qWarning().noquote() << "Startup::initDatabaseConnections -" << failure;
+            details = found;
+            answered = true;
+            loop.quit();
+        });
+    QObject::connect(Util::SignalHandler::instance(), &Util::SignalHandler::killUnixSignalReceived, &loop, [&] {
+        *interrupted = true;
+        loop.quit();
+    });
+    if (!answered)
+        loop.exec();
+    return details;
+}
+
 DatabaseStart initDatabaseConnections()
 {
-    const ServiceDetails details = Admin::Server::instance()->databaseServerDetails();
+    bool interruptedAsking = false;
+    const ServiceDetails details = namedDatabase(&interruptedAsking);
+    if (interruptedAsking) {
+        qWarning() << "Startup::initDatabaseConnections - interrupted while asking where the database is";
+        DatabaseStart start;
+        start.interrupted = true;
+        return start;
+    }
     QHostAddress host = details.address;
     if (host.isNull())
         host = ServiceMonitor::instance()->provider(ServiceKind::MySQL).address;
@@ -346,16 +378,25 @@ std::function<void(int)> &overrunAction()
 
 std::atomic<int> endStatus{ 0 };
 std::atomic<bool> ending{ false };
+// When the user's close began, on the steady clock (ms); 0: not yet.
+std::atomic<qint64> quitBeganMs{ 0 };
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 // A message the user reads at the end of the run (the administrator's
 // disconnect) holds the bound: it starts again once the message is gone.
 std::atomic<int> userReads{ 0 };
 
 // The run ends the moment the window closes for good: from then on no worker
 // waits for a server (the window's own teardown waits for some of them, before
-// the event loop has returned), and the end may take exitBoundMs; then the
-// process ends, even when a worker (or the application object's wait for the
-// thread pool) still waits for a server. The timer thread is detached: a process
-// that ends in time ends it too. Only the first call counts.
+// the event loop has returned), and the end may take what is left of
+// exitBoundMs since the user closed the window; then the process ends, even when
+// a worker (or the application object's wait for the thread pool) still waits
+// for a server. The timer thread is detached: a process that ends in time ends
+// it too. Only the first call counts.
 void beginTheEnd()
 {
     Util::setRunEnding(true);
@@ -366,8 +407,10 @@ void beginTheEnd()
         std::lock_guard<std::mutex> lock(overrunLock);
         action = overrunAction();
     }
-    std::thread([action] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(exitBoundMs));
+    const qint64 began = quitBeganMs.load();
+    const qint64 spent = began > 0 ? qBound<qint64>(0, steadyMs() - began, exitBoundMs) : 0;
+    std::thread([action, spent] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(exitBoundMs - spent));
         while (userReads.load() > 0) {
             while (userReads.load() > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -458,6 +501,12 @@ static void registerMediaFormats()
     // After the MXF containers: the camera-custom pattern is read through FFmpeg.
     Media::registerFfmpegFormats();
     Media::registerCameraRawFormats();
+}
+
+void quitBegins()
+{
+    qint64 none = 0;
+    quitBeganMs.compare_exchange_strong(none, steadyMs());
 }
 
 void setExitOverrunAction(std::function<void(int status)> action)
@@ -577,6 +626,8 @@ int run(Util::Application &app)
     // sidecar files, through these.
     MetaDataDialogOpener::registerInstance();
     AssetIO::registerCardSidecarImport();
+    // A close of an earlier window of this process is no close of this run's.
+    quitBeganMs.store(0);
     QPointer<Logger> window = new Logger;
     window->setWindowTitle(QCoreApplication::translate("Startup", "KELM Logger"));
     window->winId();

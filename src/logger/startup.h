@@ -41,11 +41,15 @@ DatabaseStart initDatabaseConnections();
 //! Closes the GUI thread's database connections and, after an administrator's
 //! disconnect, tells the user.
 void closeSession(Util::Application &app);
-//! How long the program may take to end once its window has gone. Past it the
-//! process ends at once with the run's status, whatever its workers still wait
-//! for (a statement or request to a server that does not answer): what they had
-//! not sent stays with its owner's local copy, and nothing waits for it.
+//! How long the program may take to end once the user closed its window (the
+//! close's own last sends included). Past it the process ends at once with the
+//! run's status, whatever its workers still wait for (a statement or request to
+//! a server that does not answer): what they had not sent stays with its
+//! owner's local copy, and nothing waits for it.
 constexpr int exitBoundMs = 4000;
+//! The window's close begins: the end's bound counts from here (the first call
+//! of a run counts). Without it, the bound counts from the end of the event loop.
+void quitBegins();
 //! Replaces what happens when the end of the run overruns its bound (by default
 //! the process ends at once); tests record it instead. The action runs on a
 //! thread of its own and gets the run's status.

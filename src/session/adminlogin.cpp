@@ -122,6 +122,8 @@ int Server::login(const QString &username, const QString &password, int app, con
         return RpcFailure;
     }
     d->app = app;
+    // A refusal's words belong to its own attempt.
+    d->lastError.clear();
     // The answers are taken as they come while this thread's events go on; the
     // caller (the sign-in dialog) waits here, and cancelLogin() ends the wait.
     struct Outcome
@@ -160,6 +162,8 @@ int Server::login(const QString &username, const QString &password, int app, con
             QCoreApplication::translate("Admin::Server", "Sign-in cancelled.")));
     } else {
         qWarning() << "[login()] - the connection ended before the admin server answered";
+        d->lastError = QCoreApplication::translate("Admin::Server",
+                                                   "The connection to the admin server ended before it answered.");
         d->features = Kelm::Features();
     }
     d->loggedIn = false;
@@ -247,6 +251,9 @@ void Server::ServerImpl::signInLater(const QString &username, const QString &pas
                 return;
             }
             qWarning() << "[login()] - caught exception:" << failure.typeName << failure.message;
+            // Not a refusal: the words say the server did not answer, never that
+            // the password was wrong.
+            lastError = QCoreApplication::translate("Admin::Server", "The admin server did not answer the sign-in.");
             // Signed in until the dropped connection says otherwise.
             loggedIn = signedIn;
             client.disconnectFromServer();
@@ -263,6 +270,9 @@ void Server::ServerImpl::signInLater(const QString &username, const QString &pas
                 channelStatus = status;
                 // Signed in once the channels are in too, when the change is told.
                 loggedIn = true;
+                // Where clips and the database are is asked now, not waited for
+                // when the first clip opens.
+                askServerDetails();
                 finish(LoggedIn);
             },
             failedCall(true));

@@ -49,11 +49,14 @@ void Server::ServerImpl::clearSessionState()
     isAdministrator = false;
     loggedIn = false;
     {
+        // A question still on its way answers its own callers, and is not kept.
         QMutexLocker lock(&detailsMutex);
-        databaseDetails = ServiceDetails();
-        fileServerDetails = ServiceDetails();
-        deviceControlDetails = ServiceDetails();
+        databaseDetails = KnownDetails();
+        fileServerDetails = KnownDetails();
+        deviceControlDetails = KnownDetails();
     }
+    ingestServers = KnownList();
+    tulvoServers = KnownList();
     networkMode = 0;
     askingNetworkMode = false;
     allowRememberMe = false;

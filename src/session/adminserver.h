@@ -99,17 +99,24 @@ public:
     //! stopped the wait first.
     bool serviceLocations(const Util::Credentials &credentials);
 
-    // Server details.
+    // Server details. None of these waits for the admin server, on any thread.
+    //! The details as known (empty ones too, when the server named none); not
+    //! known yet, they are asked for (once at a time) and the caller gets empty
+    //! details now: its own fallback serves it until the answer is in.
     ServiceDetails databaseServerDetails();
     ServiceDetails fileServerDetails();
-    //! RPC failures reach the caller.
-    ServiceDetails deviceControlServerDetails();
     using DetailsFound = std::function<void(const ServiceDetails &details, const QString &failure)>;
-    //! The same without waiting, for a caller on this object's thread: \a found
-    //! gets the details (known ones at once, else the server's answer when it
-    //! comes) or an empty address with why in words; on this thread, never
-    //! inside this call, and not once \a context has gone.
+    //! For a caller on this object's thread: \a found gets the details (known
+    //! ones at once, else the server's answer when it comes) or an empty address
+    //! with why in words; on this thread, never inside this call, and not once
+    //! \a context has gone. An empty answer is kept as known (the database's and
+    //! the files server's), a failure is not: the next caller asks again.
+    void databaseServerDetailsLater(QObject *context, DetailsFound found);
+    void fileServerDetailsLater(QObject *context, DetailsFound found);
     void deviceControlServerDetailsLater(QObject *context, DetailsFound found);
+    //! The servers the admin server lists, as last read (none before the first
+    //! answer); each call asks again without waiting, and serverListsChanged()
+    //! tells when an answer changed a list. For callers on this object's thread.
     QList<ServiceDetails> getIngestServersDetails();
     QList<ServiceDetails> getTulvoIngestServersDetails();
     //! The inputs the admin service assigns the user on a channel, as read:
@@ -139,6 +146,8 @@ signals:
     //! A login started or stopped waiting for the admin service.
     void signingInChanged(bool waiting);
     void loggedInUsersChanged();
+    //! An answer of the admin server changed its list of ingest or Tulvo servers.
+    void serverListsChanged();
     void usersChanged();
     void featuresChanged();
     void userFeaturesChanged(QString username);

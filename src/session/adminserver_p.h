@@ -86,12 +86,33 @@ public:
     int app = 0;
     QString lastError;
     QHostAddress manualAddress;
+    //! A server's details as the admin server named them. \a known (with
+    //! \a details) is read on any thread under detailsMutex; the question on its
+    //! way, and who waits for its answer, only on the connection's thread.
+    struct KnownDetails
+    {
+        ServiceDetails details;
+        //! Answered: an empty answer (a site that names no such server) too.
+        bool known = false;
+        //! The callers of the question on its way; null when none is.
+        std::shared_ptr<QList<Server::DetailsFound>> asked;
+    };
+    //! Asks the admin server for the files server's and the database's details
+    //! without waiting, so that the first clip opened finds them known.
+    void askServerDetails();
     // The servers' details are read by players made on threads of their own as well.
     mutable QMutex detailsMutex;
-    bool detailsAsked = false; // guarded by detailsMutex: a reading queued for the connection's thread
-    ServiceDetails databaseDetails;
-    ServiceDetails fileServerDetails;
-    ServiceDetails deviceControlDetails;
+    KnownDetails databaseDetails;
+    KnownDetails fileServerDetails;
+    KnownDetails deviceControlDetails;
+    //! A list of servers the admin server names, as last read (window's thread).
+    struct KnownList
+    {
+        QList<ServiceDetails> servers;
+        bool asking = false;
+    };
+    KnownList ingestServers;
+    KnownList tulvoServers;
     int networkMode = 0;
     bool askingNetworkMode = false;
     bool allowRememberMe = false;

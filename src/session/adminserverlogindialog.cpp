@@ -406,6 +406,10 @@ int AdminServerLoginDialog::checkLogin()
         return Admin::Server::Refused;
     }
     button(QDialogButtonBox::Ok)->setEnabled(true);
+    // A sign-in that took the connection with it (a server that did not answer)
+    // shows the server as not available: that is what happened, and it stays.
+    if (result == Admin::Server::RpcFailure && d->state == NotAvailable)
+        return result;
     setError(admin->lastError().isEmpty() ? tr("Failed to login") : admin->lastError());
     return result;
 }

@@ -8,6 +8,7 @@
 #include "player/glplayer.h"
 #include "session/logindialog.h"
 #include "standin/servicethread.h"
+#include "support/guiwatchdog.h"
 #include "support/httpstandin.h"
 #include "support/mariadbserver.h"
 #include "support/messagelog.h"
@@ -20,6 +21,7 @@
 #include "util/version.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QDockWidget>
@@ -78,6 +80,16 @@ struct Outcome
     std::shared_ptr<std::atomic<bool>> exitOverran = std::make_shared<std::atomic<bool>>(false);
     //! Where the admin stand-in listened (0 when it did not).
     quint16 adminPort = 0;
+    //! From the window's close to the moment the process would have ended: the
+    //! run returned with the thread pool's tasks done, or the end's bound ended
+    //! it first; -1 when the driver did not close the window.
+    qint64 quitEndMs = -1;
+    //! The GUI thread's waits past the shared bound from the start-up to the
+    //! main window's close (the quit has its own bound), each with where the
+    //! thread waited (each also fails the test function).
+    QStringList guiStalls;
+    //! The longest such wait, stall or not, in ms.
+    qint64 longestGuiWaitMs = 0;
 };
 
 //! Where the client dials the site's services other than the admin server.
@@ -129,6 +141,23 @@ struct Script
     //! Runs once the admin stand-in listens, before the program starts; it gets
     //! the stand-in's port (what an earlier run left for that site goes here).
     std::function<void(quint16 adminPort)> beforeStart;
+};
+
+//! Leaves the GUI thread's waits out of the watch once the main window is
+//! being closed: what follows (the close's last sends, the end of the run) is
+//! the quit, which has a bound of its own.
+class WatchUntilClosed : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close && !m_pause && qobject_cast<Logger *>(watched))
+            m_pause = std::make_unique<TestSupport::GuiWatchdog::Pause>();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::unique_ptr<TestSupport::GuiWatchdog::Pause> m_pause;
 };
 
 //! Queues a close of the main window at its first show.
@@ -275,9 +304,14 @@ inline Outcome runStartup(StandIn::AdminState state, const Script &script)
 
 
     // The program ends the process when its end overruns the bound; a test
-    // process must go on, so the overrun is only recorded.
-    Startup::setExitOverrunAction([overran = outcome.exitOverran](int) { overran->store(true); });
+    // process must go on, so the overrun is only recorded, with its time.
     QElapsedTimer closing;
+    auto overranAt = std::make_shared<std::atomic<qint64>>(-1);
+    Startup::setExitOverrunAction([overran = outcome.exitOverran, overranAt](int) {
+        overranAt->store(QDateTime::currentMSecsSinceEpoch());
+        overran->store(true);
+    });
+    qint64 closedAt = -1;
 
     std::unique_ptr<TestSupport::MessageLog> log;
     int attempt = 0;
@@ -315,20 +349,21 @@ inline Outcome runStartup(StandIn::AdminState state, const Script &script)
                 if (!window->isVisible() || outcome.windowShown || QThread::currentThread()->loopLevel() == 0)
                     continue;
                 outcome.windowShown = true;
+                if (script.holdAdminWhenShown)
+                    standIn.hold();
                 if (script.whenShown)
                     script.whenShown(rest);
                 outcome.windowTitle = window->windowTitle();
                 outcome.docks = window->docks().size();
                 if (!script.pictures.isEmpty())
                     keepPicture(window, script.pictures + QStringLiteral("-main-window.png"));
-                if (script.holdAdminWhenShown)
-                    standIn.hold();
                 if (script.destroyWindow) {
                     destroyWindow(window);
                     destroyed.start();
                     return;
                 }
                 closing.start();
+                closedAt = QDateTime::currentMSecsSinceEpoch();
                 window->close();
                 outcome.closeCallMs = closing.elapsed();
                 return;
@@ -366,13 +401,33 @@ inline Outcome runStartup(StandIn::AdminState state, const Script &script)
     CloseAtShow closer;
     if (script.closeWhileStarting)
         app.installEventFilter(&closer);
+    // The GUI thread is watched from the start-up to the main window's close;
+    // the end of the run after it has its own bound, measured below.
+    TestSupport::GuiWatchdog watchdog;
+    WatchUntilClosed watchUntilClosed;
+    app.installEventFilter(&watchUntilClosed);
     outcome.status = Startup::run(app);
+    app.removeEventFilter(&watchUntilClosed);
+    outcome.guiStalls = watchdog.stalls();
+    outcome.longestGuiWaitMs = watchdog.longestWaitMs();
+    {
+        // The process ends once the application object has waited for the
+        // thread pool, or when the end's bound ends it.
+        TestSupport::GuiWatchdog::Pause ownWait;
+        (void)QTest::qWaitFor(
+            [&] { return overranAt->load() >= 0 || QThreadPool::globalInstance()->activeThreadCount() == 0; },
+            20000);
+        const qint64 ended = overranAt->load() >= 0 ? overranAt->load() : QDateTime::currentMSecsSinceEpoch();
+        if (closedAt >= 0)
+            outcome.quitEndMs = ended - closedAt;
+    }
     // A logout sent as the window closed is read once the server answers again.
     standIn.release();
     QTest::qWaitFor([&standIn] { return standIn.logouts() >= standIn.logins(); }, 10000);
     if (script.afterRun)
         script.afterRun(outcome);
     // What the application object's destructor does, bounded here.
+    TestSupport::GuiWatchdog::Pause drain;
     if (QThreadPool::globalInstance()->waitForDone(20000) && closing.isValid())
         outcome.quitMs = closing.elapsed();
     app.removeEventFilter(&closer);

@@ -4,6 +4,7 @@
 // bound. A sequence entry's change whose send the service holds unanswered is
 // kept the same way, and the close does not wait for the service.
 
+#include "editedclip.h"
 #include "journalfile.h"
 #include "startupdriver.h"
 
@@ -20,27 +21,8 @@
 using TestSupport::HttpStandIn;
 using TestSupport::HttpStandInReply;
 
-namespace {
-
-QByteArray metadataPath(int metadataId)
-{
-    return "/metadata/00000000-0000-0000-0000-" + QByteArray::number(metadataId).rightJustified(12, '0');
-}
-
-Kelm::ClipPtr editedClip(int id, const QString &name)
-{
-    Kelm::ClipData record;
-    record.setClipID(id);
-    record.metadata().setMetadataID(id + 1000);
-    record.metadata().setMetadataUuid(QUuid(QString::fromLatin1(metadataPath(id + 1000).mid(10))));
-    record.metadata().setClipName(QStringLiteral("as loaded"));
-    record.clearModified();
-    Kelm::ClipPtr clip = Kelm::Clip::fromData(record);
-    clip->setName(name, Kelm::SourceSendNow);
-    return clip;
-}
-
-} // namespace
+using StartupTest::editedClip;
+using StartupTest::metadataPath;
 
 class TestClipEditsAtQuit : public QObject
 {

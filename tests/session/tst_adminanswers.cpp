@@ -481,8 +481,10 @@ void TestAdminAnswers::detailsAskedOnAnotherThreadLeaveTheConnectionToItsOwn()
         other.join();
         return details;
     };
-    // Nothing known yet: the caller falls back, and the window's thread asks.
-    QVERIFY(askElsewhere().address.isNull());
+    // Asked at the sign-in on the window's thread: until the answer is in, a
+    // caller elsewhere falls back, and never drives the socket itself.
+    const ServiceDetails first = askElsewhere();
+    QVERIFY(first.address.isNull() || first.port == filesPort);
     QTRY_VERIFY_WITH_TIMEOUT(standIn.operations().contains(19), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(askElsewhere().port, filesPort, 20000);
     QCOMPARE(askElsewhere().address, QHostAddress(QHostAddress::LocalHost));

@@ -71,6 +71,9 @@ private slots:
     void pushedRightsAreReadBackOffTheGuiThread();
     void serviceLocationsLeaveTheEventLoopRunning();
     void closingDuringTheLocationsWaitEndsItOnce();
+    void clipOpensNeverWaitForTheAdminServer();
+    void emptyDetailsAreKnownAtOnce();
+    void aSilentLoginSaysSo();
 
 private:
     std::unique_ptr<StandIn::ServiceThread> m_admin;
@@ -399,6 +402,103 @@ void TestSignInWait::closingDuringTheLocationsWaitEndsItOnce()
     QVERIFY(!Admin::Server::instance()->isLoggedIn());
     QVERIFY(!Admin::Server::instance()->isSigningIn());
     QCOMPARE(m_rest->requests("GET", "/users").size(), 1);
+}
+
+void TestSignInWait::clipOpensNeverWaitForTheAdminServer()
+{
+    // Every clip opened asks where the files server is, on the player's worker
+    // and on the window's thread; a start-up asks where the database is. The
+    // site names neither (its answer is empty), and then its admin server falls
+    // silent: no opening waits for it, the first after the silence included.
+    m_rest->addRoute("GET", "/users", { userRecord() });
+    Admin::Server *admin = Admin::Server::instance();
+    QCOMPARE(admin->login(user, password, 0, QString()), int(Admin::Server::LoggedIn));
+    m_admin->hold();
+    for (int open = 0; open < 3; ++open) {
+        TestSupport::EventLoopGap gap;
+        QElapsedTimer clock;
+        clock.start();
+        ServiceDetails onWorker;
+        QThread *worker = QThread::create([&onWorker, admin] { onWorker = admin->fileServerDetails(); });
+        worker->start();
+        const ServiceDetails onWindow = admin->fileServerDetails();
+        const ServiceDetails database = admin->databaseServerDetails();
+        QVERIFY(QTest::qWaitFor([worker] { return worker->isFinished(); }, 20000));
+        delete worker;
+        qInfo() << "clip open" << open << "held the window" << clock.elapsed() << "ms, its event loop stood still"
+                << gap.longest() << "ms";
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(gap.longest() < 1000, qPrintable(QString::number(gap.longest())));
+        QVERIFY(onWindow.address.isNull());
+        QVERIFY(onWorker.address.isNull());
+        QVERIFY(database.address.isNull() || database.address == QHostAddress(QHostAddress::LocalHost));
+    }
+    m_admin->release();
+    QTRY_VERIFY_WITH_TIMEOUT(admin->isConnected(), 60000);
+    if (admin->isLoggedIn())
+        admin->logout();
+}
+
+void TestSignInWait::emptyDetailsAreKnownAtOnce()
+{
+    // The site's empty answer is kept as known: asked again while the admin
+    // server is silent, it comes at once; a question that gets no answer says
+    // why, and is asked again next time (a failure is no empty answer).
+    m_rest->addRoute("GET", "/users", { userRecord() });
+    Admin::Server *admin = Admin::Server::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(admin->isConnected(), 60000);
+    QCOMPARE(admin->login(user, password, 0, QString()), int(Admin::Server::LoggedIn));
+    bool answered = false;
+    admin->fileServerDetailsLater(this, [&answered](const ServiceDetails &details, const QString &) {
+        answered = details.address.isNull();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 20000);
+    m_admin->hold();
+    answered = false;
+    QString why = QStringLiteral("not told");
+    admin->fileServerDetailsLater(this, [&](const ServiceDetails &details, const QString &failure) {
+        answered = details.address.isNull();
+        why = failure;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 1000);
+    QCOMPARE(why, QStringLiteral("the admin server names no files server"));
+    m_admin->release();
+    QTRY_VERIFY_WITH_TIMEOUT(admin->isConnected(), 60000);
+    if (admin->isLoggedIn())
+        admin->logout();
+}
+
+void TestSignInWait::aSilentLoginSaysSo()
+{
+    // The admin server takes the login and never answers: the dialog ends the
+    // wait at the call's time-out and says the server is not available (or did
+    // not answer), never that the login failed as a wrong password does.
+    Admin::Server *admin = Admin::Server::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(admin->isConnected(), 60000);
+    AdminServerLoginDialog dialog(nullptr, Qt::WindowFlags(), 0);
+    dialog.setUsername(user);
+    dialog.setPassword(password);
+    dialog.show();
+    QVERIFY(TestSupport::exposed(&dialog));
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.button(QDialogButtonBox::Ok)->isEnabled(), 20000);
+    m_admin->hold();
+    QStringList shown;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (shown.isEmpty() || shown.last() != dialog.message())
+            shown << dialog.message();
+    });
+    watch.start();
+    dialog.accept();
+    watch.stop();
+    m_admin->release();
+    QVERIFY(!dialog.isLoginOk());
+    const QString last = dialog.message();
+    QVERIFY2(!last.contains(QStringLiteral("Failed to login")), qPrintable(shown.join(QStringLiteral(" | "))));
+    QVERIFY2(last.contains(QStringLiteral("not available")) || last.contains(QStringLiteral("did not answer")),
+             qPrintable(shown.join(QStringLiteral(" | "))));
+    QTRY_VERIFY_WITH_TIMEOUT(admin->isConnected(), 60000);
 }
 
 QTEST_MAIN(TestSignInWait)

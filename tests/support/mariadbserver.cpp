@@ -1,5 +1,7 @@
 #include "support/mariadbserver.h"
 
+#include "support/guiwatchdog.h"
+
 #include "support/testsupport.h"
 
 #include <QDebug>
@@ -219,6 +221,8 @@ bool allThreadsStopped(qint64 pid)
 
 bool MariaDbServer::freeze()
 {
+    // The test waits for the server's threads, not the product for a server.
+    GuiWatchdog::Pause ownWait;
     const qint64 pid = serverPid();
     if (pid <= 0 || ::kill(pid_t(pid), SIGSTOP) != 0)
         return false;

@@ -1,5 +1,7 @@
 #include "support/testsupport.h"
 
+#include "support/guiwatchdog.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
@@ -10,6 +12,8 @@ namespace TestSupport {
 int runProgram(const QString &program, const QStringList &arguments, QByteArray *out, QByteArray *err,
                int timeoutMs)
 {
+    // The caller waits for a program of its own, not the product for a server.
+    GuiWatchdog::Pause ownWait;
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForStarted(timeoutMs))

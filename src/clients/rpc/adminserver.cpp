@@ -77,6 +77,18 @@ void AdminServer::getAllowRememberMeLater(QObject *context, std::function<void(c
     callLater<bool>(&throwException, 32, context, std::move(done), std::move(failed));
 }
 
+void AdminServer::getDatabaseServerDetailsLater(QObject *context, std::function<void(const ServiceDetails &)> done,
+                                                QRPC::FailureCallback failed)
+{
+    callLater<ServiceDetails>(&throwException, 18, context, std::move(done), std::move(failed));
+}
+
+void AdminServer::getFileServerDetailsLater(QObject *context, std::function<void(const ServiceDetails &)> done,
+                                            QRPC::FailureCallback failed)
+{
+    callLater<ServiceDetails>(&throwException, 19, context, std::move(done), std::move(failed));
+}
+
 void AdminServer::getScanServerDetailsLater(QObject *context, std::function<void(const ServiceDetails &)> done,
                                             QRPC::FailureCallback failed)
 {
@@ -94,6 +106,13 @@ void AdminServer::getIngestServersDetailsLater(QObject *context,
                                                QRPC::FailureCallback failed)
 {
     callLater<QList<ServiceDetails>>(&throwException, 23, context, std::move(done), std::move(failed));
+}
+
+void AdminServer::getTulvoIngestServersDetailsLater(QObject *context,
+                                                    std::function<void(const QList<ServiceDetails> &)> done,
+                                                    QRPC::FailureCallback failed)
+{
+    callLater<QList<ServiceDetails>>(&throwException, 30, context, std::move(done), std::move(failed));
 }
 
 void AdminServer::getDevicecontrolServerDetailsLater(QObject *context,

@@ -49,6 +49,10 @@ public:
                              QRPC::FailureCallback failed);
     void getAllowRememberMeLater(QObject *context, std::function<void(const bool &)> done,
                                  QRPC::FailureCallback failed);
+    void getDatabaseServerDetailsLater(QObject *context, std::function<void(const iadmin::ServiceDetails &)> done,
+                                       QRPC::FailureCallback failed);
+    void getFileServerDetailsLater(QObject *context, std::function<void(const iadmin::ServiceDetails &)> done,
+                                   QRPC::FailureCallback failed);
     void getScanServerDetailsLater(QObject *context, std::function<void(const iadmin::ServiceDetails &)> done,
                                    QRPC::FailureCallback failed);
     void getAutomationServerDetailsLater(QObject *context,
@@ -57,6 +61,9 @@ public:
     void getIngestServersDetailsLater(QObject *context,
                                       std::function<void(const QList<iadmin::ServiceDetails> &)> done,
                                       QRPC::FailureCallback failed);
+    void getTulvoIngestServersDetailsLater(QObject *context,
+                                           std::function<void(const QList<iadmin::ServiceDetails> &)> done,
+                                           QRPC::FailureCallback failed);
     void getUserInputsLater(int channel_id, QObject *context, std::function<void(const QList<iadmin::Source> &)> done,
                             QRPC::FailureCallback failed);
     void getDevicecontrolServerDetailsLater(QObject *context,
