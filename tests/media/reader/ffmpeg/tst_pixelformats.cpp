@@ -193,7 +193,10 @@ void TestPixelFormats::eachFormatIsShownOrRefused_data()
         {"HEVC monochrome 12-bit", "hevc-gray-12.mov", x265, "gray12le", small, {}},
         {"MPEG-2 4:2:2 in MOV", "mpeg2-422.mov", mpeg2, "yuv422p", small, {}},
         {"MPEG-2 4:2:2 program stream", "mpeg2-422.mpg", mpeg2, "yuv422p", small, {}},
-        {"MPEG-2 4:2:2 in MXF", "mpeg2-422.mxf", mpeg2, "yuv422p", pal, {}},
+        // The generic long-GOP labels name no raster: the descriptor's holds.
+        {"MPEG-2 4:2:2 in MXF", "mpeg2-422.mxf", mpeg2, "yuv422p", small, {}},
+        {"MPEG-2 4:2:0 in MXF", "mpeg2-420.mxf", mpeg2, "yuv420p", small, {}},
+        {"MPEG-2 4:2:2 in MXF at PAL size", "mpeg2-422-pal.mxf", mpeg2, "yuv422p", pal, {}},
         {"MPEG-2 4:2:0 program stream", "mpeg2-420.mpg", mpeg2, "yuv420p", small, {}},
         {"DV PAL", "dv-pal.dv", dv, "yuv420p", pal, {}},
         {"DV NTSC", "dv-ntsc.dv", dv, "yuv411p", ntsc, {}},
