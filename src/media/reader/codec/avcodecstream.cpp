@@ -79,6 +79,7 @@ AvCodecStream::~AvCodecStream()
         av_frame_free(&frame);
     av_frame_free(&m_current);
     av_frame_free(&m_currentCropped);
+    av_frame_free(&m_studio);
     if (m_parser)
         av_parser_close(m_parser);
     avcodec_free_context(&m_context);
@@ -397,6 +398,14 @@ int AvCodecStream::takePicture(CodecFrameRecord &record)
             out = m_currentCropped;
     }
     if (record.fourcc == 0) {
+        // The frame's own layout, in the studio range as every other output.
+        const QPair<bool, bool> full = CodecFrameTransfer::ranges(out, m_sourceRange, m_outputRange);
+        if (full.first && !full.second) {
+            if (!m_studio)
+                m_studio = av_frame_alloc();
+            if (m_studio && CodecFrameTransfer::studioRangeCopy(out, m_studio))
+                out = m_studio;
+        }
         record.width = quint32(out->width);
         record.height = quint32(out->height);
         for (int i = 0; i < 4; ++i) {

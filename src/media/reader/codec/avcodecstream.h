@@ -89,6 +89,8 @@ private:
     std::deque<AVFrame *> m_frames;
     AVFrame *m_current = nullptr;
     AVFrame *m_currentCropped = nullptr;
+    //! The studio-range copy of a full-range frame handed out in its own layout.
+    AVFrame *m_studio = nullptr;
     CodecFrameTransfer m_transfer;
     quint32 m_events = 0;
     bool m_draining = false;

@@ -89,18 +89,6 @@ bool isFullRangeFormat(int format)
     return format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P || format == AV_PIX_FMT_YUVJ444P;
 }
 
-// The scaler's source and target ranges (true: full) for the range modes:
-// a mode of AsSignalled takes the frame's own range, the target's the source's.
-QPair<bool, bool> fullRanges(const AVFrame *frame, int sourceRange, int outputRange)
-{
-    const bool signalledFull = isFullRangeFormat(frame->format) || frame->color_range == AVCOL_RANGE_JPEG;
-    const bool source = sourceRange == CodecFrameTransfer::Full
-                        || (sourceRange == CodecFrameTransfer::AsSignalled && signalledFull);
-    const bool target = outputRange == CodecFrameTransfer::Full
-                        || (outputRange == CodecFrameTransfer::AsSignalled && source);
-    return {source, target};
-}
-
 quint32 clip10(quint16 sample)
 {
     return sample < 4 ? 4u : (sample > 1019 ? 1019u : quint32(sample));
@@ -326,6 +314,7 @@ CodecFrameTransfer::~CodecFrameTransfer()
     av_packet_free(&m_v210Packet);
     av_frame_free(&m_v210Frame);
     av_frame_free(&m_upsampled);
+    av_frame_free(&m_studio);
 }
 
 int CodecFrameTransfer::encodeBuffer(AVCodecContext *context, AVPacket *packet, int flags)
@@ -495,6 +484,90 @@ quint32 CodecFrameTransfer::nativeFourcc(int pixelFormat)
     }
 }
 
+QPair<bool, bool> CodecFrameTransfer::ranges(const AVFrame *frame, int sourceRange, int outputRange)
+{
+    bool source = sourceRange == Full;
+    if (isFullRangeYcbcr(frame))
+        source = true;
+    else if (frame->color_range == AVCOL_RANGE_MPEG)
+        source = false;
+    return {source, outputRange == Full};
+}
+
+bool CodecFrameTransfer::isFullRangeYcbcr(const AVFrame *frame)
+{
+    const AVPixFmtDescriptor *descriptor = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
+    if (!descriptor || (descriptor->nb_components != 1 && descriptor->nb_components < 3)
+        || (descriptor->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)))
+        return false;
+    if (frame->color_range == AVCOL_RANGE_JPEG)
+        return true;
+    return frame->color_range == AVCOL_RANGE_UNSPECIFIED && isFullRangeFormat(frame->format);
+}
+
+bool CodecFrameTransfer::studioRangeCopy(const AVFrame *source, AVFrame *target)
+{
+    const AVPixFmtDescriptor *descriptor = av_pix_fmt_desc_get(AVPixelFormat(source->format));
+    if (!descriptor || !target || source->width < 1 || source->height < 1
+        || (descriptor->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BE
+                                 | AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL)))
+        return false;
+    // Grey has one component, Y'CbCr three; an alpha component after them
+    // is copied as it is.
+    const int colours = descriptor->nb_components >= 3 ? 3 : (descriptor->nb_components == 1 ? 1 : 0);
+    if (colours == 0)
+        return false;
+    for (int c = 0; c < colours; ++c) {
+        const AVComponentDescriptor &component = descriptor->comp[c];
+        if (component.depth < 8 || component.depth > 16 || (component.depth > 8 && component.step < 2))
+            return false;
+    }
+    const AVPixelFormat format = storage(source->format);
+    if (target->format != format || target->width != source->width || target->height != source->height
+        || !target->buf[0] || !av_frame_is_writable(target)) {
+        av_frame_unref(target);
+        target->format = format;
+        target->width = source->width;
+        target->height = source->height;
+        if (av_frame_get_buffer(target, 0) < 0)
+            return false;
+    }
+    av_image_copy(target->data, target->linesize, const_cast<const uint8_t **>(source->data), source->linesize,
+                  format, source->width, source->height);
+    target->color_range = AVCOL_RANGE_MPEG;
+    for (int c = 0; c < colours; ++c) {
+        const AVComponentDescriptor &component = descriptor->comp[c];
+        const int depth = component.depth;
+        const int codes = 1 << depth, unit = 1 << (depth - 8);
+        const double top = codes - 1;
+        QVector<quint16> table(codes);
+        for (int code = 0; code < codes; ++code) {
+            table[code] = c == 0 ? quint16(16 * unit + qRound(code * 219.0 * unit / top))
+                                 : quint16(128 * unit + qRound((code - 128 * unit) * 224.0 * unit / top));
+        }
+        const int width = c == 0 ? target->width : AV_CEIL_RSHIFT(target->width, descriptor->log2_chroma_w);
+        const int height = c == 0 ? target->height : AV_CEIL_RSHIFT(target->height, descriptor->log2_chroma_h);
+        const quint32 mask = quint32(codes - 1);
+        for (int line = 0; line < height; ++line) {
+            uchar *sample = target->data[component.plane] + qint64(line) * target->linesize[component.plane]
+                            + component.offset;
+            for (int x = 0; x < width; ++x, sample += component.step) {
+                if (depth == 8) {
+                    *sample = uchar(table[*sample]);
+                } else {
+                    const quint32 word = quint32(sample[0]) | quint32(sample[1]) << 8;
+                    const quint32 value = table[(word >> component.shift) & mask];
+                    const quint32 kept = word & ~(mask << component.shift);
+                    const quint32 mapped = kept | value << component.shift;
+                    sample[0] = uchar(mapped);
+                    sample[1] = uchar(mapped >> 8);
+                }
+            }
+        }
+    }
+    return true;
+}
+
 bool CodecFrameTransfer::write(const AVFrame *frame, const CodecFrameRecord &record, int sourceRange,
                                int outputRange)
 {
@@ -511,12 +584,22 @@ bool CodecFrameTransfer::write(const AVFrame *frame, const CodecFrameRecord &rec
         if (!record.plane[i] || record.stride[i] <= 0)
             return false;
     }
-    // The samples keep their values where the scaler would keep them: no range
-    // asked for, or the same range on both sides (limited to limited, say).
-    // JPEG's full-range formats keep their own paths below.
-    const QPair<bool, bool> full = fullRanges(frame, sourceRange, outputRange);
-    const bool sameRange = (sourceRange == AsSignalled && outputRange == AsSignalled)
-                           || (!isFullRangeFormat(frame->format) && full.first == full.second);
+    // The samples keep their values where both sides are in one range. Full
+    // range samples written to the studio range go through a studio-range
+    // copy, on every path alike, except into packed 4:2:2, which maps each
+    // sample as it interleaves.
+    QPair<bool, bool> full = ranges(frame, sourceRange, outputRange);
+    const bool packedTarget = t.format == AV_PIX_FMT_YUYV422 || t.format == AV_PIX_FMT_UYVY422;
+    const bool mapsWhilePacking = packedTarget && storage(frame->format) == AV_PIX_FMT_YUV422P && width % 2 == 0;
+    if (full.first && !full.second && !mapsWhilePacking) {
+        if (!m_studio)
+            m_studio = av_frame_alloc();
+        if (m_studio && studioRangeCopy(frame, m_studio)) {
+            frame = m_studio;
+            full = ranges(frame, sourceRange, outputRange);
+        }
+    }
+    const bool sameRange = full.first == full.second;
     if (t.v210 && frame->format == AV_PIX_FMT_YUV420P10LE && sameRange) {
         // 10-bit 4:2:0 (HEVC Main 10) takes the 4:2:2 path below with its
         // chroma lines doubled, not the scaler and a packing sample by sample.
@@ -559,16 +642,15 @@ bool CodecFrameTransfer::write(const AVFrame *frame, const CodecFrameRecord &rec
         std::swap(dst[1], dst[2]);
         std::swap(dstStride[1], dstStride[2]);
     }
-    if (frame->format == AV_PIX_FMT_YUV420P && sameRange
+    if (storage(frame->format) == AV_PIX_FMT_YUV420P && sameRange
         && (t.format == AV_PIX_FMT_YUV422P || t.format == AV_PIX_FMT_YUV444P)
         && upsample420(frame, dst, dstStride, width, height, t.format == AV_PIX_FMT_YUV444P))
         return true;
-    if ((t.format == AV_PIX_FMT_YUYV422 || t.format == AV_PIX_FMT_UYVY422) && sameRange && width % 2 == 0
-        && storage(frame->format) == AV_PIX_FMT_YUV422P) {
-        // Planar to packed 4:2:2 is an interleave; full-range JPEG samples
-        // are mapped to the limited range as the scaler does.
-        const SampleTables *tables = isFullRangeFormat(frame->format) ? fullRangeTables(t.format) : nullptr;
-        if ((tables || !isFullRangeFormat(frame->format)) && record.stride[0] >= width * 2) {
+    if (mapsWhilePacking && (sameRange || (full.first && !full.second))) {
+        // Planar to packed 4:2:2 is an interleave; full-range samples are
+        // mapped to the limited range as the scaler does.
+        const SampleTables *tables = sameRange ? nullptr : fullRangeTables(t.format);
+        if ((tables || sameRange) && record.stride[0] >= width * 2) {
             for (int line = 0; line < height; ++line)
                 packYuv422Line(frame->data[0] + qint64(line) * frame->linesize[0],
                                frame->data[1] + qint64(line) * frame->linesize[1],
@@ -704,17 +786,19 @@ bool CodecFrameTransfer::scale(const AVFrame *frame, int targetFormat, uchar *co
                    << "to" << av_get_pix_fmt_name(AVPixelFormat(targetFormat));
         return false;
     }
-    if (sourceRange != AsSignalled || outputRange != AsSignalled) {
+    // The scaler takes the range from the format alone (full for the JPEG
+    // formats and grey): it is told the ranges of ranges() (an RGB side it
+    // takes as full whatever it is told).
+    {
         int *inverse = nullptr, *table = nullptr;
         int srcFull = 0, dstFull = 0, brightness = 0, contrast = 0, saturation = 0;
+        const QPair<bool, bool> full = ranges(frame, sourceRange, outputRange);
         if (sws_getColorspaceDetails(m_context, &inverse, &srcFull, &table, &dstFull, &brightness, &contrast,
                                      &saturation)
-            >= 0) {
-            const QPair<bool, bool> full = fullRanges(frame, sourceRange, outputRange);
-            srcFull = full.first;
-            dstFull = full.second;
-            sws_setColorspaceDetails(m_context, inverse, srcFull, table, dstFull, brightness, contrast, saturation);
-        }
+                >= 0
+            && (srcFull != int(full.first) || dstFull != int(full.second)))
+            sws_setColorspaceDetails(m_context, inverse, full.first, table, full.second, brightness, contrast,
+                                     saturation);
     }
     const int scaled = sws_scale(m_context, frame->data, frame->linesize, 0, height, planes, strides);
     return scaled > 0;

@@ -2,6 +2,7 @@
 
 #include "media/reader/codec/codecrecords.h"
 
+#include <QPair>
 #include <QVector>
 
 struct AVCodecContext;
@@ -35,6 +36,25 @@ public:
     static bool supports(quint32 fourcc);
     //! The fourcc of a libavcodec pixel format's own layout; 0 when it has none.
     static quint32 nativeFourcc(int pixelFormat);
+    //! Y'CbCr or grey samples over their whole code range: a frame that says
+    //! so, or one in a JPEG format that states no range.
+    static bool isFullRangeYcbcr(const AVFrame *frame);
+    //! The frame's samples (true: full range) and those written for it (true:
+    //! full range) under the range codes. A frame that states its range (a
+    //! JPEG format, or a range it names) is read in that range; the source code
+    //! decides only for one that states none (Full: full, else limited). What
+    //! is written is in the studio range every picture of the program holds,
+    //! unless the full range is asked for.
+    static QPair<bool, bool> ranges(const AVFrame *frame, int sourceRange = AsSignalled,
+                                    int outputRange = AsSignalled);
+    //! Makes `target` a copy of `source` with its Y'CbCr samples moved from the
+    //! full range to the studio range (Y' 16..235, Cb and Cr 16..240 at 8
+    //! bits, scaled for deeper samples), in the format's studio-range form
+    //! ("yuv420p" for "yuvj420p"); an alpha plane is copied as it is. The
+    //! buffers of `target` are written again when they fit and nobody else
+    //! holds them. False for layouts it does not map (RGB, palettes,
+    //! big-endian or packed deep samples) or when memory is short.
+    static bool studioRangeCopy(const AVFrame *source, AVFrame *target);
 
     //! What each 8-bit sample becomes, per component.
     struct SampleTables
@@ -79,6 +99,8 @@ private:
     AVPacket *m_v210Packet = nullptr;
     AVFrame *m_v210Frame = nullptr;
     AVFrame *m_upsampled = nullptr;
+    //! The studio-range copy of the last full-range frame written.
+    AVFrame *m_studio = nullptr;
     bool m_v210Failed = false;
     // Where the encoder writes its packet when it can write into the picture
     // itself, and how many bytes it may use there (with libavcodec's padding).

@@ -288,7 +288,14 @@ Picture DnxDecoder::takePicture()
         if (rgb.plane(0).data().size() < quint32(width) * height * 3
             || yuv.plane(0).data().size() < quint32(width) * height * 2)
             return Picture();
-        rgbToYuv422(width, height, rgb.plane(0).data().constData(), yuv.plane(0).data().data());
+        // RGB-coded pictures take VC-3's BT.709 (as ffmpeg tags them at every
+        // size); Y'CbCr-coded ones come back through RGB with the matrix
+        // that took them there, and keep the one of their size.
+        const YcbcrMatrix matrix = d->handle && d->handle->rgbCoded ? YcbcrMatrix::Bt709 : YcbcrMatrix::Bt601;
+        rgbToYuv422(width, height, rgb.plane(0).data().constData(), yuv.plane(0).data().data(), matrix);
+        const FrameSize active = yuv.activeSize();
+        yuv.setYcbcrMatrix(d->handle && d->handle->rgbCoded ? matrix
+                                                             : ycbcrMatrixForSize(active.width(), active.height()));
         return yuv;
     }
     if (!d->outputPicture)

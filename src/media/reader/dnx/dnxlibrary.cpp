@@ -5,6 +5,11 @@
 
 #include <QtEndian>
 
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+}
+
 namespace Media {
 
 DnxLibrary::Decoder::Decoder() = default;
@@ -87,7 +92,11 @@ int DnxLibrary::decodeFrame(Decoder &decoder, const uchar *data, int size, uchar
     record.fourcc = decoder.rgb ? fourccCode("RGB3") : fourccCode("YUYV");
     record.plane[0] = buffer;
     record.stride[0] = qint32(stride);
-    return decoder.frames->decompress(data, size, record) == 1 ? Success : DecodeFailed;
+    if (decoder.frames->decompress(data, size, record) != 1)
+        return DecodeFailed;
+    const AVPixFmtDescriptor *format = av_pix_fmt_desc_get(AVPixelFormat(decoder.frames->lastFrame()->format));
+    decoder.rgbCoded = format && (format->flags & AV_PIX_FMT_FLAG_RGB);
+    return Success;
 }
 
 void DnxLibrary::deleteDecoder(std::unique_ptr<Decoder> &handle)

@@ -70,6 +70,8 @@ public:
         qint32 width = 0;
         qint32 height = 0;
         bool rgb = false;
+        //! The last frame decoded was coded as RGB, not Y'CbCr.
+        bool rgbCoded = false;
         std::unique_ptr<CodecFrameDecoder> frames;
     };
 

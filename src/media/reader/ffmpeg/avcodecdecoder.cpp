@@ -1,5 +1,6 @@
 #include "media/reader/ffmpeg/avcodecdecoder.h"
 
+#include "media/reader/codec/codecframetransfer.h"
 #include "media/reader/ffmpeg/ffmpeglock.h"
 #include "media/reader/mpeg2pictureinfo.h"
 
@@ -44,72 +45,19 @@ bool isPacked(PixelPacking packing)
     }
 }
 
-//! Y'CbCr samples over their whole code range, as Motion JPEG codes them.
-//! The JPEG formats mean that range unless the frame says otherwise.
-bool isFullRangeYcbcr(const AVFrame *frame, const AVPixFmtDescriptor *descriptor)
+//! A copy of a full-range frame in studio range: every picture this decoder
+//! hands out is in the range the view, the stills and the converters take
+//! Y'CbCr in. Null when it cannot be made.
+AVFrame *studioRangeCopy(const AVFrame *source)
 {
-    if (descriptor->nb_components < 3 || (descriptor->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)))
-        return false;
-    if (frame->color_range == AVCOL_RANGE_JPEG)
-        return true;
-    return frame->color_range == AVCOL_RANGE_UNSPECIFIED
-           && (frame->format == AV_PIX_FMT_YUVJ420P || frame->format == AV_PIX_FMT_YUVJ422P
-               || frame->format == AV_PIX_FMT_YUVJ444P);
-}
-
-//! A copy of a full-range frame in studio range (Y' 16..235, Cb and Cr
-//! 16..240 at 8 bits, scaled for deeper samples): every picture this
-//! decoder hands out is in the range the view, the stills and the
-//! converters take Y'CbCr in. Null when it cannot be made.
-AVFrame *studioRangeCopy(const AVFrame *source, const AVPixFmtDescriptor *descriptor)
-{
-    for (int c = 0; c < 3; ++c) {
-        const AVComponentDescriptor &component = descriptor->comp[c];
-        if (component.depth < 8 || component.depth > 16 || (component.depth > 8 && component.step < 2)
-            || (descriptor->flags & AV_PIX_FMT_FLAG_BE))
-            return nullptr;
-    }
     AVFrame *copy = av_frame_alloc();
     if (!copy)
         return nullptr;
-    copy->format = source->format;
-    copy->width = source->width;
-    copy->height = source->height;
-    if (av_frame_get_buffer(copy, 0) < 0 || av_frame_copy(copy, source) < 0 || av_frame_copy_props(copy, source) < 0) {
+    if (!CodecFrameTransfer::studioRangeCopy(source, copy) || av_frame_copy_props(copy, source) < 0) {
         av_frame_free(&copy);
         return nullptr;
     }
     copy->color_range = AVCOL_RANGE_MPEG;
-    for (int c = 0; c < 3; ++c) {
-        const AVComponentDescriptor &component = descriptor->comp[c];
-        const int depth = component.depth;
-        const int codes = 1 << depth, unit = 1 << (depth - 8);
-        const double top = codes - 1;
-        QVector<quint16> table(codes);
-        for (int code = 0; code < codes; ++code) {
-            table[code] = c == 0 ? quint16(16 * unit + qRound(code * 219.0 * unit / top))
-                                 : quint16(128 * unit + qRound((code - 128 * unit) * 224.0 * unit / top));
-        }
-        const int width = c == 0 ? copy->width : AV_CEIL_RSHIFT(copy->width, descriptor->log2_chroma_w);
-        const int height = c == 0 ? copy->height : AV_CEIL_RSHIFT(copy->height, descriptor->log2_chroma_h);
-        const quint32 mask = quint32(codes - 1);
-        for (int line = 0; line < height; ++line) {
-            uchar *sample = copy->data[component.plane] + qint64(line) * copy->linesize[component.plane]
-                            + component.offset;
-            for (int x = 0; x < width; ++x, sample += component.step) {
-                if (depth == 8) {
-                    *sample = uchar(table[*sample]);
-                } else {
-                    const quint32 word = quint32(sample[0]) | quint32(sample[1]) << 8;
-                    const quint32 value = table[(word >> component.shift) & mask];
-                    const quint32 kept = word & ~(mask << component.shift);
-                    const quint32 mapped = kept | value << component.shift;
-                    sample[0] = uchar(mapped);
-                    sample[1] = uchar(mapped >> 8);
-                }
-            }
-        }
-    }
     return copy;
 }
 
@@ -272,8 +220,8 @@ void AvCodecDecoder::capture()
     // The planes' blocks hold a reference of their own to libavcodec's
     // buffers, which it decodes into again only once nobody references them:
     // a view keeps the picture by holding the blocks, without a copy.
-    AVFrame *reference =
-        isFullRangeYcbcr(m_frame, descriptor) ? studioRangeCopy(m_frame, descriptor) : av_frame_clone(m_frame);
+    AVFrame *reference = CodecFrameTransfer::isFullRangeYcbcr(m_frame) ? studioRangeCopy(m_frame)
+                                                                        : av_frame_clone(m_frame);
     if (!reference) {
         qWarning() << "AvCodecDecoder: cannot keep the decoded picture" << m_frame->format;
         return;

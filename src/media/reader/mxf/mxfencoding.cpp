@@ -635,6 +635,16 @@ void MxfEncoding::match(const Picture &picture)
         found.setGeometry(FrameGeometry(m_frameSize), true);
     if ((found.family() == 30 || found.family() == 39) && !found.dominance().first)
         found.setDominance(first.progressive ? 1 : 3, false);
+    // An MPEG-2 stream carries its picture size in its sequence header, and
+    // the generic long-GOP and XDCAM rows name a coding, not a raster: a row
+    // found without its size (MPEG-2 of another raster than the row's) takes
+    // the descriptor's size and scan, as the stream decodes. D-10's rows
+    // (IMX) are another family and keep their raster with its VBI lines.
+    constexpr Encoding::Family Mpeg2 = 14;
+    if (found.family() == Mpeg2 && !m_frameSize.isNull() && found.frameSize() != m_frameSize) {
+        found.setGeometry(FrameGeometry(m_frameSize), true);
+        found.setDominance(first.progressive ? 1 : 3, true);
+    }
     m_encoding = found;
 }
 

@@ -131,8 +131,6 @@ void TestPixelFormats::eachFormatIsShownOrRefused_data()
     QTest::addColumn<QSize>("size");
     // Empty: shown; else a fragment of the warning that refuses the file.
     QTest::addColumn<QString>("refusal");
-    // Non-empty: a fault of the decoder family known and not mended yet.
-    QTest::addColumn<QString>("known");
 
     const QSize small(64, 48), dnx(256, 144), pal(720, 576), ntsc(720, 480);
     const QStringList prores{"-c:v", "prores_ks", "-profile:v"};
@@ -142,6 +140,7 @@ void TestPixelFormats::eachFormatIsShownOrRefused_data()
     const QStringList mpeg2{"-c:v", "mpeg2video"};
     const QStringList mjpeg{"-c:v", "mjpeg"};
     const QStringList dv{"-c:v", "dvvideo"};
+    const QStringList full{"-color_range", "pc"};
 
     struct Row
     {
@@ -151,7 +150,6 @@ void TestPixelFormats::eachFormatIsShownOrRefused_data()
         QString pixelFormat;
         QSize size;
         QString refusal;
-        QString known;
     };
     const QList<Row> rows{
         {"ProRes 422 HQ", "prores-hq.mov", prores + QStringList{"3"}, "yuv422p10le", small, {}},
@@ -162,22 +160,25 @@ void TestPixelFormats::eachFormatIsShownOrRefused_data()
         {"DNxHR HQ in MOV", "dnxhr-hq.mov", dnxhr + QStringList{"dnxhr_hq"}, "yuv422p", dnx, {}},
         {"DNxHR HQX in MOV", "dnxhr-hqx.mov", dnxhr + QStringList{"dnxhr_hqx"}, "yuv422p10le", dnx, {}},
         {"DNxHR 444 in MOV", "dnxhr-444.mov", dnxhr + QStringList{"dnxhr_444"}, "yuv444p10le", dnx, {}},
-        {"DNxHR 444 RGB in MOV", "dnxhr-444-rgb.mov", dnxhr + QStringList{"dnxhr_444"}, "gbrp10le", dnx, {},
-         "the DNx layer's RGB path gives luma 16 codes off ffmpeg's"},
+        {"DNxHR 444 RGB in MOV", "dnxhr-444-rgb.mov", dnxhr + QStringList{"dnxhr_444"}, "gbrp10le", dnx, {}},
         {"DNxHR HQX in MXF", "dnxhr-hqx.mxf", dnxhr + QStringList{"dnxhr_hqx"}, "yuv422p10le", dnx, {}},
         {"DNxHR 444 in MXF", "dnxhr-444.mxf", dnxhr + QStringList{"dnxhr_444"}, "yuv444p10le", dnx, {}},
+        {"DNxHR 444 RGB in MXF", "dnxhr-444-rgb.mxf", dnxhr + QStringList{"dnxhr_444"}, "gbrp10le", dnx, {}},
         {"H.264 High 4:2:2 8-bit", "h264-422.mov", x264, "yuv422p", small, {}},
         {"H.264 High 4:2:2 10-bit", "h264-422-10.mov", x264, "yuv422p10le", small, {}},
         {"H.264 High 10 4:2:0", "h264-420-10.mov", x264, "yuv420p10le", small, {}},
         {"H.264 4:4:4 8-bit", "h264-444.mov", x264, "yuv444p", small, {}},
         {"H.264 4:4:4 10-bit", "h264-444-10.mov", x264, "yuv444p10le", small, {}},
         {"H.264 4:4:4 RGB", "h264-rgb.mov", x264, "gbrp", small, {}},
-        {"H.264 full range 4:2:0", "h264-j420.mov", x264, "yuvj420p", small, {},
-         "full-range 4:2:0 and 4:2:2 H.264 leave the decoder in full range, which the view takes as studio range"},
-        {"H.264 full range 4:2:2", "h264-j422.mov", x264, "yuvj422p", small, {},
-         "full-range 4:2:0 and 4:2:2 H.264 leave the decoder in full range, which the view takes as studio range"},
+        {"H.264 full range 4:2:0", "h264-j420.mov", x264, "yuvj420p", small, {}},
+        {"H.264 full range 4:2:2", "h264-j422.mov", x264, "yuvj422p", small, {}},
         {"H.264 full range 4:4:4", "h264-j444.mov", x264, "yuvj444p", small, {}},
+        // Full range said by the stream alone, on a format of the studio range.
+        {"H.264 full range 4:2:0 10-bit", "h264-420-10-full.mov", x264 + full, "yuv420p10le", small, {}},
+        {"H.264 full range 4:2:2 10-bit", "h264-422-10-full.mov", x264 + full, "yuv422p10le", small, {}},
         {"HEVC 4:2:2 8-bit", "hevc-422.mov", x265, "yuv422p", small, {}},
+        {"HEVC full range 4:2:2", "hevc-j422.mov", x265, "yuvj422p", small, {}},
+        {"HEVC full range 4:2:2 10-bit", "hevc-422-10-full.mov", x265 + full, "yuv422p10le", small, {}},
         {"HEVC 4:4:4 8-bit", "hevc-444.mov", x265, "yuv444p", small, {}},
         {"HEVC Main 10", "hevc-420-10.mov", x265, "yuv420p10le", small, {}},
         {"HEVC 4:2:2 10-bit", "hevc-422-10.mov", x265, "yuv422p10le", small, {}},
@@ -193,7 +194,10 @@ void TestPixelFormats::eachFormatIsShownOrRefused_data()
         {"HEVC monochrome 12-bit", "hevc-gray-12.mov", x265, "gray12le", small, {}},
         {"MPEG-2 4:2:2 in MOV", "mpeg2-422.mov", mpeg2, "yuv422p", small, {}},
         {"MPEG-2 4:2:2 program stream", "mpeg2-422.mpg", mpeg2, "yuv422p", small, {}},
-        {"MPEG-2 4:2:2 in MXF", "mpeg2-422.mxf", mpeg2, "yuv422p", pal, {}},
+        // The generic long-GOP labels name no raster: the descriptor's holds.
+        {"MPEG-2 4:2:2 in MXF", "mpeg2-422.mxf", mpeg2, "yuv422p", small, {}},
+        {"MPEG-2 4:2:0 in MXF", "mpeg2-420.mxf", mpeg2, "yuv420p", small, {}},
+        {"MPEG-2 4:2:2 in MXF at PAL size", "mpeg2-422-pal.mxf", mpeg2, "yuv422p", pal, {}},
         {"MPEG-2 4:2:0 program stream", "mpeg2-420.mpg", mpeg2, "yuv420p", small, {}},
         {"DV PAL", "dv-pal.dv", dv, "yuv420p", pal, {}},
         {"DV NTSC", "dv-ntsc.dv", dv, "yuv411p", ntsc, {}},
@@ -212,7 +216,7 @@ void TestPixelFormats::eachFormatIsShownOrRefused_data()
         {"H.264 4:2:2 in AVI", "h264-422.avi", x264, "yuv422p", small, {}},
     };
     for (const Row &row : rows)
-        QTest::newRow(row.name) << row.file << row.options << row.pixelFormat << row.size << row.refusal << row.known;
+        QTest::newRow(row.name) << row.file << row.options << row.pixelFormat << row.size << row.refusal;
 }
 
 void TestPixelFormats::eachFormatIsShownOrRefused()
@@ -222,7 +226,6 @@ void TestPixelFormats::eachFormatIsShownOrRefused()
     QFETCH(QString, pixelFormat);
     QFETCH(QSize, size);
     QFETCH(QString, refusal);
-    QFETCH(QString, known);
 
     const QString path = m_dir.filePath(file);
     const QString source = QStringLiteral("testsrc2=size=%1x%2:rate=25").arg(size.width()).arg(size.height());
@@ -234,7 +237,7 @@ void TestPixelFormats::eachFormatIsShownOrRefused()
                                              nullptr, &err)
                  == 0,
              err.constData());
-    const QMap<QString, QString> probed = TestSupport::MediaFixtures::probe(path, "v", {"pix_fmt"});
+    const QMap<QString, QString> probed = TestSupport::MediaFixtures::probe(path, "v", {"pix_fmt", "color_range"});
     QVERIFY2(!probed.value("pix_fmt").isEmpty(), qPrintable(file));
 
     TestSupport::MessageLog log;
@@ -252,9 +255,11 @@ void TestPixelFormats::eachFormatIsShownOrRefused()
     QVERIFY2(opened, qPrintable(log.warningText()));
 
     // Grey pictures in the range the codec means where the stream says
-    // nothing (the limited one): libswscale takes grey as full range.
-    const QStringList range = pixelFormat.startsWith("gray") ? QStringList{"-vf", "scale=in_range=tv:out_range=tv"}
-                                                             : QStringList{};
+    // nothing (the limited one): libswscale takes grey as full range. One
+    // that says full range is read so (x265 says so of ffmpeg's grey).
+    const QStringList range = pixelFormat.startsWith("gray") && probed.value("color_range") != "pc"
+                                  ? QStringList{"-vf", "scale=in_range=tv:out_range=tv"}
+                                  : QStringList{};
     const QByteArray decoded = TestSupport::MediaFixtures::decode(
         {"-i", path}, QStringList{"-map", "0:v:0"} + range + QStringList{"-f", "rawvideo", "-pix_fmt", "yuv444p"});
     const int frameBytes = 3 * size.width() * size.height();
@@ -283,8 +288,6 @@ void TestPixelFormats::eachFormatIsShownOrRefused()
                             .arg(d.mean, 0, 'f', 2)
                             .arg(d.largest, 0, 'f', 1);
         }
-        if (!known.isEmpty())
-            QEXPECT_FAIL("", qPrintable(known), Abort);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 }

@@ -190,6 +190,29 @@ void TestMxfEncoding::matchedEncodingIsCompletedFromTheFile()
     const Media::Encoding full = MxfEncoding(noLayout, Media::FrameRate(25, 1, false), std::nullopt).encoding();
     QVERIFY(log.contains(QtWarningMsg, "don't have a frame layout"));
     QCOMPARE(full.frameSize(), Media::FrameSize(1920, 1080));
+
+    // Long-GOP MPEG-2 of another raster than the generic row's: the stream
+    // decodes at the descriptor's size and scan, not at the row's PAL.
+    const auto encodingOf = [](C coding, qint64 width, qint64 height, int layout) {
+        MxfEncoding::Picture picture;
+        picture.label = Mxf::pictureCodingLabel(coding);
+        picture.storedWidth = width;
+        picture.storedHeight = height;
+        picture.frameLayout = layout;
+        return MxfEncoding(picture, Media::FrameRate(25, 1, false), std::nullopt).encoding();
+    };
+    const Media::Encoding small = encodingOf(C::Mpeg2Generic422LongGop, 64, 48, 0);
+    QCOMPARE(small.internalName(), QString("mpeg2 generic 422 long-gop pal sd"));
+    QCOMPARE(small.frameSize(), Media::FrameSize(64, 48));
+    QCOMPARE(small.dominance().second, 1);
+    QCOMPARE(named("mpeg2 generic 422 long-gop pal sd").frameSize(), Media::FrameSize(720, 576));
+    const Media::Encoding pal = encodingOf(C::Mpeg2Generic422LongGop, 720, 288, 1);
+    QCOMPARE(pal.frameSize(), Media::FrameSize(720, 576));
+    QCOMPARE(pal.dominance().second, 3);
+    // D-10 keeps its raster, the VBI lines above the picture with it.
+    const Media::Encoding imx = encodingOf(C::Imx50Pal, 720, 608, 0);
+    QCOMPARE(imx.internalName(), QString("imx50 pal"));
+    QCOMPARE(imx.geometry(), named("imx50 pal").geometry());
 }
 
 QTEST_GUILESS_MAIN(TestMxfEncoding)
