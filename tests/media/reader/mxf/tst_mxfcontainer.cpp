@@ -192,6 +192,8 @@ private slots:
     void atomSoundReadsInChunksAndSeeksOnTheFrameGrid();
     void decodesLikeFfmpeg_data();
     void decodesLikeFfmpeg();
+    void seekDecodesOnlyTheFramesGroup_data();
+    void seekDecodesOnlyTheFramesGroup();
     void containerChoiceServesEveryMxfType();
     void missingFileGivesNoContainer();
 
@@ -435,10 +437,45 @@ void TestMxfContainer::decodesLikeFfmpeg()
     std::unique_ptr<Media::Reader> seeking = ReaderLuma::open(path, Util::FileType::mxf(), true);
     QVERIFY(seeking);
     const int last = int(theirs.size()) - 1;
-    for (int frame : {last, last / 2, 0, last, 1}) {
+    QList<int> seeks{last, last / 2, 0, last, 1};
+    // Every frame of a group, from its own key frame or the group before.
+    for (int frame = last - 1; frame > 0; --frame)
+        seeks.append(frame);
+    for (int frame : seeks) {
         const QByteArray ours = ReaderLuma::frameLumaAfterSeek(*seeking, frame).mid(activeTop * width);
         QVERIFY2(ours == theirs.at(frame).mid(activeTop * width),
                  qPrintable(QString("frame %1 after a seek differs from ffmpeg's (%2 bytes)").arg(frame).arg(ours.size())));
+    }
+}
+
+void TestMxfContainer::seekDecodesOnlyTheFramesGroup_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("OP1a long-GOP MPEG-2") << "mpeg2-second.mxf";
+    QTest::newRow("OP-Atom long-GOP MPEG-2") << "atom-mpeg2-second.mxf";
+}
+
+void TestMxfContainer::seekDecodesOnlyTheFramesGroup()
+{
+    // Groups of 12 with two B pictures: a seek decodes from the frame's own
+    // key frame, and from the group before only for the leading pictures of
+    // an open group, so never more than a group and its leading pictures
+    // (an exact seek with ffmpeg or mpv decodes no more).
+    constexpr int Group = 12;
+    constexpr int Leading = 2;
+    QFETCH(QString, name);
+    std::unique_ptr<Media::Container> container = open(m_dir.filePath(name));
+    QVERIFY(container && container->initialize());
+    const int count = container->videoStream(0)->frameCount();
+    QVERIFY(count > 2 * Group);
+    for (int frame = 0; frame < count; ++frame) {
+        const std::optional<int> start = container->gopStartToDecode(frame);
+        QVERIFY2(start, qPrintable(QString("frame %1 has no start").arg(frame)));
+        QVERIFY(*start <= frame);
+        QVERIFY(container->firstDecodedFrame(*start) <= frame);
+        const int decoded = frame - *start + 1;
+        QVERIFY2(decoded <= Group + Leading + 1,
+                 qPrintable(QString("a seek to frame %1 decodes %2 pictures from %3").arg(frame).arg(decoded).arg(*start)));
     }
 }
 
