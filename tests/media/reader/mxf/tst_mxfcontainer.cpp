@@ -2,6 +2,7 @@
 #include "media/reader/audiostream.h"
 #include "media/reader/codec/codecdecoders.h"
 #include "media/reader/containerchoice.h"
+#include "media/reader/generalreader.h"
 #include "media/reader/mxf/mxfcontainer.h"
 #include "media/reader/mxf/mxfaudiostream.h"
 #include "media/reader/mxf/opatomcontainer.h"
@@ -194,6 +195,7 @@ private slots:
     void decodesLikeFfmpeg();
     void seekDecodesOnlyTheFramesGroup_data();
     void seekDecodesOnlyTheFramesGroup();
+    void seekReadsNoPacketPastThePicture();
     void containerChoiceServesEveryMxfType();
     void missingFileGivesNoContainer();
 
@@ -476,6 +478,28 @@ void TestMxfContainer::seekDecodesOnlyTheFramesGroup()
         const int decoded = frame - *start + 1;
         QVERIFY2(decoded <= Group + Leading + 1,
                  qPrintable(QString("a seek to frame %1 decodes %2 pictures from %3").arg(frame).arg(decoded).arg(*start)));
+    }
+}
+
+void TestMxfContainer::seekReadsNoPacketPastThePicture()
+{
+    // Each edit unit holds one whole picture: the decoder takes it as it is.
+    // Scanning it for the start of the next picture held every picture back
+    // until the next packet came, one packet read and parsed more per seek.
+    // An MPEG-2 decoder lets a key picture go when the next one comes, so a
+    // seek into I pictures reads the frame's packet and the one after.
+    const QString path = m_dir.filePath("atom-mpeg2-intra.mxf");
+    std::unique_ptr<Media::Reader> reader = ReaderLuma::open(path, Util::FileType::mxf());
+    QVERIFY(reader);
+    auto *general = dynamic_cast<Media::GeneralReader *>(reader.get());
+    QVERIFY(general && general->container());
+    const int last = reader->pictureStream()->frameCount() - 1;
+    QVERIFY(last > 4);
+    for (int frame : {last / 2, 1, last - 2}) {
+        QVERIFY(reader->pictureStream()->seek(frame));
+        QVERIFY(!reader->pictureStream()->getPicture().isNull());
+        const int read = general->container()->pos() - frame;
+        QVERIFY2(read <= 2, qPrintable(QString("a seek to frame %1 read %2 packets").arg(frame).arg(read)));
     }
 }
 
