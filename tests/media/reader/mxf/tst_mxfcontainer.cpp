@@ -219,6 +219,8 @@ void TestMxfContainer::initTestCase()
                                                   "-bf", "2", "-f", "mxf"}))},
         {"atom-mpeg2-second.mxf", Fixtures::video(sd({"-c:v", "mpeg2video", "-pix_fmt", "yuv422p", "-b:v", "10M", "-g",
                                                        "12", "-bf", "2", "-f", "mxf_opatom"}))},
+        {"atom-mpeg2-intra-second.mxf", Fixtures::video(sd({"-c:v", "mpeg2video", "-pix_fmt", "yuv422p", "-b:v",
+                                                             "30M", "-g", "1", "-f", "mxf_opatom"}))},
         // More sample sets than one read of the sound stream takes.
         {"atom-audio-second.mxf", Fixtures::audio({"-c:a", "pcm_s24le", "-f", "mxf_opatom"})},
     };
@@ -488,7 +490,7 @@ void TestMxfContainer::seekReadsNoPacketPastThePicture()
     // until the next packet came, one packet read and parsed more per seek.
     // An MPEG-2 decoder lets a key picture go when the next one comes, so a
     // seek into I pictures reads the frame's packet and the one after.
-    const QString path = m_dir.filePath("atom-mpeg2-intra.mxf");
+    const QString path = m_dir.filePath("atom-mpeg2-intra-second.mxf");
     std::unique_ptr<Media::Reader> reader = ReaderLuma::open(path, Util::FileType::mxf());
     QVERIFY(reader);
     auto *general = dynamic_cast<Media::GeneralReader *>(reader.get());
