@@ -13,8 +13,7 @@
 //    their first frame; ours split into the steps from its launch (libraries
 //    loaded, application ready, clip open, picture shown, process ended).
 // The clips (1080p25 ProRes 422 HQ, DNxHR SQ and H.264, 1080p50 and 720p59.94
-// H.264, 2160p25 10-bit HEVC
-// from x265) are made in a temporary folder first. mpv is a Debian package
+// H.264, 2160p25 10-bit HEVC from x265) are made in a temporary folder first. mpv is a Debian package
 // (`apt-get install mpv`). Both sides draw with OpenGL in software (Mesa) on
 // a display without a GPU. Run on a display (`xvfb-run -s "-screen 0
 // 1920x1080x24"`), pinned when the machine is shared (`taskset -c 4-7`, the X
@@ -421,8 +420,8 @@ double loadNow()
     return getloadavg(load, 3) > 0 ? load[0] : -1;
 }
 
-void compare(const char *name, const QString &path, double rate, const QString &script, int rounds, bool firstPictures,
-             Row *row)
+void compare(const char *name, const QString &path, double rate, const QString &script, int rounds,
+             bool firstPictures, Row *row)
 {
     std::printf("%s, view %dx%d, %d rounds (medians)\n", name, ViewSize.width(), ViewSize.height(), rounds);
     printLoad();
@@ -646,7 +645,9 @@ int main(int argc, char **argv)
                                         : QStringList();
         const QStringList audioInput = audio.mid(0, 4);
         const QStringList audioCodec = audio.mid(4);
-        if (!ffmpeg(QStringList{"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=%1:rate=%2").arg(clip.size, clip.rate)}
+        const QString source =
+            QStringLiteral("testsrc2=size=%1:rate=%2").arg(QLatin1String(clip.size), QLatin1String(clip.rate));
+        if (!ffmpeg(QStringList{"-f", "lavfi", "-i", source}
                     + audioInput + QStringList{"-t", length} + clip.codec + audioCodec + QStringList{path})) {
             std::fprintf(stderr, "bench_playback: ffmpeg could not make %s\n", clip.name);
             return 1;
