@@ -12,14 +12,14 @@
 //    this program started again for one picture, mpv and ffplay stopping after
 //    their first frame; ours split into the steps from its launch (libraries
 //    loaded, application ready, clip open, picture shown, process ended).
-// The clips (1080p25 ProRes 422 HQ, DNxHR SQ and H.264, 2160p25 10-bit HEVC
-// from x265) are made in a temporary folder first. mpv is a Debian package
+// The clips (1080p25 ProRes 422 HQ, DNxHR SQ and H.264, 1080p50 and 720p59.94
+// H.264, 2160p25 10-bit HEVC from x265) are made in a temporary folder first. mpv is a Debian package
 // (`apt-get install mpv`). Both sides draw with OpenGL in software (Mesa) on
 // a display without a GPU. Run on a display (`xvfb-run -s "-screen 0
 // 1920x1080x24"`), pinned when the machine is shared (`taskset -c 4-7`, the X
 // server started under it too):
 //   build/bench/bench_playback [seconds of each clip, default 20]
-//       [prores] [dnxhr] [h264] [hevc] [--rounds N] [--first-picture] [--no-sound]
+//       [prores] [dnxhr] [h264] [h264-50] [h264-5994] [hevc] [--rounds N] [--first-picture] [--no-sound]
 // It ends with a table of the clips side by side. bench/playback-vs-mpv.sh
 // does all of that in one command: builds it, starts the display and pins both.
 // The first-picture figures (five fresh processes of each side) are taken
@@ -420,8 +420,8 @@ double loadNow()
     return getloadavg(load, 3) > 0 ? load[0] : -1;
 }
 
-void compare(const char *name, const QString &path, const QString &script, int rounds, bool firstPictures,
-             Row *row)
+void compare(const char *name, const QString &path, double rate, const QString &script, int rounds,
+             bool firstPictures, Row *row)
 {
     std::printf("%s, view %dx%d, %d rounds (medians)\n", name, ViewSize.width(), ViewSize.height(), rounds);
     printLoad();
@@ -439,7 +439,7 @@ void compare(const char *name, const QString &path, const QString &script, int r
         }
         const bool mpvRan = playInMpv(path, script, QStringLiteral("gpu"), &mpvGpu, &gpuCounts)
                             && playInMpv(path, script, QStringLiteral("null"), &mpvNull, &nullCounts);
-        const double clip = ours.frames / 25.0;
+        const double clip = ours.frames / rate;
         std::printf("  round %d, %lld frames; processor time per second of the clip\n", round + 1, ours.frames);
         std::printf("    player, OpenGL view   played in %6.2f s, %.3f s/s, X server %.3f s/s; %lld offered, "
                     "%lld painted, %lld replaced unseen, %lld late, %lld skipped, worst %lld ms late, "
@@ -611,16 +611,24 @@ int main(int argc, char **argv)
         const char *name;
         const char *file;
         const char *size;
+        //! Frames per second as ffmpeg takes it, and its value.
+        const char *rate;
+        double fps;
         QStringList codec;
     };
     const QList<Clip> clips{
-        {"prores", "1080p25 ProRes 422 HQ 10-bit", "prores-1080.mov", "1920x1080",
+        {"prores", "1080p25 ProRes 422 HQ 10-bit", "prores-1080.mov", "1920x1080", "25", 25.0,
          {"-c:v", "prores_ks", "-profile:v", "3", "-pix_fmt", "yuv422p10le"}},
-        {"dnxhr", "1080p25 DNxHR SQ", "dnxhr-1080.mov", "1920x1080",
+        {"dnxhr", "1080p25 DNxHR SQ", "dnxhr-1080.mov", "1920x1080", "25", 25.0,
          {"-c:v", "dnxhd", "-profile:v", "dnxhr_sq", "-pix_fmt", "yuv422p"}},
-        {"h264", "1080p25 H.264", "h264-1080.mov", "1920x1080",
+        {"h264", "1080p25 H.264", "h264-1080.mov", "1920x1080", "25", 25.0,
          {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "25"}},
-        {"hevc", "2160p25 HEVC 10-bit", "hevc10-2160.mov", "3840x2160",
+        // Camera rates: a picture every 20 ms and every 16.7 ms.
+        {"h264-50", "1080p50 H.264", "h264-1080p50.mov", "1920x1080", "50", 50.0,
+         {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "50"}},
+        {"h264-5994", "720p59.94 H.264", "h264-720p5994.mov", "1280x720", "60000/1001", 60000.0 / 1001,
+         {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "60"}},
+        {"hevc", "2160p25 HEVC 10-bit", "hevc10-2160.mov", "3840x2160", "25", 25.0,
          {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=error", "-pix_fmt", "yuv420p10le",
           "-tag:v", "hvc1"}},
     };
@@ -637,13 +645,15 @@ int main(int argc, char **argv)
                                         : QStringList();
         const QStringList audioInput = audio.mid(0, 4);
         const QStringList audioCodec = audio.mid(4);
-        if (!ffmpeg(QStringList{"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=%1:rate=25").arg(clip.size)}
+        const QString source =
+            QStringLiteral("testsrc2=size=%1:rate=%2").arg(QLatin1String(clip.size), QLatin1String(clip.rate));
+        if (!ffmpeg(QStringList{"-f", "lavfi", "-i", source}
                     + audioInput + QStringList{"-t", length} + clip.codec + audioCodec + QStringList{path})) {
             std::fprintf(stderr, "bench_playback: ffmpeg could not make %s\n", clip.name);
             return 1;
         }
         rows << Row();
-        compare(clip.name, path, script, rounds, firstPictures, &rows.last());
+        compare(clip.name, path, clip.fps, script, rounds, firstPictures, &rows.last());
     }
     printTable(rows, rounds, seconds, sound);
     return 0;

@@ -7,9 +7,10 @@
 # ends with a table of medians: processor time per second of playback, the X
 # server's share on each side, and the pictures each side skipped, showed late
 # or dropped. The clips (1080p25 ProRes 422 HQ 10-bit, DNxHR SQ and H.264,
-# 2160p25 10-bit HEVC) are made with ffmpeg at run time.
+# 1080p50 and 720p59.94 H.264, 2160p25 10-bit HEVC) are made with ffmpeg at
+# run time.
 #
-#   bench/playback-vs-mpv.sh [seconds of each clip, default 10] [prores] [dnxhr] [h264] [hevc]
+#   bench/playback-vs-mpv.sh [seconds of each clip, default 10] [prores] [dnxhr] [h264] [h264-50] [h264-5994] [hevc]
 #
 # Environment: KELM_BENCH_CORES (default 4-7), KELM_BENCH_ROUNDS (default 3),
 # KELM_BENCH_BUILD (the build folder, default build-bench, configured here

@@ -169,6 +169,8 @@ bool GeneralReader::setUpVideo()
     m_decoder = DecoderChoice::create(c);
     if (!m_decoder)
         return false;
+    if (c.videoStream(0) && c.videoStream(0)->deliversWholePictures())
+        m_decoder->takeWholePictures();
     if (!primeDecoder())
         return false;
     VideoStream *stream = c.videoStream(0);

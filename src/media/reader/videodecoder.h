@@ -43,6 +43,8 @@ public:
     virtual Picture takePicture() = 0;
     //! Drops all decoding state.
     virtual void reset() = 0;
+    //! Every packet from now on holds one whole picture (or field pair).
+    virtual void takeWholePictures() {}
     //! Picture type of an encoded packet; 0 unknown.
     virtual int pictureType(const Mem::Section &packet);
     virtual int packetInfo(const Mem::Section &packet);

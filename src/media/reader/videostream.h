@@ -20,6 +20,10 @@ public:
     //! True when the stream can mark such frames: only then does the reader
     //! keep the last picture (and its buffer) for them.
     virtual bool mayHoldFrames() const { return false; }
+    //! True when every packet holds one whole picture (or field pair): the
+    //! decoder then takes each as it is instead of scanning the bytes for
+    //! picture boundaries and holding a picture back until the next begins.
+    virtual bool deliversWholePictures() const { return false; }
 };
 
 } // namespace Media

@@ -122,6 +122,14 @@ void AvCodecStream::newParser()
         m_parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
 }
 
+void AvCodecStream::takeWholePictures()
+{
+    if (m_wholeFrames)
+        return;
+    m_wholeFrames = true;
+    newParser();
+}
+
 void AvCodecStream::restart()
 {
     for (AVFrame *frame : m_frames)

@@ -63,6 +63,7 @@ public:
     int pictureInfo(CodecPictureInfo &info) override;
     int nativeFourcc(quint32 &fourcc) override;
     int streamFrameSize(qint32 &width, qint32 &height) override;
+    void takeWholePictures() override;
     int currentPicture(CodecFrameRecord &record) override;
 
 private:

@@ -82,6 +82,8 @@ public:
     //! Points the record at the whole decoded picture taken last, before any
     //! cropping, in the stream's own layout (the picture hashes cover that).
     virtual int currentPicture(CodecFrameRecord &record);
+    //! Every block fed from now on is one whole picture (or field pair).
+    virtual void takeWholePictures() {}
 };
 
 } // namespace Media

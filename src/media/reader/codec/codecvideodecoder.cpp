@@ -42,6 +42,8 @@ int CodecVideoDecoder::initialize()
         std::unique_ptr<CodecStream> stream = createVideoStream();
         if (!stream)
             raiseAssertion(QStringLiteral("MainConceptVideoDecoder: Failed to create video stream"), __LINE__, DecoderSource);
+        if (m_wholePictures)
+            stream->takeWholePictures();
         m_bufStream = std::make_unique<CodecBufStream>(std::move(stream));
         m_bufStream->initialize(decoderOptions());
         if (!preallocateOutputFrame())
@@ -244,6 +246,13 @@ void CodecVideoDecoder::reset()
     }
     m_queue.clear();
     m_current.reset();
+}
+
+void CodecVideoDecoder::takeWholePictures()
+{
+    m_wholePictures = true;
+    if (m_bufStream && m_bufStream->stream())
+        m_bufStream->stream()->takeWholePictures();
 }
 
 bool CodecVideoDecoder::preallocateOutputFrame()

@@ -45,6 +45,7 @@ public:
     bool hasPicture() const override { return !m_queue.empty(); }
     Picture takePicture() override;
     void reset() override;
+    void takeWholePictures() override;
 
     //! Output buffers made so far (the others were written again).
     qint64 picturesAllocated() const { return m_picturesAllocated; }
@@ -83,6 +84,7 @@ private:
 
     CodecCallbacks m_callbacks;
     std::unique_ptr<CodecBufStream> m_bufStream;
+    bool m_wholePictures = false;
     std::unique_ptr<CodecFrame> m_outputFrame;
     std::deque<std::shared_ptr<OwnedPicture>> m_queue;
     std::shared_ptr<OwnedPicture> m_current;

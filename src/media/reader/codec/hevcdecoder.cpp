@@ -100,6 +100,8 @@ int HevcDecoder::initialize()
     m_config.initialize();
     m_frameRecord = CodecFrameRecord();
     m_stream = createVideoStream();
+    if (m_stream && m_wholePictures)
+        m_stream->takeWholePictures();
     if (!m_stream) {
         qWarning() << "MainConceptHevcDecoder: failed to create video stream";
         return Failed;
@@ -308,6 +310,13 @@ bool HevcDecoder::hasPicture() const
     if (m_config.verbose)
         qDebug() << "MainConceptHevcDecoder::haveFrame: parser_state: 0x" + QString::number(m_stateWord, 16);
     return m_stateWord & CodecStream::PictureAvailable;
+}
+
+void HevcDecoder::takeWholePictures()
+{
+    m_wholePictures = true;
+    if (m_stream)
+        m_stream->takeWholePictures();
 }
 
 void HevcDecoder::reset()

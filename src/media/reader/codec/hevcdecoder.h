@@ -43,6 +43,7 @@ public:
     bool hasPicture() const override;
     Picture takePicture() override;
     void reset() override;
+    void takeWholePictures() override;
     std::optional<Timecode> timecode() const override;
 
     bool setDecoderParameter(qint64 value, quint32 id);
@@ -90,6 +91,7 @@ private:
     HevcDecoderConfig m_config;
     bool m_planeMd5Ok[3] = {true, true, true};
     bool m_frameHashPresent = false;
+    bool m_wholePictures = false;
     CodecCallbacks m_callbacks;
     std::unique_ptr<CodecStream> m_stream;
     mutable quint32 m_stateWord = 0;

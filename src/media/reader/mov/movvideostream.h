@@ -41,6 +41,8 @@ public:
     void consume(int bytes) override { MovStream::consume(bytes); }
     int frameCount() const override;
     int displayDelta(int frame) const override;
+    //! A sample is one access unit.
+    bool deliversWholePictures() const override { return true; }
 
     void setAllowUnsafe(bool allow) { m_allowUnsafe = allow; }
     bool setBitDepth(int bits);

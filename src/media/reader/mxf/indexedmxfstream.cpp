@@ -83,13 +83,16 @@ std::optional<int> IndexedMxfStream::gopStartToDecode(int frame) const
         return frame;
     const qint64 start = qint64(frame) + m_startOffset;
     const qint64 lower = qMax<qint64>(start - 60, 0);
-    int found = 0;
     for (qint64 i = start; i >= lower; --i) {
-        if (m_reader->isKeyFrame(int(i))) {
-            ++found;
-            if ((found == 1 && i == 0) || found == 2)
-                return int(i - m_startOffset);
-        }
+        if (!m_reader->isKeyFrame(int(i)))
+            continue;
+        // Decoding starts at the frame's own key frame unless the frame is
+        // one of the leading pictures of an open group, shown before that key
+        // frame and dropped by a decoder started there: those need the group
+        // before. Starting a group further back for every frame would decode
+        // a whole group more per seek.
+        if (i == 0 || firstDecodedFrame(int(i - m_startOffset)) <= frame)
+            return int(i - m_startOffset);
     }
     return std::nullopt;
 }

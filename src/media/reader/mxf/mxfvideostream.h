@@ -21,6 +21,8 @@ public:
     int displayDelta(int frame) const override { return displayOffset(frame); }
     //! Back to frame 0 after the decoder has been primed.
     void rewind() override { seekToFrame(0); }
+    //! An index locates each edit unit's picture on its own.
+    bool deliversWholePictures() const override;
 
 private:
     Encoding m_encoding;

@@ -2,6 +2,7 @@
 #include "media/reader/audiostream.h"
 #include "media/reader/codec/codecdecoders.h"
 #include "media/reader/containerchoice.h"
+#include "media/reader/generalreader.h"
 #include "media/reader/mxf/mxfcontainer.h"
 #include "media/reader/mxf/mxfaudiostream.h"
 #include "media/reader/mxf/opatomcontainer.h"
@@ -192,6 +193,9 @@ private slots:
     void atomSoundReadsInChunksAndSeeksOnTheFrameGrid();
     void decodesLikeFfmpeg_data();
     void decodesLikeFfmpeg();
+    void seekDecodesOnlyTheFramesGroup_data();
+    void seekDecodesOnlyTheFramesGroup();
+    void seekReadsNoPacketPastThePicture();
     void containerChoiceServesEveryMxfType();
     void missingFileGivesNoContainer();
 
@@ -215,6 +219,8 @@ void TestMxfContainer::initTestCase()
                                                   "-bf", "2", "-f", "mxf"}))},
         {"atom-mpeg2-second.mxf", Fixtures::video(sd({"-c:v", "mpeg2video", "-pix_fmt", "yuv422p", "-b:v", "10M", "-g",
                                                        "12", "-bf", "2", "-f", "mxf_opatom"}))},
+        {"atom-mpeg2-intra-second.mxf", Fixtures::video(sd({"-c:v", "mpeg2video", "-pix_fmt", "yuv422p", "-b:v",
+                                                             "30M", "-g", "1", "-f", "mxf_opatom"}))},
         // More sample sets than one read of the sound stream takes.
         {"atom-audio-second.mxf", Fixtures::audio({"-c:a", "pcm_s24le", "-f", "mxf_opatom"})},
     };
@@ -435,10 +441,67 @@ void TestMxfContainer::decodesLikeFfmpeg()
     std::unique_ptr<Media::Reader> seeking = ReaderLuma::open(path, Util::FileType::mxf(), true);
     QVERIFY(seeking);
     const int last = int(theirs.size()) - 1;
-    for (int frame : {last, last / 2, 0, last, 1}) {
+    QList<int> seeks{last, last / 2, 0, last, 1};
+    // Every frame of a group, from its own key frame or the group before.
+    for (int frame = last - 1; frame > 0; --frame)
+        seeks.append(frame);
+    for (int frame : seeks) {
         const QByteArray ours = ReaderLuma::frameLumaAfterSeek(*seeking, frame).mid(activeTop * width);
         QVERIFY2(ours == theirs.at(frame).mid(activeTop * width),
                  qPrintable(QString("frame %1 after a seek differs from ffmpeg's (%2 bytes)").arg(frame).arg(ours.size())));
+    }
+}
+
+void TestMxfContainer::seekDecodesOnlyTheFramesGroup_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("OP1a long-GOP MPEG-2") << "mpeg2-second.mxf";
+    QTest::newRow("OP-Atom long-GOP MPEG-2") << "atom-mpeg2-second.mxf";
+}
+
+void TestMxfContainer::seekDecodesOnlyTheFramesGroup()
+{
+    // Groups of 12 with two B pictures: a seek decodes from the frame's own
+    // key frame, and from the group before only for the leading pictures of
+    // an open group, so never more than a group and its leading pictures
+    // (an exact seek with ffmpeg or mpv decodes no more).
+    constexpr int Group = 12;
+    constexpr int Leading = 2;
+    QFETCH(QString, name);
+    std::unique_ptr<Media::Container> container = open(m_dir.filePath(name));
+    QVERIFY(container && container->initialize());
+    const int count = container->videoStream(0)->frameCount();
+    QVERIFY(count > 2 * Group);
+    for (int frame = 0; frame < count; ++frame) {
+        const std::optional<int> start = container->gopStartToDecode(frame);
+        QVERIFY2(start, qPrintable(QString("frame %1 has no start").arg(frame)));
+        QVERIFY(*start <= frame);
+        QVERIFY(container->firstDecodedFrame(*start) <= frame);
+        const int decoded = frame - *start + 1;
+        QVERIFY2(decoded <= Group + Leading + 1,
+                 qPrintable(QString("a seek to frame %1 decodes %2 pictures from %3").arg(frame).arg(decoded).arg(*start)));
+    }
+}
+
+void TestMxfContainer::seekReadsNoPacketPastThePicture()
+{
+    // Each edit unit holds one whole picture: the decoder takes it as it is.
+    // Scanning it for the start of the next picture held every picture back
+    // until the next packet came, one packet read and parsed more per seek.
+    // An MPEG-2 decoder lets a key picture go when the next one comes, so a
+    // seek into I pictures reads the frame's packet and the one after.
+    const QString path = m_dir.filePath("atom-mpeg2-intra-second.mxf");
+    std::unique_ptr<Media::Reader> reader = ReaderLuma::open(path, Util::FileType::mxf());
+    QVERIFY(reader);
+    auto *general = dynamic_cast<Media::GeneralReader *>(reader.get());
+    QVERIFY(general && general->container());
+    const int last = reader->pictureStream()->frameCount() - 1;
+    QVERIFY(last > 4);
+    for (int frame : {last / 2, 1, last - 2}) {
+        QVERIFY(reader->pictureStream()->seek(frame));
+        QVERIFY(!reader->pictureStream()->getPicture().isNull());
+        const int read = general->container()->pos() - frame;
+        QVERIFY2(read <= 2, qPrintable(QString("a seek to frame %1 read %2 packets").arg(frame).arg(read)));
     }
 }
 

@@ -1,0 +1,280 @@
+// Scrubbing long-GOP clips: 50 exact seeks per clip, each decoding the
+// frame sought, through the product's seek path (the reader: its container's
+// decode start, its decoder, the pictures before the frame dropped) beside
+// libavformat/libavcodec doing an exact seek in this process as ffmpeg's
+// accurate -ss does (av_seek_frame back to the key frame before the target,
+// decode forward to the target's picture; a GOP further back only when it
+// landed past it). Both sides decode on one thread. Per clip: processor time
+// (user and system, which other load disturbs far less than real time; the
+// median of the runs) per seek, and the pictures decoded per seek (ours: from
+// the decode start the container answers to the frame). Instruction counts,
+// which load does not move at all, come from running one side under
+// callgrind, e.g.
+//   valgrind --tool=callgrind --toggle-collect='*scrubOurs*' bench_scrub --ours --seeks 10 --size 720x576 mxf-mpeg2
+//   valgrind --tool=callgrind --toggle-collect='*scrubLibav*' bench_scrub --libav --seeks 10 --size 720x576 mxf-mpeg2
+//
+// Usage: bench_scrub [--ours | --libav] [--seeks N] [--runs N] [--size WxH] [clip keys]
+//   clips: mxf-mpeg2 (MPEG-2 4:2:2 interlaced, GOP 12, in MXF), ts-mpeg2 (the
+//   same in a transport stream), mov-h264 (H.264, GOP 50), mov-hevc (HEVC,
+//   GOP 50); 25 frames a second, 1920x1080 unless --size says otherwise,
+//   20 s each, made with ffmpeg at start.
+
+#include "media/openspec.h"
+#include "media/picture.h"
+#include "media/reader/codec/avcodecstream.h"
+#include "media/reader/codec/codecdecoders.h"
+#include "media/reader/codec/mpeg2container.h"
+#include "media/reader/container.h"
+#include "media/reader/generalreader.h"
+#include "media/reader/mov/movcontainer.h"
+#include "media/reader/mxf/registermxfcontainers.h"
+#include "media/reader/picturestream.h"
+#include "media/reader/reader.h"
+#include "util/filetype.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+#include <sys/resource.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace {
+
+constexpr int Seconds = 20;
+constexpr int Rate = 25;
+
+void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+bool ffmpeg(const QStringList &args)
+{
+    QProcess p;
+    p.start("ffmpeg", QStringList{"-hide_banner", "-nostdin", "-y", "-loglevel", "error"} + args);
+    p.waitForFinished(-1);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+struct Clip
+{
+    const char *key;
+    const char *name;
+    const char *file;
+    Util::FileType type;
+    int gop;
+    QStringList codec;
+};
+
+//! The frames sought through the reader; false when it does not open or a
+//! seek gives no picture. `pictures` counts those from each decode start.
+bool scrubOurs(const QString &path, const Util::FileType &type, const QList<int> &frames, qint64 &pictures)
+{
+    Media::OpenSpec spec;
+    spec.setPrimary(path);
+    spec.setFileType(type);
+    std::unique_ptr<Media::Reader> reader = Media::Reader::create(spec);
+    if (!reader || !reader->initialize() || !reader->pictureStream())
+        return false;
+    auto *general = dynamic_cast<Media::GeneralReader *>(reader.get());
+    Media::PictureStream *stream = reader->pictureStream();
+    pictures = 0;
+    for (int frame : frames) {
+        if (general)
+            pictures += frame - general->gopStartToDecode(frame) + 1;
+        if (!stream->seek(frame) || stream->getPicture().isNull())
+            return false;
+    }
+    return true;
+}
+
+//! Decodes from a backward seek to `from` until a picture at or past
+//! `target` came out; true when one was exactly at the target.
+bool decodeTo(AVFormatContext *format, AVCodecContext *context, AVPacket *packet, AVFrame *picture, int index,
+              qint64 from, qint64 target, qint64 &pictures)
+{
+    av_seek_frame(format, index, from, AVSEEK_FLAG_BACKWARD);
+    avcodec_flush_buffers(context);
+    bool reached = false;
+    bool exact = false;
+    bool ended = false;
+    while (!reached) {
+        if (!ended && av_read_frame(format, packet) < 0) {
+            ended = true;
+            avcodec_send_packet(context, nullptr);
+        }
+        if (!ended && (packet->stream_index != index || avcodec_send_packet(context, packet) < 0)) {
+            av_packet_unref(packet);
+            continue;
+        }
+        if (!ended)
+            av_packet_unref(packet);
+        bool any = false;
+        while (avcodec_receive_frame(context, picture) >= 0) {
+            any = true;
+            ++pictures;
+            if (!reached && picture->best_effort_timestamp >= target) {
+                reached = true;
+                exact = picture->best_effort_timestamp == target;
+            }
+        }
+        if (ended && !any)
+            break;
+    }
+    return exact;
+}
+
+//! The same frames with libavformat and libavcodec; `wrong` counts the seeks
+//! that ended on another picture than the target's.
+bool scrubLibav(const QString &path, const QList<int> &frames, int gop, qint64 &pictures, int &wrong)
+{
+    AVFormatContext *format = nullptr;
+    if (avformat_open_input(&format, path.toUtf8().constData(), nullptr, nullptr) < 0)
+        return false;
+    avformat_find_stream_info(format, nullptr);
+    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index < 0) {
+        avformat_close_input(&format);
+        return false;
+    }
+    AVStream *video = format->streams[index];
+    const AVCodec *codec = avcodec_find_decoder(video->codecpar->codec_id);
+    AVCodecContext *context = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(context, video->codecpar);
+    context->thread_count = 1;
+    avcodec_open2(context, codec, nullptr);
+    AVPacket *packet = av_packet_alloc();
+    AVFrame *picture = av_frame_alloc();
+    const qint64 start = video->start_time == AV_NOPTS_VALUE ? 0 : video->start_time;
+    const qint64 step = av_rescale_q(1, AVRational{1, Rate}, video->time_base);
+    pictures = 0;
+    wrong = 0;
+    for (int frame : frames) {
+        const qint64 target = start + frame * step;
+        bool hit = false;
+        for (int back = 0; back <= 3 && !hit; ++back)
+            hit = decodeTo(format, context, packet, picture, index, target - back * gop * step, target, pictures);
+        if (!hit)
+            ++wrong;
+    }
+    av_frame_free(&picture);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    avformat_close_input(&format);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    qInstallMessageHandler(quiet);
+    Media::AvCodecStream::setDefaultThreads(1);
+    Media::registerMxfContainers();
+    Media::registerMpeg2Container();
+    Media::registerMovContainer();
+    Media::registerCodecDecoders();
+    bool ours = true, libav = true;
+    int seeks = 50, runs = 3;
+    QString size = QStringLiteral("1920x1080");
+    QStringList which;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--ours")
+            libav = false;
+        else if (arg == "--libav")
+            ours = false;
+        else if (arg == "--seeks" && i + 1 < argc)
+            seeks = qBound(1, atoi(argv[++i]), 10000);
+        else if (arg == "--runs" && i + 1 < argc)
+            runs = qBound(1, atoi(argv[++i]), 100);
+        else if (arg == "--size" && i + 1 < argc)
+            size = QString::fromLatin1(argv[++i]);
+        else
+            which << QString::fromLatin1(arg);
+    }
+    const QStringList interlaced{"-flags", "+ildct+ilme", "-top", "1"};
+    const QList<Clip> clips{
+        {"mxf-mpeg2", "MPEG-2 4:2:2 interlaced GOP 12 in MXF", "mpeg2.mxf", Util::FileType::mxf(), 12,
+         QStringList{"-c:v", "mpeg2video", "-pix_fmt", "yuv422p", "-b:v", "50M", "-g", "12", "-bf", "2"} + interlaced
+             + QStringList{"-f", "mxf"}},
+        {"ts-mpeg2", "MPEG-2 4:2:2 interlaced GOP 12 in TS", "mpeg2.ts", Util::FileType::mpegTs(), 12,
+         QStringList{"-c:v", "mpeg2video", "-pix_fmt", "yuv422p", "-b:v", "50M", "-g", "12", "-bf", "2"} + interlaced
+             + QStringList{"-f", "mpegts"}},
+        {"mov-h264", "H.264 GOP 50 in MOV", "h264.mov", Util::FileType::mov(), 50,
+         {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "50", "-bf", "3"}},
+        {"mov-hevc", "HEVC GOP 50 in MOV", "hevc.mov", Util::FileType::mov(), 50,
+         {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=error:keyint=50", "-pix_fmt",
+          "yuv420p", "-tag:v", "hvc1"}},
+    };
+    QTemporaryDir dir;
+    const int count = Seconds * Rate;
+    QList<int> frames;
+    QRandomGenerator random(1);
+    for (int i = 0; i < seeks; ++i)
+        frames << int(random.bounded(count - 1));
+    std::printf("%d exact seeks per clip of %d s, %s, medians of %d runs of processor time\n", seeks, Seconds,
+                qPrintable(size), runs);
+    for (const Clip &clip : clips) {
+        if (!which.isEmpty() && !which.contains(QLatin1String(clip.key)))
+            continue;
+        const QString path = dir.filePath(QLatin1String(clip.file));
+        if (!ffmpeg(QStringList{"-f", "lavfi", "-i",
+                                QStringLiteral("testsrc2=size=%1:rate=%2:duration=%3").arg(size).arg(Rate).arg(Seconds)}
+                    + clip.codec + QStringList{path})) {
+            std::printf("%s: ffmpeg could not make the clip\n", clip.name);
+            continue;
+        }
+        QList<double> oursCpu, libavCpu;
+        qint64 oursPictures = 0, libavPictures = 0;
+        int wrong = 0;
+        bool failed = false;
+        for (int run = 0; run < runs && !failed; ++run) {
+            if (ours) {
+                const double cpu = processCpuSeconds();
+                failed = !scrubOurs(path, clip.type, frames, oursPictures);
+                oursCpu << processCpuSeconds() - cpu;
+            }
+            if (libav && !failed) {
+                const double cpu = processCpuSeconds();
+                failed = !scrubLibav(path, frames, clip.gop, libavPictures, wrong);
+                libavCpu << processCpuSeconds() - cpu;
+            }
+        }
+        if (failed) {
+            std::printf("%s: a seek failed\n", clip.name);
+            continue;
+        }
+        const double n = frames.size();
+        const double o = median(oursCpu) / n * 1000, l = median(libavCpu) / n * 1000;
+        std::printf("%-40s", clip.name);
+        if (ours)
+            std::printf("  ours %6.1f ms cpu, %5.1f pictures per seek", o, oursPictures / n);
+        if (libav)
+            std::printf("  libav exact %6.1f ms cpu, %5.1f pictures per seek (%d off)", l, libavPictures / n, wrong);
+        if (ours && libav && l > 0)
+            std::printf("  ratio %.2f", o / l);
+        std::printf("\n");
+    }
+    return 0;
+}
