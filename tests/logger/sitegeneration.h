@@ -105,11 +105,12 @@ inline GenerationRun runOverJournalOf(const QUuid &written, const QUuid &siteUui
         run.setAsideAtLoad = journal->setAsideCount();
         run.setAsideFile = journal->setAsideFile();
         if (expectSent) {
-            QTest::qWaitFor([&] { return metadata->routeHits("PUT", keptMetadataPath()) >= 1; }, 20000);
+            if (!QTest::qWaitFor([&] { return metadata->routeHits("PUT", keptMetadataPath()) >= 1; }, 20000))
+                run.failure = QStringLiteral("the kept clip edit was not sent");
             return;
         }
         // The notice shows once the journal is read.
-        QTest::qWaitFor(
+        const bool told = QTest::qWaitFor(
             [] {
                 for (QWidget *widget : QApplication::topLevelWidgets()) {
                     auto *box = qobject_cast<QMessageBox *>(widget);
@@ -119,6 +120,8 @@ inline GenerationRun runOverJournalOf(const QUuid &written, const QUuid &siteUui
                 return false;
             },
             20000);
+        if (!told)
+            run.failure = QStringLiteral("no notice of the changes set aside");
     };
     run.outcome = runStartup(state, script);
     if (metadata)

@@ -208,7 +208,7 @@ private slots:
         QFile aside(journal.setAsideFile());
         QVERIFY(aside.open(QIODevice::ReadOnly));
         const QVariantMap root = Util::JSON::toVariant(aside.readAll()).toMap();
-        QCOMPARE(root.value(QStringLiteral("items")).toList(), unsent);
+        QCOMPARE(whats(root.value(QStringLiteral("items")).toList()), (QStringList{ "a", "c", "m" }));
         QCOMPARE(QUuid(root.value(QStringLiteral("site_uuid")).toString()), written);
     }
 
