@@ -13,6 +13,7 @@
 #include "database/connection.h"
 #include "database/databaseutil.h"
 #include "database/settingsstore.h"
+#include "database/sqlsites.h"
 #include "devices/devicesmonitor.h"
 #include "ingest/previewplayers.h"
 #include "logger/logger.h"
@@ -124,17 +125,21 @@ struct JournalSite
 {
     QString name;
     QString former;
+    //! The uuid of the site's records: a site made anew at the same address
+    //! (same cluster) has another one.
+    QUuid uuid;
 };
 
-JournalSite journalSite()
+JournalSite journalSite(const QUuid &siteUuid)
 {
     const Cluster cluster = ServiceMonitor::instance()->cluster();
     if (cluster.isValid())
-        return { QStringLiteral("cluster:") + cluster.uuid.toString(QUuid::WithoutBraces), QString() };
+        return { QStringLiteral("cluster:") + cluster.uuid.toString(QUuid::WithoutBraces), QString(), siteUuid };
     Admin::Server *admin = Admin::Server::instance();
     const QString host = admin->hostAddress().toString();
     const quint16 port = admin->defaultPort();
-    return { Logging::WriteJournal::adminSiteName(host, port), Logging::WriteJournal::formerAdminSiteName(host, port) };
+    return { Logging::WriteJournal::adminSiteName(host, port), Logging::WriteJournal::formerAdminSiteName(host, port),
+             siteUuid };
 }
 
 QString resourceText(const QString &path)
@@ -251,6 +256,7 @@ DatabaseStart initDatabaseConnections()
     {
         std::atomic<bool> cancelled{ false };
         QVector<Database::Connection::Result> results;
+        QUuid siteUuid;
     };
     auto shared = std::make_shared<Shared>();
     QPointer<QObject> gui(QCoreApplication::instance());
@@ -289,6 +295,15 @@ DatabaseStart initDatabaseConnections()
                 return Util::sleepBeforeRetry(retry) && !shared->cancelled;
             });
             const Database::Connection::Result result = Database::Connection::checkSchemaVersions(name);
+            // The site the records belong to, read (with the same pauses, heard
+            // by Ctrl+C) while the schema answers: what an earlier run kept
+            // unsent is sent only to it.
+            if (result.status == Database::Connection::Ok && name == QLatin1String("quillmere")) {
+                shared->siteUuid = SQL::Sites::localSite().uuid();
+                if (shared->siteUuid.isNull())
+                    qWarning() << "Startup::initDatabaseConnections - the database names no local site: changes "
+                                  "kept with a site's uuid by an earlier run are not sent";
+            }
             connection->setRetryWait({});
             shared->results.append(result);
             switch (result.status) {
@@ -338,6 +353,7 @@ DatabaseStart initDatabaseConnections()
     }
     worker->wait();
     delete worker;
+    start.siteUuid = shared->siteUuid;
 
     bool settingsUsable = false;
     for (int i = 0; i < shared->results.size(); ++i) {
@@ -359,7 +375,7 @@ DatabaseStart initDatabaseConnections()
         // What the database does not take before the run ends waits beside the
         // unsent log entries, for this user's next start on this site.
         auto *store = new Kelm::SettingsStore;
-        const JournalSite site = journalSite();
+        const JournalSite site = journalSite(start.siteUuid);
         store->setBacklog(Logging::WriteJournal::folder(), site.name, site.former);
         Settings::instance()->setStore(Settings::DatabaseStore, store);
         Settings::instance()->setCurrentStore(Settings::DatabaseStore);
@@ -437,8 +453,30 @@ static void tellOfUnsentChanges(QWidget *window, Logging::WriteJournal *journal)
 {
     const QPointer<QWidget> target(window);
     auto tell = [target, journal] {
+        if (!target || !target->isVisible())
+            return;
+        // Changes kept for another site are never sent here; the user learns
+        // where they are, since no later start sends them either.
+        if (const int other = journal->setAsideCount(); other > 0) {
+            qWarning() << "Startup:" << other << "changes kept for another site are not sent; they stay in"
+                       << journal->setAsideFile();
+            auto *box = new QMessageBox(
+                QMessageBox::Warning, target->windowTitle(),
+                QCoreApplication::translate(
+                    "Startup",
+                    "%n log entries, markers and clip edits of an earlier session were kept for another site, or "
+                    "for this site before its records were made anew (or its database could not tell which): "
+                    "they are not sent here.\nThey stay on this computer in %1",
+                    nullptr, other)
+                    .arg(QDir::toNativeSeparators(journal->setAsideFile())),
+                QMessageBox::Ok, target);
+            box->setTextFormat(Qt::PlainText);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setWindowModality(Qt::NonModal);
+            box->show();
+        }
         const int kept = journal->pendingCount();
-        if (!target || !target->isVisible() || kept <= 0)
+        if (kept <= 0)
             return;
         qInfo() << "Startup:" << kept << "changes of an earlier run wait for the metadata service";
         auto *box = new QMessageBox(
@@ -575,7 +613,8 @@ int run(Util::Application &app)
         SplashScreen::addError(problem);
     Settings::instance()->setUser(Kelm::UserData::current().username());
     SplashScreen::setMessage(QCoreApplication::translate("Startup", "Initializing Database connections..."));
-    if (initDatabaseConnections().interrupted) {
+    const DatabaseStart databaseStart = initDatabaseConnections();
+    if (databaseStart.interrupted) {
         SplashScreen::finish();
         Admin::Server::instance()->shutdown();
         Keyring::shutdown(keyringDrainMs);
@@ -587,8 +626,8 @@ int run(Util::Application &app)
     // journal: the logging table sends the log entries, this writer the markers
     // (and those of marker lists closed while the service is away).
     Logging::WriteJournal *journal = Logging::WriteJournal::instance();
-    const JournalSite site = journalSite();
-    journal->open(site.name, Kelm::UserData::current().username(), site.former);
+    const JournalSite site = journalSite(databaseStart.siteUuid);
+    journal->open(site.name, Kelm::UserData::current().username(), site.former, site.uuid);
     Markers::MarkerWriter markerBacklog(nullptr);
     markerBacklog.takeJournal();
     // The drag settings are read once; drags use them for the whole run.

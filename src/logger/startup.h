@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <QUuid>
 
 #include <functional>
 
@@ -31,6 +32,9 @@ struct DatabaseStart
     QStringList errors;
     //! Ctrl+C or a termination request came while the schemas were checked.
     bool interrupted = false;
+    //! The uuid of the site the database holds the records of (its local site),
+    //! null when the database does not tell it.
+    QUuid siteUuid;
 };
 //! Points the connections of the files, custom-metadata and settings schemas at
 //! the database server and checks each on a thread of its own, while the splash

@@ -31,18 +31,21 @@ constexpr int finalWriteMs = 2000;
 constexpr qint64 maxJournalBytes = 64 * 1024 * 1024;
 
 const QString roadKey = QStringLiteral("road");
+const QString siteUuidKey = QStringLiteral("site_uuid");
 
 // Where the admin server listens unless the site moved it; earlier versions
 // named the journal of such a site by its host only.
 constexpr quint16 usualAdminPort = 12100;
 
-QVariantMap journalRoot(const QString &site, const QString &user, const QVariantList &items)
+QVariantMap journalRoot(const QString &site, const QString &user, const QUuid &siteUuid, const QVariantList &items)
 {
     QVariantMap root;
     if (!items.isEmpty()) {
         root.insert(QStringLiteral("format"), journalFormat);
         root.insert(QStringLiteral("site"), site);
         root.insert(QStringLiteral("user"), user);
+        if (!siteUuid.isNull())
+            root.insert(siteUuidKey, siteUuid.toString(QUuid::WithoutBraces));
         root.insert(QStringLiteral("items"), items);
     }
     return root;
@@ -67,10 +70,29 @@ struct Read
     QVariantList items;
     //! False when the file is there and could not be opened (left where it is).
     bool opened = true;
+    //! The items of a journal written for another generation of the site, set
+    //! aside unread, and where they are now.
+    int setAside = 0;
+    QString setAsideFile;
 };
 
+//! Whether a journal written for the site whose records carry \a written may be
+//! sent to the site of \a current. The address (or cluster) already matched:
+//! the local site's uuid tells a site made anew at the same address, whose ids
+//! name other records. A journal without one was written by an earlier version,
+//! or in a run that could not read the site's uuid; it is sent by the address
+//! alone, as it always was. One with a uuid is never sent where the site's uuid
+//! is another one, nor where it cannot be read now (it could be another one).
+bool sameGeneration(const QVariant &written, const QUuid &current)
+{
+    if (!written.isValid())
+        return true;
+    const QUuid uuid(written.toString());
+    return !uuid.isNull() && uuid == current;
+}
+
 //! The items of a journal file; none when there is no file. Runs on the journal's thread.
-Read readFile(const QString &fileName, const QString &site, const QString &user)
+Read readFile(const QString &fileName, const QString &site, const QString &user, const QUuid &siteUuid)
 {
     Read read;
     QFile file(fileName);
@@ -98,6 +120,16 @@ Read readFile(const QString &fileName, const QString &site, const QString &user)
         return read;
     }
     const QVariantList items = root.value(QStringLiteral("items")).toList();
+    if (!sameGeneration(root.value(siteUuidKey), siteUuid)) {
+        read.setAsideFile = Util::setFileAside(
+            fileName, "WriteJournal::open:",
+            siteUuid.isNull() ? "the file was written for a site whose identity the database does not tell now"
+                              : "the file was written for another site at this address, or for this one before its "
+                                "records were made anew",
+            "other-site");
+        read.setAside = items.size();
+        return read;
+    }
     for (const QVariant &item : items) {
         const QVariantMap map = item.toMap();
         if (map.value(roadKey).toString().isEmpty()) {
@@ -141,19 +173,23 @@ bool writeFile(const QString &fileName, const QByteArray &content)
 
 //! Moves the journal an earlier version kept under the site's former name to its
 //! current one, before that is read. Runs on the journal's thread.
-void adoptFormer(const QString &fileName, const QString &site, const QString &user, const QString &formerSite)
+Read adoptFormer(const QString &fileName, const QString &site, const QString &user, const QString &formerSite,
+                 const QUuid &siteUuid)
 {
+    Read aside;
     if (formerSite.isEmpty() || formerSite == site)
-        return;
+        return aside;
     const QString formerFile = fileFor(formerSite, user);
     int taken = 0;
     const bool tookOver = Util::takeOverFormerFile(formerFile, fileName, "WriteJournal::open:", [&] {
-        const Read read = readFile(formerFile, formerSite, user);
+        const Read read = readFile(formerFile, formerSite, user, siteUuid);
+        aside.setAside = read.setAside;
+        aside.setAsideFile = read.setAsideFile;
         // Set aside (a warning told where), or left for a start that can read it.
         if (!read.opened || !QFile::exists(formerFile))
             return false;
         if (!writeFile(fileName, read.items.isEmpty() ? QByteArray()
-                                                       : Util::JSON::toJson(journalRoot(site, user, read.items)))) {
+                                                       : Util::JSON::toJson(journalRoot(site, user, siteUuid, read.items)))) {
             // Kept where it is, for a start that can write.
             qWarning().noquote() << "WriteJournal::open: the journal under the site's former name stays in" << formerFile;
             return false;
@@ -163,6 +199,7 @@ void adoptFormer(const QString &fileName, const QString &site, const QString &us
     });
     if (tookOver && taken > 0)
         qInfo() << "WriteJournal::open: took over" << taken << "changes kept under the site's former name";
+    return aside;
 }
 
 } // namespace
@@ -219,19 +256,25 @@ QString WriteJournal::formerAdminSiteName(const QString &host, quint16 port)
     return port == usualAdminPort ? QStringLiteral("admin:") + host : QString();
 }
 
-void WriteJournal::open(const QString &site, const QString &user, const QString &formerSite)
+void WriteJournal::open(const QString &site, const QString &user, const QString &formerSite, const QUuid &siteUuid)
 {
     if (isOpen())
         close(finalWriteMs);
     m_site = site;
     m_user = user;
+    m_siteUuid = siteUuid;
     m_fileName = fileFor(site, user);
     m_loaded = false;
     QPointer<WriteJournal> self(this);
     const QString fileName = m_fileName;
-    m_queue->post([self, fileName, site, user, formerSite] {
-        adoptFormer(fileName, site, user, formerSite);
-        const Read read = readFile(fileName, site, user);
+    m_queue->post([self, fileName, site, user, formerSite, siteUuid] {
+        Read read = adoptFormer(fileName, site, user, formerSite, siteUuid);
+        const Read current = readFile(fileName, site, user, siteUuid);
+        read.items = current.items;
+        if (current.setAside > 0) {
+            read.setAside += current.setAside;
+            read.setAsideFile = current.setAsideFile;
+        }
         QCoreApplication *application = QCoreApplication::instance();
         if (!application)
             return;
@@ -239,17 +282,20 @@ void WriteJournal::open(const QString &site, const QString &user, const QString 
             application,
             [self, fileName, read] {
                 if (self)
-                    self->takeLoaded(fileName, read.items);
+                    self->takeLoaded(fileName, read.items, read.setAside, read.setAsideFile);
             },
             Qt::QueuedConnection);
     });
 }
 
-void WriteJournal::takeLoaded(const QString &fileName, const QVariantList &items)
+void WriteJournal::takeLoaded(const QString &fileName, const QVariantList &items, int setAside,
+                              const QString &setAsideFile)
 {
     // Read for a file let go meanwhile.
     if (fileName != m_fileName)
         return;
+    m_setAside = setAside;
+    m_setAsideFile = setAsideFile;
     for (const QVariant &item : items)
         m_leftOver[item.toMap().value(roadKey).toString()].append(item);
     m_loaded = true;
@@ -268,6 +314,9 @@ void WriteJournal::close(int milliseconds)
     m_fileName.clear();
     m_site.clear();
     m_user.clear();
+    m_siteUuid = QUuid();
+    m_setAside = 0;
+    m_setAsideFile.clear();
     m_parts.clear();
     m_leftOver.clear();
     m_loaded = false;
@@ -351,7 +400,7 @@ quint64 WriteJournal::write()
         items += left;
     // Made into text on the journal's thread: pictures waiting to be uploaded
     // make it long.
-    const QVariantMap root = journalRoot(m_site, m_user, items);
+    const QVariantMap root = journalRoot(m_site, m_user, m_siteUuid, items);
     quint64 generation = 0;
     {
         QMutexLocker lock(&m_writer->mutex);

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QUuid>
 #include <QVariantList>
 
 #include <memory>
@@ -41,7 +42,12 @@ public:
     //! A journal an earlier version kept under \a formerSite, this site's former
     //! name, is taken over once when this site has none yet (and set aside, never
     //! read again, when it has).
-    void open(const QString &site, const QString &user, const QString &formerSite = QString());
+    //! \a siteUuid is the uuid of the site's records (its local site), null when
+    //! the database does not tell it: a journal written for another one (a site
+    //! made anew at the same address) is set aside, never sent; setAsideCount()
+    //! tells how many changes that kept back.
+    void open(const QString &site, const QString &user, const QString &formerSite = QString(),
+              const QUuid &siteUuid = QUuid());
     //! Writes what is kept now (waiting at most \a milliseconds) and lets the
     //! file go, with every part: until the next open(), nothing is kept.
     void close(int milliseconds);
@@ -64,6 +70,11 @@ public:
     int pendingCount() const;
     //! Whether some part waits for the service.
     bool isWaiting() const;
+    //! The changes of a journal written for another site (or another generation
+    //! of this one) that the last open() set aside unsent, and the file that
+    //! keeps them now.
+    int setAsideCount() const { return m_setAside; }
+    QString setAsideFile() const { return m_setAsideFile; }
 
     //! Writes the current state now and waits at most \a milliseconds for it to
     //! reach the disk; true when it did.
@@ -93,12 +104,15 @@ private:
 
     void schedule();
     quint64 write();
-    void takeLoaded(const QString &fileName, const QVariantList &items);
+    void takeLoaded(const QString &fileName, const QVariantList &items, int setAside, const QString &setAsideFile);
 
     QHash<const QObject *, Part> m_parts;
     QHash<QString, QVariantList> m_leftOver;
     QString m_site;
     QString m_user;
+    QUuid m_siteUuid;
+    int m_setAside = 0;
+    QString m_setAsideFile;
     QString m_fileName;
     bool m_loaded = false;
     QTimer m_writeTimer;

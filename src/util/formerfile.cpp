@@ -6,12 +6,13 @@
 
 namespace Util {
 
-void setFileAside(const QString &fileName, const char *who, const char *why)
+QString setFileAside(const QString &fileName, const char *who, const char *why, const char *label)
 {
-    const QString aside = fileName + QStringLiteral(".unreadable-")
+    const QString aside = fileName + QLatin1Char('.') + QLatin1String(label) + QLatin1Char('-')
                           + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddhhmmss"));
     const bool moved = QFile::rename(fileName, aside);
     qWarning().noquote() << who << why << "- the file" << (moved ? "is kept as" : "could not be moved to") << aside;
+    return aside;
 }
 
 bool takeOverFormerFile(const QString &formerFile, const QString &currentFile, const char *who,

@@ -9,7 +9,9 @@ namespace Util {
 //! Puts a file that is no longer to be read out of the way under its name with
 //! ".unreadable-<UTC time>", so that nothing in it is lost, and warns (the
 //! line starting with \a who) why and where it went.
-void setFileAside(const QString &fileName, const char *who, const char *why);
+//! Renames \a fileName beside itself, \a label and the time appended, and
+//! warns with \a who and \a why; returns the new name.
+QString setFileAside(const QString &fileName, const char *who, const char *why, const char *label = "unreadable");
 
 //! Takes over, once, the file an earlier version kept under a former name of
 //! the same thing: when \a currentFile is not there yet, \a rewrite reads

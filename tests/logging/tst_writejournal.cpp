@@ -6,6 +6,7 @@
 #include "journalrun.h"
 
 #include "support/messagelog.h"
+#include "util/json.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,6 +144,72 @@ private slots:
         // Handed out once.
         QVERIFY(journal.take(QStringLiteral("log")).isEmpty());
         QCOMPARE(journal.pendingCount(), found.isEmpty() ? 0 : 1);
+    }
+
+    // A site made anew at the same address names other records by the same ids:
+    // a journal of each road written for one site's records is sent only to a
+    // site with the same uuid; one without a uuid (an earlier version's, or a
+    // run whose database did not tell it) by the address alone, as before.
+    void keptForTheSameGenerationOfTheSiteOnly_data()
+    {
+        const QUuid first = QUuid::createUuid();
+        QTest::addColumn<QUuid>("written");
+        QTest::addColumn<QUuid>("current");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("same site") << first << first << true;
+        QTest::newRow("site made anew") << first << QUuid::createUuid() << false;
+        QTest::newRow("site whose uuid the database does not tell") << first << QUuid() << false;
+        QTest::newRow("journal of an earlier version") << QUuid() << first << true;
+        QTest::newRow("neither tells") << QUuid() << QUuid() << true;
+    }
+
+    void keptForTheSameGenerationOfTheSiteOnly()
+    {
+        QFETCH(QUuid, written);
+        QFETCH(QUuid, current);
+        QFETCH(bool, taken);
+        const QString site = WriteJournal::adminSiteName(QStringLiteral("127.0.0.1"), 12100);
+        const QString user = QStringLiteral("ann");
+        const QVariantList unsent{ item("log", "a"), item("marker", "m"), item("clip", "c") };
+        QString fileName;
+        {
+            WriteJournal earlier;
+            QObject table;
+            QSignalSpy loaded(&earlier, &WriteJournal::loaded);
+            earlier.open(site, user, QString(), written);
+            QVERIFY(loaded.wait(5000));
+            earlier.setPart(&table, unsent, true);
+            earlier.retire(&table, unsent);
+            QVERIFY(earlier.flush(5000));
+            fileName = earlier.fileName();
+        }
+        WriteJournal journal;
+        QSignalSpy loaded(&journal, &WriteJournal::loaded);
+        journal.open(site, user, QString(), current);
+        QVERIFY(loaded.wait(5000));
+        const QStringList roads{ "log", "marker", "clip" };
+        QStringList found;
+        for (const QString &road : roads)
+            found += whats(journal.take(road));
+        found.sort();
+        if (taken) {
+            QCOMPARE(found, (QStringList{ "a", "c", "m" }));
+            QCOMPARE(journal.setAsideCount(), 0);
+            return;
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(", ")));
+        QCOMPARE(journal.pendingCount(), 0);
+        // Kept whole beside, never sent, and this run's writes leave it alone.
+        QCOMPARE(journal.setAsideCount(), 3);
+        QVERIFY(journal.setAsideFile().startsWith(fileName + QStringLiteral(".other-site-")));
+        QObject table;
+        journal.setPart(&table, { item("log", "new") }, true);
+        QVERIFY(journal.flush(5000));
+        QFile aside(journal.setAsideFile());
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        const QVariantMap root = Util::JSON::toVariant(aside.readAll()).toMap();
+        QCOMPARE(whats(root.value(QStringLiteral("items")).toList()), (QStringList{ "a", "c", "m" }));
+        QCOMPARE(QUuid(root.value(QStringLiteral("site_uuid")).toString()), written);
     }
 
     void unreadableFileIsSetAside_data()

@@ -361,6 +361,9 @@ int main(int argc, char **argv)
             err << "kelm-standin: the site's database cannot be prepared: " << error << '\n';
             return 1;
         }
+        if (!site->ensureLocalSite(QStringLiteral("Local site")))
+            err << "kelm-standin: the site could not be named in the client's schemas (see the warnings): clients "
+                   "cannot tell it from a site made before it at this address\n";
         // A site kept from an earlier run may lack rows the client now reads by SQL.
         if (!site->mirrorAll())
             err << "kelm-standin: some records could not be written to the asset schema (see the warnings)\n";

@@ -95,6 +95,18 @@ bool SiteDatabase::prepare(QString *error)
     return true;
 }
 
+bool SiteDatabase::ensureLocalSite(const QString &name)
+{
+    QSqlQuery query;
+    if (!exec(QStringLiteral("SELECT COUNT(*) FROM quillmere.sites WHERE is_local = 1"), {}, &query) || !query.next())
+        return false;
+    if (query.value(0).toInt() > 0)
+        return true;
+    return exec(QStringLiteral("INSERT INTO quillmere.sites (uuid, name, label, hostname, is_local, connected) "
+                               "VALUES (?, ?, ?, ?, 1, 1)"),
+                { QUuid::createUuid().toString(), name, name, QStringLiteral("127.0.0.1") });
+}
+
 int SiteDatabase::nextId(const QString &collection)
 {
     QSqlQuery query;

@@ -70,6 +70,11 @@ public:
     //! unless the user has chosen one already.
     bool offerMediaSpace(const QString &user, const QString &name);
 
+    //! Names the site in the client's asset schema (its local site), with a uuid
+    //! made when the site is: a site made anew at the same address has another
+    //! one, which is how the client tells its records from the former site's.
+    bool ensureLocalSite(const QString &name);
+
     QString setting(const QString &name);
     bool setSetting(const QString &name, const QString &value);
 

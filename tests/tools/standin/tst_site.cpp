@@ -17,6 +17,7 @@
 #include "database/sqlcapture.h"
 #include "database/sqlclip.h"
 #include "database/sqllogging.h"
+#include "database/sqlsites.h"
 #include "delete/assetdeleteworker.h"
 #include "delete/deletableasset.h"
 #include "delete/deleterules.h"
@@ -113,6 +114,7 @@ private slots:
     void proxyPathsStayInsideTheMediaFolder();
     // Last: it deletes a copy of a demo clip.
     void demoClipsLieInTheDemoMediaSpace();
+    void siteIsNamedWithAUuidOfItsOwn();
 
 private:
     //! The messages the second client heard, parsed.
@@ -1158,6 +1160,27 @@ void TestSite::demoClipsLieInTheDemoMediaSpace()
     QVERIFY(QFileInfo(QDir(m_media).filePath(copy.userpath())).isFile());
     // A copy the site does not have is no success.
     QVERIFY(!m_client->deleteFileLocation(copy, true, true));
+}
+
+// The client tells a site made anew at the same address by its local site's
+// uuid: one made with the site, kept while the site is, another for a new one.
+void TestSite::siteIsNamedWithAUuidOfItsOwn()
+{
+    const QString local = QStringLiteral("SELECT uuid FROM quillmere.sites WHERE is_local = 1");
+    QVERIFY(MariaDbServer::exec(QStringLiteral("DELETE FROM quillmere.sites")));
+    QVERIFY(m_database->ensureLocalSite(QStringLiteral("Local site")));
+    const QUuid first(MariaDbServer::scalar(local).toString());
+    QVERIFY(!first.isNull());
+    QVERIFY(m_database->ensureLocalSite(QStringLiteral("Local site")));
+    QCOMPARE(MariaDbServer::scalar(QStringLiteral("SELECT COUNT(*) FROM quillmere.sites")).toInt(), 1);
+    QCOMPARE(QUuid(MariaDbServer::scalar(local).toString()), first);
+    QCOMPARE(SQL::Sites::localSite().uuid(), first);
+    // Made anew: its records are gone, and so is the row naming it.
+    QVERIFY(MariaDbServer::exec(QStringLiteral("DELETE FROM quillmere.sites")));
+    QVERIFY(m_database->ensureLocalSite(QStringLiteral("Local site")));
+    const QUuid second(MariaDbServer::scalar(local).toString());
+    QVERIFY(!second.isNull());
+    QVERIFY(second != first);
 }
 
 QTEST_GUILESS_MAIN(TestSite)
