@@ -622,7 +622,9 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
         auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, q);
         box->setObjectName(name);
         box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
+        // show(), not open(): open() blocks the window until the box is closed.
+        box->setWindowModality(Qt::NonModal);
+        box->show();
     });
     auto *serverStatus = new ServerStatus(q->statusBar());
     serverStatus->watch(Admin::Server::instance(), ServerStatus::tr("admin server"));
