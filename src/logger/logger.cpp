@@ -86,6 +86,7 @@
 #include <QGraphicsView>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QStyleOption>
 #include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -235,6 +236,23 @@ int narrowSection(QHeaderView *header, int column, int least, int by)
     return now - to;
 }
 
+//! What the title of the section \a column needs, with its sort arrow, as
+//! the header itself reckons it: a section narrower shows a cut title.
+int titleWidth(QHeaderView *header, int column)
+{
+    if (!header || !header->model())
+        return 0;
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.section = column;
+    option.text = header->model()->headerData(column, Qt::Horizontal).toString();
+    option.orientation = Qt::Horizontal;
+    QSize size = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header);
+    if (header->isSortIndicatorShown() && header->sortIndicatorSection() == column)
+        size.rwidth() += size.height() + header->style()->pixelMetric(QStyle::PM_HeaderMargin, &option, header);
+    return size.width();
+}
+
 // The stored display aspect ratio; a value of another type is converted, one that
 // cannot be is the invalid (free) ratio.
 Media::AspectRatio storedAspectRatio()
@@ -311,7 +329,7 @@ public:
     int browserReadableWidth() const;
     int loggingReadableWidth() const;
     //! The least width the picture keeps beside the side docks.
-    int pictureLeastWidth() const;
+    int pictureLeastWidth(bool bare = false) const;
     void sizeSideDocks();
     //! Sizes the side docks as a first start does when a restored layout does
     //! not fit the window (left on a larger screen); a layout that fits stays.
@@ -626,7 +644,9 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
         auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, q);
         box->setObjectName(name);
         box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
+        // show(), not open(): open() blocks the window until the box is closed.
+        box->setWindowModality(Qt::NonModal);
+        box->show();
     });
     auto *serverStatus = new ServerStatus(q->statusBar());
     serverStatus->watch(Admin::Server::instance(), ServerStatus::tr("admin server"));
@@ -1077,11 +1097,12 @@ int Logger::LoggerPrivate::loggingReadableWidth() const
     return qMax(loggingDock->minimumSizeHint().width(), comment + around + scrollBar);
 }
 
-int Logger::LoggerPrivate::pictureLeastWidth() const
+int Logger::LoggerPrivate::pictureLeastWidth(bool bare) const
 {
-    // A fifth of the window, and never less than its buttons need.
+    // A fifth of the window, and never less than its buttons need; on a
+    // screen too small for the panels, only what its buttons need.
     const int buttons = q->centralWidget() ? q->centralWidget()->minimumSizeHint().width() : 0;
-    return qMax(buttons, q->width() / 5);
+    return bare ? buttons : qMax(buttons, q->width() / 5);
 }
 
 void Logger::LoggerPrivate::sizeSideDocks()
@@ -1095,7 +1116,7 @@ void Logger::LoggerPrivate::sizeSideDocks()
     // which wrap and elide, give way first, down to a few words.
     const int separator = q->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, q);
     // A few pixels to spare: the docks' frames round.
-    const int room = q->width() - pictureLeastWidth() - 2 * separator - 8;
+    int room = q->width() - pictureLeastWidth() - 2 * separator - 8;
     int logging = loggingReadableWidth();
     int browser = mediaBrowserDock->isHidden() ? 0 : browserReadableWidth();
     int over = browser + logging - room;
@@ -1111,14 +1132,16 @@ void Logger::LoggerPrivate::sizeSideDocks()
         // The times keep a few pixels beside the timecode; thumbnails get
         // smaller; sizes lose their room to spare.
         const int time = table ? table->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:00")) + 12 : 0;
-        const int size = assets ? assets->fontMetrics().horizontalAdvance(QStringLiteral("999.99 MB")) + 12 : 0;
+        const int size = assets ? assets->fontMetrics().horizontalAdvance(QStringLiteral("999.99 MB")) + 16 : 0;
+        // An asset's name keeps its thumbnail and a word or two beside it.
+        const int name = assets ? assets->iconSize().width() + 16 + assets->fontMetrics().averageCharWidth() * 9 : 0;
         const struct
         {
             QHeaderView *header;
             int column;
             int least;
         } steps[] = { { entries, Logging::LoggingModel::CommentColumn, 110 },
-                      { files, MediaMetaDataModel::NameColumn, 90 },
+                      { files, MediaMetaDataModel::NameColumn, name },
                       { entries, Logging::LoggingModel::MarkColumn, time },
                       { entries, Logging::LoggingModel::OutColumn, time },
                       { entries, Logging::LoggingModel::InColumn, time },
@@ -1128,8 +1151,13 @@ void Logger::LoggerPrivate::sizeSideDocks()
             over = (mediaBrowserDock->isHidden() ? 0 : browserReadableWidth()) + loggingReadableWidth() - room;
             if (over <= 0)
                 break;
-            narrowSection(step.header, step.column, step.least, over);
+            // Never below its title: a cut title reads worse than a narrower picture.
+            narrowSection(step.header, step.column, qMax(step.least, titleWidth(step.header, step.column)), over);
         }
+        // Still more than the room beside a fifth of the window: the picture
+        // gives way to its buttons' width before any panel is cut.
+        if ((mediaBrowserDock->isHidden() ? 0 : browserReadableWidth()) + loggingReadableWidth() > room)
+            room = q->width() - pictureLeastWidth(true) - 2 * separator - 8;
         logging = loggingReadableWidth();
         browser = mediaBrowserDock->isHidden() ? 0 : browserReadableWidth();
     }
@@ -1168,7 +1196,9 @@ void Logger::LoggerPrivate::fitSideDocks()
     if (!picture)
         return;
     const int slack = 8;
-    if (picture->width() >= pictureLeastWidth() + slack && picture->width() + slack >= leftPictureWidth)
+    // Down to its buttons' width where the sizing put it there (a small
+    // screen): a layout left at this size keeps it.
+    if (picture->width() + slack >= pictureLeastWidth(true) && picture->width() + slack >= leftPictureWidth)
         return;
     sizeSideDocks();
 }

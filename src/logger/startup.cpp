@@ -503,6 +503,22 @@ static void tellOfUnsentChanges(QWidget *window, Logging::WriteJournal *journal)
     });
 }
 
+void installApplicationLook()
+{
+    QApplication::setStyle(new QuillmereStyle);
+    QApplication::setFont(QFont(QStringLiteral("arial")));
+    const QString styleSheet = resourceText(QStringLiteral(":/style/style"));
+    if (!styleSheet.isEmpty())
+        qApp->setStyleSheet(styleSheet);
+}
+
+void dressWindow(QWidget *window)
+{
+    const QString windowStyle = resourceText(QStringLiteral(":/logger/style/style"));
+    if (!windowStyle.isEmpty())
+        window->setStyleSheet(windowStyle);
+}
+
 void closeSession(Util::Application &app)
 {
     for (const char *schema : { "admin", "quillmere", "settings", "kelm_scan", "kelm_bins", "kelm_custom",
@@ -574,11 +590,7 @@ int run(Util::Application &app)
         return 0;
     }
 
-    QApplication::setStyle(new QuillmereStyle);
-    QApplication::setFont(QFont(QStringLiteral("arial")));
-    const QString styleSheet = resourceText(QStringLiteral(":/style/style"));
-    if (!styleSheet.isEmpty())
-        app.setStyleSheet(styleSheet);
+    installApplicationLook();
 
     // The remembered password comes from the keyring, never from the settings
     // file, and the sign-in dialog fills it in when the keyring answers.
@@ -670,9 +682,7 @@ int run(Util::Application &app)
     QPointer<Logger> window = new Logger;
     window->setWindowTitle(QCoreApplication::translate("Startup", "KELM Logger"));
     window->winId();
-    const QString windowStyle = resourceText(QStringLiteral(":/logger/style/style"));
-    if (!windowStyle.isEmpty())
-        window->setStyleSheet(windowStyle);
+    dressWindow(window);
     window->show();
     SplashScreen::finish();
     if (SplashScreen::finishModifiers() & Qt::ControlModifier)

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace Util {
 class Application;
 }
@@ -42,6 +44,11 @@ struct DatabaseStart
 //! splash screen and start-up goes on. A usable settings schema becomes the
 //! current settings store.
 DatabaseStart initDatabaseConnections();
+//! The application's style, font and style sheet, as the program installs them
+//! before its first window: what every window is measured and painted with.
+void installApplicationLook();
+//! The main window's own style sheet.
+void dressWindow(QWidget *window);
 //! Closes the GUI thread's database connections and, after an administrator's
 //! disconnect, tells the user.
 void closeSession(Util::Application &app);

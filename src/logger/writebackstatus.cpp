@@ -54,7 +54,10 @@ void WriteBackStatus::showRefusal(const QString &what, const QString &why)
                                      parent ? parent->window() : nullptr);
         m_refusals->setObjectName(QStringLiteral("write_refused"));
         m_refusals->setAttribute(Qt::WA_DeleteOnClose);
-        m_refusals->open();
+        // show(), not open(): open() makes it modal to the window, which then
+        // takes no input until the notice is closed.
+        m_refusals->setWindowModality(Qt::NonModal);
+        m_refusals->show();
         return;
     }
     m_refusals->setText(text);

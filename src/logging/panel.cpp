@@ -463,7 +463,9 @@ void Panel::PanelPrivate::onDeletionRefused(int count)
                                 QMessageBox::Ok, table->window());
     box->setObjectName(QStringLiteral("deletion_refused"));
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    // show(), not open(): open() blocks the window until the box is closed.
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 void Panel::PanelPrivate::onDoubleClicked()

@@ -168,8 +168,16 @@ void MediaPlayerWidget::MediaPlayerWidgetPrivate::showStall()
 
 void MediaPlayerWidget::MediaPlayerWidgetPrivate::placeStallMessage()
 {
+    // One line where the picture is wide enough; on a small screen's narrow
+    // picture the sentence wraps at the picture's width instead of being cut.
+    stallMessage->setWordWrap(false);
     stallMessage->adjustSize();
-    const QSize size = stallMessage->size().boundedTo(widget->size());
+    QSize size = stallMessage->size();
+    if (size.width() > widget->width()) {
+        stallMessage->setWordWrap(true);
+        size = QSize(widget->width(), stallMessage->heightForWidth(widget->width()));
+    }
+    size = size.boundedTo(widget->size());
     stallMessage->setGeometry(
         QRect(QPoint((widget->width() - size.width()) / 2, (widget->height() - size.height()) / 2), size));
 }

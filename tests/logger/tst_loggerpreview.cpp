@@ -14,6 +14,7 @@
 #include "browser/devicestore.h"
 #include "devices/devicesmonitor.h"
 #include "logger/logger.h"
+#include "logger/startup.h"
 #include "logging/panel.h"
 #include "player/mediaplayerwidget.h"
 #include "player/openalsystem.h"
@@ -27,11 +28,9 @@
 #include "support/messagelog.h"
 #include "support/xvfbdisplay.h"
 #include "widgets/imagebutton.h"
-#include "widgets/style/quillmerestyle.h"
 
 #include <QDataStream>
 #include <QDropEvent>
-#include <QFile>
 #include <QMimeData>
 #include <QGraphicsView>
 #include <QPushButton>
@@ -137,15 +136,10 @@ private slots:
         QVERIFY(clip && clip->isValid());
 
         // Dressed as the program dresses it.
-        QApplication::setStyle(new QuillmereStyle);
-        QFile sheet(QStringLiteral(":/style/style"));
-        if (sheet.open(QIODevice::ReadOnly))
-            qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+        Startup::installApplicationLook();
         OpenAlSystem audio;
         auto *window = new Logger;
-        QFile windowSheet(QStringLiteral(":/logger/style/style"));
-        if (windowSheet.open(QIODevice::ReadOnly))
-            window->setStyleSheet(QString::fromUtf8(windowSheet.readAll()));
+        Startup::dressWindow(window);
         window->resize(1280, 800);
         window->show();
         QVERIFY(TestSupport::exposed(window));

@@ -16,6 +16,7 @@
 
 #include "assets/clip.h"
 #include "logger/mediabrowser.h"
+#include "logger/startup.h"
 #include "logging/loggingmodel.h"
 #include "player/openalsystem.h"
 #include "player/player_testsupport.h"
@@ -25,11 +26,9 @@
 #include "preview/timelineslider_p.h"
 #include "support/xvfbdisplay.h"
 #include "widgets/buttonpanel.h"
-#include "widgets/style/quillmerestyle.h"
 #include "widgets/wrappingtextedit.h"
 
 #include <QDockWidget>
-#include <QFile>
 #include <QGraphicsView>
 #include <QHeaderView>
 #include <QPushButton>
@@ -98,9 +97,7 @@ class TestWindowScreenshots : public QObject
     static Logger *shownWindow()
     {
         auto *window = new Logger;
-        QFile windowSheet(QStringLiteral(":/logger/style/style"));
-        if (windowSheet.open(QIODevice::ReadOnly))
-            window->setStyleSheet(QString::fromUtf8(windowSheet.readAll()));
+        Startup::dressWindow(window);
         window->show();
         if (!TestSupport::exposed(window))
             return window;
@@ -139,15 +136,10 @@ private slots:
         QVERIFY(clip && clip->isValid());
 
         // Dressed as the program dresses it, with nothing stored: a first start.
-        QApplication::setStyle(new QuillmereStyle);
-        QFile sheet(QStringLiteral(":/style/style"));
-        if (sheet.open(QIODevice::ReadOnly))
-            qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+        Startup::installApplicationLook();
         OpenAlSystem audio;
         auto *window = new Logger;
-        QFile windowSheet(QStringLiteral(":/logger/style/style"));
-        if (windowSheet.open(QIODevice::ReadOnly))
-            window->setStyleSheet(QString::fromUtf8(windowSheet.readAll()));
+        Startup::dressWindow(window);
         window->show();
         QVERIFY(TestSupport::exposed(window));
         // A first start asks for the full screen; the bare X server has no

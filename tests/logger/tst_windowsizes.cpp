@@ -19,14 +19,13 @@
 #include "browser/mediametadatamodel.h"
 #include "logger/captureview.h"
 #include "logger/mediabrowser.h"
+#include "logger/startup.h"
 #include "logging/loggingmodel.h"
 #include "support/xvfbdisplay.h"
-#include "widgets/style/quillmerestyle.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDockWidget>
-#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -139,9 +138,7 @@ class TestWindowSizes : public QObject
     {
         Logger::resetFirstShowForTest();
         auto *window = new Logger;
-        QFile windowSheet(QStringLiteral(":/logger/style/style"));
-        if (windowSheet.open(QIODevice::ReadOnly))
-            window->setStyleSheet(QString::fromUtf8(windowSheet.readAll()));
+        Startup::dressWindow(window);
         window->show();
         if (!TestSupport::exposed(window))
             return window;
@@ -286,11 +283,10 @@ private slots:
         Settings::instance()->setCurrentStore(Settings::DatabaseStore);
         m_screen = sizeOf(screenOfRun());
         QCOMPARE(QGuiApplication::primaryScreen()->size(), m_screen);
-        // Dressed as the program dresses it.
-        QApplication::setStyle(new QuillmereStyle);
-        QFile sheet(QStringLiteral(":/style/style"));
-        if (sheet.open(QIODevice::ReadOnly))
-            qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+        // Dressed as the program dresses it: its style, its font (larger than
+        // the platform's) and its style sheets, or the window measured here
+        // is not the one the user sees.
+        Startup::installApplicationLook();
     }
 
     void init() { m_store->clear(QString()); }

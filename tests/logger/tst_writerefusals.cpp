@@ -6,6 +6,7 @@
 #include "logging/writejournal.h"
 #include "util/usernotices.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QStatusBar>
@@ -37,8 +38,9 @@ private slots:
         QTRY_VERIFY(notice->text().contains(QStringLiteral("A001")));
         QVERIFY(notice->text().contains(QStringLiteral("\"Goal\": your rights do not allow it (HTTP 403): Forbidden")));
         QVERIFY(notice->text().contains(QStringLiteral("refused 2 change")));
-        // Not modal: the window goes on taking input.
-        QCOMPARE(notice->windowModality() == Qt::ApplicationModal, false);
+        // Not modal, not even to its window: the window goes on taking input.
+        QCOMPARE(notice->windowModality(), Qt::NonModal);
+        QVERIFY(!window.testAttribute(Qt::WA_Disabled) && !QApplication::activeModalWidget());
         QCOMPARE(window.findChildren<QMessageBox *>(QStringLiteral("write_refused")).size(), 1);
     }
 };

@@ -385,6 +385,8 @@ void TestPanel::aRefusedDeleteIsToldAndTheRowKept()
                                  && told->isVisible(),
                              10000);
     QVERIFY2(told->text().contains(QStringLiteral("refused")), qPrintable(told->text()));
+    // Not modal, not even to its window: the logger goes on logging.
+    QCOMPARE(told->windowModality(), Qt::NonModal);
     QTRY_COMPARE_WITH_TIMEOUT(m_panel->entryCount(), 1, 10000);
     QVERIFY(m_panel->model()->pendingDeletions().isEmpty());
     QCOMPARE(store.deletionsAsked, 1);

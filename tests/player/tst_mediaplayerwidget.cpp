@@ -782,6 +782,23 @@ private slots:
         QVERIFY(message);
         QTRY_VERIFY_WITH_TIMEOUT(message->isVisible(), 20000);
         QVERIFY(message->text().contains(QStringLiteral("proxy server does not answer")));
+        // A picture narrower than the sentence (a small screen's) shows it
+        // wrapped and whole, not cut at the picture's edges.
+        const int lineWidth = message->fontMetrics().horizontalAdvance(message->text());
+        widget->resize(lineWidth / 2 + 2 * message->margin(), 360);
+        const auto whole = [&] {
+            const QRect text = message->contentsRect().adjusted(message->margin(), message->margin(),
+                                                                -message->margin(), -message->margin());
+            const QRect needs = message->fontMetrics().boundingRect(text, Qt::AlignCenter | Qt::TextWordWrap,
+                                                                    message->text());
+            return message->isVisible() && message->width() <= widget->width() && text.contains(needs);
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(whole(), qPrintable(QStringLiteral("the message is %1x%2 in a picture %3 wide")
+                                                          .arg(message->width())
+                                                          .arg(message->height())
+                                                          .arg(widget->width())),
+                                  5000);
+        widget->resize(640, 360);
 
         QElapsedTimer took;
         {
