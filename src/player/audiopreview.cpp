@@ -33,7 +33,7 @@ AudioPreview::~AudioPreview()
 
 QImage AudioPreview::getImage()
 {
-    qWarning() << "AudioPreview::getImage called";
+    warnUnsupported("AudioPreview::getImage called");
     return QImage();
 }
 
@@ -87,7 +87,7 @@ double AudioPreview::speed()
 
 void AudioPreview::setAspectRatio(const Media::AspectRatio &)
 {
-    qWarning() << "AudioPreview::setAspectRatio called";
+    warnUnsupported("AudioPreview::setAspectRatio called");
 }
 
 void AudioPreview::toStart()
@@ -185,17 +185,26 @@ void AudioPreview::seek(const Media::Timecode &timecode)
 
 void AudioPreview::setInTime(const Media::Timecode &)
 {
-    qWarning() << "AudioPreview::setInTime called";
+    warnUnsupported("AudioPreview::setInTime called");
 }
 
 void AudioPreview::setOutTime(const Media::Timecode &)
 {
-    qWarning() << "AudioPreview::setOutTime called";
+    warnUnsupported("AudioPreview::setOutTime called");
 }
 
 void AudioPreview::setStartTime(const Media::Timecode &)
 {
-    qWarning() << "AudioPreview::setStartTime called";
+    warnUnsupported("AudioPreview::setStartTime called");
+}
+
+void AudioPreview::warnUnsupported(const char *text)
+{
+    const QByteArray key(text);
+    if (m_warned.contains(key))
+        return;
+    m_warned.insert(key);
+    qWarning().noquote() << text;
 }
 
 void AudioPreview::setClip(Kelm::ClipPtr clip)

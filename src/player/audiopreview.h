@@ -5,6 +5,8 @@
 #include "player/previewinterface.h"
 #include "util/rational.h"
 
+#include <QByteArray>
+#include <QSet>
 #include <QUrl>
 
 #include <memory>
@@ -81,10 +83,14 @@ public slots:
 private:
     void setState(State state);
     void openUrl(const QUrl &url);
+    //! Warns of a call a sound-only preview has nothing to do for, once per preview:
+    //! the window makes these calls at every entry typed and every clip opened.
+    void warnUnsupported(const char *text);
 
     std::unique_ptr<Thread::MessageProcessorThread<AudioPump>> m_thread;
     State m_state = Invalid;
     Rational m_position;
     Kelm::ClipPtr m_clip;
     QUrl m_url;
+    QSet<QByteArray> m_warned;
 };

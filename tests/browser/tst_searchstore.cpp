@@ -7,10 +7,14 @@
 #include "clients/json/standinclients.h"
 #include "data/mediaspacedata.h"
 #include "search/resultsnotifier.h"
+#include "services/servicekind.h"
+#include "services/servicemonitor.h"
 #include "support/eventloopgap.h"
 #include "support/messagelog.h"
 #include "support/searchcatalogue.h"
 #include "support/searchstandin.h"
+#include "support/serviceports.h"
+#include "util/settings.h"
 
 #include <QtTest>
 
@@ -574,6 +578,29 @@ QTEST_MAIN(TestSearchStore)
 void TestSearchStore::searchesInARowHoldThreadsAndFilesFlat()
 {
     MessageLog log;
+    // The product's own road: the search thread's default client and the store's
+    // own question for the service's setting, both finding the service where the
+    // site's list puts it and speaking TLS to it, as they do in the client.
+    SearchStandIn service(TestSupport::HttpStandIn::Tls);
+    QVERIFY(service.start());
+    service.setHitMaker(clipHit);
+    Settings *settings = Settings::instance();
+    const Settings::Key caFile("http/tls-ca-file");
+    settings->setValue(caFile, TestSupport::HttpStandIn::certificateFile(), Settings::SessionStore);
+    TestSupport::setServicePorts({ { ServiceKind::toKey(ServiceKind::Search), service.port() } });
+    ServiceMonitor::instance()->setStaticHost(ServiceKind::Search, QHostAddress(QHostAddress::LocalHost));
+    Kelm::UserData::setCurrentLogin(QStringLiteral("ann"), QStringLiteral("pw"));
+    AssetDataStore::setSettingReader(nullptr);
+    const auto restore = qScopeGuard([&] {
+        m_store.reset();
+        AssetDataStore::setSettingReader([](bool &answered) {
+            answered = true;
+            return false;
+        });
+        ServiceMonitor::instance()->setStaticHost(ServiceKind::Search, QHostAddress());
+        settings->setValue(caFile, QVariant(), Settings::SessionStore);
+    });
+
     const auto entries = [](const char *folder) {
         return QDir(QLatin1String(folder)).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
     };
@@ -584,11 +611,13 @@ void TestSearchStore::searchesInARowHoldThreadsAndFilesFlat()
     for (int i = 0; i < 20; ++i) {
         // The browser replaces the store of one search with the next one's.
         m_store.reset();
-        SearchStore *store = makeStore(SearchStore::Paged);
-        store->setPageSize(100);
-        store->setDescription(tapeSearch(3 + i % 5));
+        m_store.reset(static_cast<SearchStore *>(SearchStore::createSearchStore(tapeSearch(3 + i % 5), nullptr)));
+        SearchStore *store = m_store.get();
         store->init();
-        QTRY_COMPARE_WITH_TIMEOUT(store->count(), 3 + i % 5, 10000);
+        // A direct search, the product's default, lists the hits' clips (and the sequence).
+        QTRY_COMPARE_WITH_TIMEOUT(clipsShown(*store).size(), 3 + i % 5, 10000);
+        // The store's question for the setting is answered too.
+        QTRY_VERIFY_WITH_TIMEOUT(service.requestCount() >= 2 * (i + 1), 10000);
         threads << entries("/proc/self/task");
         files << entries("/proc/self/fd");
         if (i == 2) {

@@ -272,6 +272,28 @@ private slots:
         QCOMPARE(preview.currentTimecode().toString(), QStringLiteral("00:00:02:50"));
     }
 
+    // The window asks every preview for the picture and the marks of each entry
+    // typed and sets the picture's shape at every clip opened: a sound-only preview
+    // has none of them, and says so once, not at every call.
+    void callsWithoutAPictureWarnOnce()
+    {
+        PlayerFakes::RecordingAudioSystem system;
+        AudioPreview preview;
+        TestSupport::MessageLog log;
+        const Media::Timecode time(10, 0, 0, 0, Media::FrameRate(25, 1, false));
+        for (int entry = 0; entry < 5; ++entry) {
+            QVERIFY(preview.getImage().isNull());
+            preview.setInTime(time);
+            preview.setOutTime(time);
+            preview.setStartTime(time);
+            preview.setAspectRatio(Media::AspectRatio());
+        }
+        for (const char *name : { "getImage", "setInTime", "setOutTime", "setStartTime", "setAspectRatio" }) {
+            const QString text = QStringLiteral("AudioPreview::%1 called").arg(QLatin1String(name));
+            QCOMPARE(log.warnings().count(text), 1);
+        }
+    }
+
     void aClipWithoutAKnownFileServerIsInvalid()
     {
         AssetsFixture fixture;

@@ -45,7 +45,8 @@ private:
 
 } // namespace
 
-SearchStandIn::SearchStandIn() : m_routes([this](const QVariantMap &tree, QString *error) { return search(tree, error); })
+SearchStandIn::SearchStandIn(HttpStandIn::Mode mode)
+    : m_server(mode), m_routes([this](const QVariantMap &tree, QString *error) { return search(tree, error); })
 {
     m_server.setHandler([this](const HttpStandInRequest &request) { return handle(request); });
 }

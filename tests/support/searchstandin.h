@@ -81,7 +81,8 @@ public:
     //! What a hit of clip \a id says beyond its id (the default: nothing).
     using HitMaker = std::function<QVariantMap(int id)>;
 
-    SearchStandIn();
+    //! Over TLS (\a mode) the product's own search client reaches it, which speaks nothing else.
+    explicit SearchStandIn(HttpStandIn::Mode mode = HttpStandIn::Plain);
     ~SearchStandIn() { m_server.stop(); }
 
     bool start() { return m_server.start(); }
