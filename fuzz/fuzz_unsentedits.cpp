@@ -2,7 +2,7 @@
 // changes the metadata service has not stored: an item that reads names a clip
 // (or entry) by a positive id and has marks, and the item written back from
 // what was read reads again to the same ids and marks.
-// fuzz-sources: assets/unsenteditrecords.cpp
+// fuzz-sources: assets/unsenteditrecords.cpp assets/assetrecordkey.cpp
 #include "assets/unsenteditrecords.h"
 #include "data/clipdata.h"
 #include "data/sequenceentrydata.h"

@@ -10,7 +10,8 @@
 # KELM_FUZZ_STRICT=0 reports findings without failing (for exploring by hand).
 # Inputs grow to the largest seed of a target's corpus (at least 4 KB); a run
 # that must try larger ones (a file nested deeper than any seed) sets
-# KELM_FUZZ_MAX_LEN, in bytes (1048576 for 1 MB). KELM_FUZZ_TARGETS, a list of
+# KELM_FUZZ_MAX_LEN, in bytes (1048576 for 1 MB), and may try inputs of up to
+# that size from its start. KELM_FUZZ_TARGETS, a list of
 # target names, runs those alone.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -46,7 +47,9 @@ for target in "$build"/fuzz/fuzz_*; do
     limit=(-runs="$KELM_FUZZ_RUNS" -seed=1)
   fi
   if [ -n "${KELM_FUZZ_MAX_LEN:-}" ]; then
-    limit+=(-max_len="$KELM_FUZZ_MAX_LEN")
+    # libFuzzer's length control lets inputs outgrow the largest seed only
+    # slowly: in a run of minutes they stay near it whatever max_len says.
+    limit+=(-max_len="$KELM_FUZZ_MAX_LEN" -len_control=0)
   fi
   mkdir -p "$corpus"
   rm -f "$build/$name"-{crash,leak,timeout,oom,slow-unit}-*
