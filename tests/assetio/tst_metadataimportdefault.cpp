@@ -125,6 +125,8 @@ void TestMetaDataImportDefault::failures()
 void TestMetaDataImportDefault::writesOnlyWhatTheFileSet()
 {
     QVERIFY(m_fixture.start());
+    // The service takes the asset's change (one it refused would be read back).
+    m_fixture.server.addRoute("PUT", "/assets/*", {TestSupport::HttpStandIn::json(QVariantMap())});
     Kelm::ClipData record = clipRecord(90, "A001");
     record.asset().setCustomValue("field_1", "kept");
     record.clearModified();

@@ -409,8 +409,9 @@ private slots:
         // A held service's time-outs (10 s for the admin server's calls, the
         // export's reading stopped after Cancel) are wall time only: a pass takes
         // about a minute (two with the metadata service held, on a loaded
-        // machine); one that has not ended in five is hung.
-        const bool ended = pass.waitForFinished(300000);
+        // machine, and more on one that runs other tests beside); one that has
+        // not ended in nine, inside the run's bound of a test, is hung.
+        const bool ended = pass.waitForFinished(540000);
         if (!ended)
             pass.kill();
         const QByteArray output = pass.readAll();

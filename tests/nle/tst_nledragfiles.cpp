@@ -586,18 +586,21 @@ void tst_NleDragFiles::mediaViewsReachTheExport()
     QVERIFY(EditingSystemDrag::rangeFile(80, 12, clipTime(3), clipTime(7), "Logged", QString()).isEmpty());
 
     // Rows of the tables below the export dragged with Alt (the markers table):
-    // a page in the run's private folder whose comments stay text.
+    // a page the user alone may read, kept in the system's temporary folder
+    // past the run (a document it was dropped into links it), whose comments
+    // stay text.
     QStandardItemModel rows(1, 2);
     rows.setHorizontalHeaderLabels({QStringLiteral("Time"), QStringLiteral("Comment")});
     rows.setItem(0, 0, new QStandardItem(QStringLiteral("00:00:01:00")));
     rows.setItem(0, 1, new QStandardItem(QStringLiteral("<b onclick=\"x()\">bold</b> & co")));
     const QModelIndexList dragged{rows.index(0, 0), rows.index(0, 1)};
     const QString page = EditingSystemDrag::htmlFile(&rows, dragged);
-    QVERIFY(page.startsWith(NLE::FCP::temporaryFolder() + QLatin1Char('/')));
-    QCOMPARE(QFileInfo(NLE::FCP::temporaryFolder()).permissions()
+    QCOMPARE(QFileInfo(page).absolutePath(), QDir(QDir::tempPath()).absolutePath());
+    QCOMPARE(QFileInfo(page).permissions()
                  & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
                     | QFile::ExeOther),
              QFile::Permissions());
+    const auto removePage = qScopeGuard([page] { QFile::remove(page); });
     QFile pageFile(page);
     QVERIFY(pageFile.open(QIODevice::ReadOnly));
     const QByteArray html = pageFile.readAll();
