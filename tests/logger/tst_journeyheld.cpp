@@ -414,6 +414,14 @@ private slots:
         const bool ended = pass.waitForFinished(540000);
         if (!ended)
             pass.kill();
+        // A pass that holds the database and ends without letting it go (cut
+        // short, or failed on the way) must not leave it held for the tests
+        // after it.
+        if (held == QLatin1String("database")) {
+            QString why;
+            if (MariaDbServer::load(QStringLiteral(KELM_MARIADB_STATE), &why))
+                MariaDbServer::thaw();
+        }
         const QByteArray output = pass.readAll();
         const bool passed = ended && pass.exitStatus() == QProcess::NormalExit && pass.exitCode() == 0;
         if (!passed)
