@@ -71,6 +71,21 @@ bool written(LoggingModel *model, int timeoutMs = 10000)
     return settled(model, timeoutMs);
 }
 
+//! Makes \a files the files server, serving \a picture for every name asked.
+bool serveEveryPicture(TestSupport::HttpStandIn &files, const QImage &picture)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    files.addRoute("GET", "/*", { TestSupport::HttpStandInReply{ 200, {}, png, true, false } });
+    if (!files.start())
+        return false;
+    TestSupport::setServicePorts({ { QStringLiteral("files_http"), files.port() } });
+    ServiceMonitor::instance()->setStaticHost(ServiceKind::FilesHttp, QHostAddress(QHostAddress::LocalHost));
+    return true;
+}
+
 // The longest the GUI thread may be held while the table talks to the server.
 constexpr qint64 stallLimitMs = TestSupport::guiStallLimitMs;
 
@@ -915,15 +930,8 @@ void TestLoggingModel::pendingThumbnailWaitsForItsUpload()
     // The files server, which serves every picture it is asked for.
     QImage uploaded(16, 9, QImage::Format_ARGB32);
     uploaded.fill(Qt::yellow);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    uploaded.save(&buffer, "PNG");
     TestSupport::HttpStandIn files;
-    files.addRoute("GET", "/*", { TestSupport::HttpStandInReply{ 200, {}, png, true, false } });
-    QVERIFY(files.start());
-    TestSupport::setServicePorts({ { QStringLiteral("files_http"), files.port() } });
-    ServiceMonitor::instance()->setStaticHost(ServiceKind::FilesHttp, QHostAddress(QHostAddress::LocalHost));
+    QVERIFY(serveEveryPicture(files, uploaded));
     const auto restore = qScopeGuard(
         [] { ServiceMonitor::instance()->setStaticHost(ServiceKind::FilesHttp, QHostAddress()); });
 
@@ -960,15 +968,8 @@ void TestLoggingModel::anAnnouncedChangeKeepsTheRowsPicture()
 {
     QImage served(16, 9, QImage::Format_ARGB32);
     served.fill(Qt::blue);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    served.save(&buffer, "PNG");
     TestSupport::HttpStandIn files;
-    files.addRoute("GET", "/*", { TestSupport::HttpStandInReply{ 200, {}, png, true, false } });
-    QVERIFY(files.start());
-    TestSupport::setServicePorts({ { QStringLiteral("files_http"), files.port() } });
-    ServiceMonitor::instance()->setStaticHost(ServiceKind::FilesHttp, QHostAddress(QHostAddress::LocalHost));
+    QVERIFY(serveEveryPicture(files, served));
     const auto restore = qScopeGuard(
         [] { ServiceMonitor::instance()->setStaticHost(ServiceKind::FilesHttp, QHostAddress()); });
     // The service keeps each uploaded picture under a name of its own.
