@@ -87,6 +87,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QStyleOption>
+#include <QStyledItemDelegate>
 #include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -687,7 +688,10 @@ void Logger::LoggerPrivate::buildPreviewView(QFrame *frame)
 
     previewFrame = new QFrame(frame);
     previewFrame->setObjectName(QStringLiteral("previewFrame"));
-    QSizePolicy expanding(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    // It grows into every pixel the docks leave, and across it gives way down
+    // to what its own panel needs: held at its size hint (the transport row's
+    // spacers), it kept some 70 px from the docks beside it on a small screen.
+    QSizePolicy expanding(QSizePolicy::Expanding, QSizePolicy::MinimumExpanding);
     expanding.setHorizontalStretch(1);
     expanding.setVerticalStretch(1);
     previewFrame->setSizePolicy(expanding);
@@ -1135,12 +1139,27 @@ void Logger::LoggerPrivate::sizeSideDocks()
         const int size = assets ? assets->fontMetrics().horizontalAdvance(QStringLiteral("999.99 MB")) + 16 : 0;
         // An asset's name keeps its thumbnail and a word or two beside it.
         const int name = assets ? assets->iconSize().width() + 16 + assets->fontMetrics().averageCharWidth() * 9 : 0;
+        // A resolution and a capture time read whole on one line.
+        const int margins = assets ? 2 * (assets->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, assets) + 1) : 0;
+        const int resolution = assets ? assets->fontMetrics().horizontalAdvance(QStringLiteral("3840 x 2160")) + margins : 0;
+        int captured = 0;
+        if (assets) {
+            const QDateTime sample(QDate(2026, 12, 28), QTime(23, 58, 58));
+            auto *delegate = qobject_cast<QStyledItemDelegate *>(assets->itemDelegate());
+            captured = assets->fontMetrics().horizontalAdvance(
+                           delegate ? delegate->displayText(sample, assets->locale())
+                                    : assets->locale().toString(sample, QLocale::ShortFormat))
+                       + margins;
+        }
         const struct
         {
             QHeaderView *header;
             int column;
             int least;
         } steps[] = { { entries, Logging::LoggingModel::CommentColumn, 110 },
+                      { entries, Logging::LoggingModel::NameColumn, 0 },
+                      { files, MediaMetaDataModel::ResolutionColumn, resolution },
+                      { files, MediaMetaDataModel::CapturedColumn, captured },
                       { files, MediaMetaDataModel::NameColumn, name },
                       { entries, Logging::LoggingModel::MarkColumn, time },
                       { entries, Logging::LoggingModel::OutColumn, time },

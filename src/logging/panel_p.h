@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QUrl>
 
 class QLabel;
@@ -74,6 +75,13 @@ public:
     QShortcut *deleteShortcut = nullptr;
     LoggingModelItemDelegate *delegate = nullptr;
     bool configuring = false;
+    //! Coalesces the fits of the name column that rows and resizes ask for.
+    QTimer *nameFit = nullptr;
+    //! The table's viewport, told apart in the event filter without asking the table.
+    QObject *tableViewport = nullptr;
+    //! Widens the name column to its names, no further than the room that
+    //! keeps the comment column in view.
+    void fitNameColumn();
     //! Hides the columns the program hides, shows the others.
     void applyHiddenColumns();
 

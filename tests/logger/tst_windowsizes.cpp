@@ -269,17 +269,6 @@ class TestWindowSizes : public QObject
             },
             5000);
         StartupTest::keepPicture(window, picture);
-        // Known and not mended yet: at 1366x768 the program's own font leaves
-        // the picture about 370 px it cannot give up, and the panels beside it
-        // are cut (Comment, Captured, the filter field); a layout left so on a
-        // smaller screen is kept on a larger one. Said in the log, with the
-        // picture kept, until the layout gives the panels their room.
-        const bool knownCut = QGuiApplication::primaryScreen()->size().width() < 1600
-                              || picture.contains(QLatin1String("left-at-1366x768"));
-        if (!readable && knownCut) {
-            qWarning().noquote() << "window sizes: known cut at 1366x768 -" << found.join(QStringLiteral("; "));
-            return;
-        }
         QVERIFY2(readable, qPrintable(found.join(QStringLiteral("; "))));
     }
 
@@ -412,10 +401,7 @@ private slots:
             },
             5000);
         StartupTest::keepPicture(window, QStringLiteral("window-%1-live.png").arg(QString::fromLatin1(screenOfRun())));
-        if (!whole && QGuiApplication::primaryScreen()->size().width() < 1600)
-            qWarning().noquote() << "window sizes: known cut at 1366x768 -" << cut.join(QStringLiteral("; "));
-        else
-            QVERIFY2(whole, qPrintable(cut.join(QStringLiteral("; "))));
+        QVERIFY2(whole, qPrintable(cut.join(QStringLiteral("; "))));
         quit(window);
     }
 };

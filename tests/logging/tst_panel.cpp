@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QTableView>
 #include <QtTest>
@@ -160,6 +161,8 @@ private slots:
     void ratingByKeyAndClick();
     void rowHeights_data();
     void rowHeights();
+    void longNamesKeepTheCommentsInView_data();
+    void longNamesKeepTheCommentsInView();
     void hiddenColumnsSurviveReset();
     void sortAcrossMidnight();
     void sortsEachColumn_data();
@@ -533,6 +536,47 @@ void TestPanel::rowHeights()
     m_panel->setComment(QString(), -1);
     m_panel->tableView()->setColumnWidth(LoggingModel::ThumbColumn, 200);
     QCOMPARE(m_panel->tableView()->rowHeight(0), height);
+}
+
+void TestPanel::longNamesKeepTheCommentsInView_data()
+{
+    QTest::addColumn<int>("spare");
+    // A panel with a little room beside its comments, and one with plenty.
+    QTest::newRow("narrow panel") << 40;
+    QTest::newRow("wide panel") << 600;
+}
+
+// Entries named at length: the name column shows as much of them as the
+// panel has room for, and the comments stay in view, with room for the
+// scroll bar a longer list brings.
+void TestPanel::longNamesKeepTheCommentsInView()
+{
+    QFETCH(int, spare);
+    QTableView *table = m_panel->tableView();
+    QHeaderView *header = table->horizontalHeader();
+    const auto commentEnd = [&] {
+        return header->sectionPosition(LoggingModel::CommentColumn) + header->sectionSize(LoggingModel::CommentColumn);
+    };
+    const int scrollBar = table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
+    const int width = m_container->width() - table->viewport()->width() + commentEnd() + scrollBar + spare;
+    m_container->resize(width, 500);
+    QTRY_COMPARE(m_container->width(), width);
+    const int before = header->sectionSize(LoggingModel::NameColumn);
+    const QString name = QStringLiteral("Second half kick-off after the floodlights came back on at the north stand");
+    for (int second = 10; second < 13; ++second) {
+        const int id = addAt(at(10, 0, second));
+        KelmUndoStack::instance()->push(new KelmCmdUpdateLog(id, name, QString(), QStringLiteral("a comment")));
+    }
+    QTRY_COMPARE(table->model()->index(0, LoggingModel::NameColumn).data().toString(), name);
+    QTRY_VERIFY2(header->sectionSize(LoggingModel::NameColumn) > before,
+                 qPrintable(QStringLiteral("the name column stays at %1 px with %2 px of room").arg(before).arg(spare)));
+    // Whatever the name column took, it took within the room.
+    QCoreApplication::processEvents();
+    QVERIFY2(commentEnd() <= table->viewport()->width() - (table->verticalScrollBar()->isVisible() ? 0 : scrollBar),
+             qPrintable(QStringLiteral("the comments end at %1 px, the table shows %2 (name column %3 px)")
+                            .arg(commentEnd())
+                            .arg(table->viewport()->width())
+                            .arg(header->sectionSize(LoggingModel::NameColumn))));
 }
 
 void TestPanel::hiddenColumnsSurviveReset()
