@@ -87,7 +87,6 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QStyleOption>
-#include <QStyledItemDelegate>
 #include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -1139,18 +1138,6 @@ void Logger::LoggerPrivate::sizeSideDocks()
         const int size = assets ? assets->fontMetrics().horizontalAdvance(QStringLiteral("999.99 MB")) + 16 : 0;
         // An asset's name keeps its thumbnail and a word or two beside it.
         const int name = assets ? assets->iconSize().width() + 16 + assets->fontMetrics().averageCharWidth() * 9 : 0;
-        // A resolution and a capture time read whole on one line.
-        const int margins = assets ? 2 * (assets->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, assets) + 1) : 0;
-        const int resolution = assets ? assets->fontMetrics().horizontalAdvance(QStringLiteral("3840 x 2160")) + margins : 0;
-        int captured = 0;
-        if (assets) {
-            const QDateTime sample(QDate(2026, 12, 28), QTime(23, 58, 58));
-            auto *delegate = qobject_cast<QStyledItemDelegate *>(assets->itemDelegate());
-            captured = assets->fontMetrics().horizontalAdvance(
-                           delegate ? delegate->displayText(sample, assets->locale())
-                                    : assets->locale().toString(sample, QLocale::ShortFormat))
-                       + margins;
-        }
         const struct
         {
             QHeaderView *header;
@@ -1158,14 +1145,15 @@ void Logger::LoggerPrivate::sizeSideDocks()
             int least;
         } steps[] = { { entries, Logging::LoggingModel::CommentColumn, 110 },
                       { entries, Logging::LoggingModel::NameColumn, 0 },
-                      { files, MediaMetaDataModel::ResolutionColumn, resolution },
-                      { files, MediaMetaDataModel::CapturedColumn, captured },
                       { files, MediaMetaDataModel::NameColumn, name },
                       { entries, Logging::LoggingModel::MarkColumn, time },
                       { entries, Logging::LoggingModel::OutColumn, time },
                       { entries, Logging::LoggingModel::InColumn, time },
                       { entries, Logging::LoggingModel::ThumbColumn, 52 },
-                      { files, MediaMetaDataModel::SizeColumn, size } };
+                      { files, MediaMetaDataModel::SizeColumn, size },
+                      // Last, the comments down to their title: they wrap
+                      // onto more lines, where a cut column hides them.
+                      { entries, Logging::LoggingModel::CommentColumn, 0 } };
         for (const auto &step : steps) {
             over = (mediaBrowserDock->isHidden() ? 0 : browserReadableWidth()) + loggingReadableWidth() - room;
             if (over <= 0)

@@ -4,7 +4,8 @@
 // logging dock the user made narrower. Every panel reads whole: the media
 // browser's tabs without scroll arrows, its filter bar and the first columns
 // of its asset table, the logging table up to its Comment column with headers
-// that are not cut, and the picture's buttons. Each window is kept as a
+// that are not cut (also once a longer list shows its scroll bar), and the
+// picture's buttons. Each window is kept as a
 // picture for people to look at.
 
 // The logging table first: its headers name the custom-field class before
@@ -79,11 +80,15 @@ QStringList cutSections(const QAbstractItemView *view, QHeaderView *header, int 
             continue;
         const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
         const int end = header->sectionViewportPosition(column) + header->sectionSize(column);
-        if (end > header->viewport()->width())
-            cut.append(QStringLiteral("%1: \"%2\" ends at %3, the view at %4 (%5)")
+        // A list long enough to scroll shows its scroll bar beside the columns.
+        const QScrollBar *bar = view->verticalScrollBar();
+        const int scrollBar = bar->isVisible() ? 0 : view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+        if (end > header->viewport()->width() - scrollBar)
+            cut.append(QStringLiteral("%1: \"%2\" ends at %3, the view at %4 with %5 px kept for a scroll bar (%6)")
                            .arg(panel, title)
                            .arg(end)
                            .arg(header->viewport()->width())
+                           .arg(scrollBar)
                            .arg(placeOf(view)));
         // What the header needs for its title, its sort arrow and margins, as
         // the header itself reckons it.
