@@ -1120,6 +1120,15 @@ void Logger::LoggerPrivate::sizeSideDocks()
     const int separator = q->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, q);
     // A few pixels to spare: the docks' frames round.
     int room = q->width() - pictureLeastWidth() - 2 * separator - 8;
+    // The entries' names read as a word or two where the window has room for
+    // them (they give way first where it has not).
+    if (auto *table = loggingDock->findChild<QTableView *>(QStringLiteral("loggingTableView"))) {
+        QHeaderView *header = table->horizontalHeader();
+        const int names = table->fontMetrics().averageCharWidth() * 14 + 16;
+        if (!header->isSectionHidden(Logging::LoggingModel::NameColumn)
+            && header->sectionSize(Logging::LoggingModel::NameColumn) < names)
+            header->resizeSection(Logging::LoggingModel::NameColumn, names);
+    }
     int logging = loggingReadableWidth();
     int browser = mediaBrowserDock->isHidden() ? 0 : browserReadableWidth();
     int over = browser + logging - room;
@@ -1143,8 +1152,8 @@ void Logger::LoggerPrivate::sizeSideDocks()
             QHeaderView *header;
             int column;
             int least;
-        } steps[] = { { entries, Logging::LoggingModel::CommentColumn, 110 },
-                      { entries, Logging::LoggingModel::NameColumn, 0 },
+        } steps[] = { { entries, Logging::LoggingModel::NameColumn, 0 },
+                      { entries, Logging::LoggingModel::CommentColumn, 110 },
                       { files, MediaMetaDataModel::NameColumn, name },
                       { entries, Logging::LoggingModel::MarkColumn, time },
                       { entries, Logging::LoggingModel::OutColumn, time },
