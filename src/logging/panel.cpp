@@ -145,6 +145,19 @@ Panel::PanelPrivate::PanelPrivate(Panel *panel, QWidget *widget) : QObject(panel
                     nameFit->start();
             });
 
+    // Rows read in after the table was shown (a target's entries come from
+    // the server later) are as high as their comments need in their column.
+    rowFit = new QTimer(this);
+    rowFit->setSingleShot(true);
+    rowFit->setInterval(0);
+    connect(rowFit, &QTimer::timeout, this, [this] {
+        if (container)
+            adjustRowHeights();
+    });
+    const auto askRowFit = [this] { rowFit->start(); };
+    connect(sortModel, &QAbstractItemModel::rowsInserted, rowFit, askRowFit);
+    connect(sortModel, &QAbstractItemModel::modelReset, rowFit, askRowFit);
+
     resizeColumns();
     configureTable();
 }

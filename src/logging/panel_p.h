@@ -77,6 +77,8 @@ public:
     bool configuring = false;
     //! Coalesces the fits of the name column that rows and resizes ask for.
     QTimer *nameFit = nullptr;
+    //! Coalesces the refits of the row heights that rows read in ask for.
+    QTimer *rowFit = nullptr;
     //! The table's viewport, told apart in the event filter without asking the table.
     QObject *tableViewport = nullptr;
     //! Widens the name column to its names, no further than the room that

@@ -163,6 +163,7 @@ private slots:
     void rowHeights();
     void longNamesKeepTheCommentsInView_data();
     void longNamesKeepTheCommentsInView();
+    void readEntriesAreAsHighAsTheirComments();
     void hiddenColumnsSurviveReset();
     void sortAcrossMidnight();
     void sortsEachColumn_data();
@@ -577,6 +578,36 @@ void TestPanel::longNamesKeepTheCommentsInView()
                             .arg(commentEnd())
                             .arg(table->viewport()->width())
                             .arg(header->sectionSize(LoggingModel::NameColumn))));
+}
+
+// Entries read from the server into a narrow comment column (a small
+// screen): each row is as high as its wrapped comment.
+void TestPanel::readEntriesAreAsHighAsTheirComments()
+{
+    RefusingStore store;
+    LoggingModel *model = m_panel->model();
+    model->setDataProvider(&store);
+    const auto letGo = qScopeGuard([&] { model->setDataProvider(nullptr); });
+    const QString comment = QStringLiteral("The interviewer asks about the harbour's history and the ships it saw");
+    const int id = addAt(at(10, 0, 10));
+    m_panel->setComment(comment, id);
+    model->writeChanges();
+    QTRY_COMPARE_WITH_TIMEOUT(store.stored.size(), 1, 10000);
+    QTableView *table = m_panel->tableView();
+    table->setColumnWidth(LoggingModel::CommentColumn, 90);
+    // Another target, whose entries the table has not read yet: they come
+    // from the server after the table has shown its empty list.
+    Kelm::SequencePtr other(new Kelm::Sequence(QList<int>{ 9 }, Kelm::Sequence::SEQUENCE_LOGGING));
+    other->setTimecodeStart(at(10, 0, 0));
+    other->setTimecodeEnd(at(11, 0, 0));
+    m_panel->setSequence(other);
+    QTRY_COMPARE_WITH_TIMEOUT(m_panel->entryCount(), 1, 10000);
+    const int needs = table->fontMetrics()
+                          .boundingRect(QRect(0, 0, table->columnWidth(LoggingModel::CommentColumn) - 20, 100000),
+                                        Qt::TextWordWrap, comment)
+                          .height();
+    QTRY_VERIFY2(table->rowHeight(0) >= needs,
+                 qPrintable(QStringLiteral("the row is %1 px high, its comment needs %2").arg(table->rowHeight(0)).arg(needs)));
 }
 
 void TestPanel::hiddenColumnsSurviveReset()
