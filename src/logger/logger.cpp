@@ -27,6 +27,7 @@
 #include "browser/assetentry.h"
 #include "browser/assetbrowser.h"
 #include "browser/assetdatastore.h"
+#include "browser/assetview.h"
 #include "browser/mediametadatamodel.h"
 #include "logger/mediabrowser.h"
 #include "browser/searchpage.h"
@@ -54,6 +55,7 @@
 #include "util/usernotices.h"
 #include "util/utilities.h"
 #include "widgets/dockwidget.h"
+#include "widgets/itempainting.h"
 #include "widgets/markercolours.h"
 #include "widgets/abstracttextzoominterface.h"
 #include "widgets/buttonactionconnector.h"
@@ -1145,8 +1147,15 @@ void Logger::LoggerPrivate::sizeSideDocks()
         // smaller; sizes lose their room to spare.
         const int time = table ? table->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:00")) + 12 : 0;
         const int size = assets ? assets->fontMetrics().horizontalAdvance(QStringLiteral("999.99 MB")) + 16 : 0;
-        // An asset's name keeps its thumbnail and a word or two beside it.
-        const int name = assets ? assets->iconSize().width() + 16 + assets->fontMetrics().averageCharWidth() * 9 : 0;
+        // An asset's name keeps its thumbnail with its status marks and a word
+        // beside it (the row's picture, not the view's icon size, which it
+        // does not set).
+        const int picture = ItemPainting::ThumbnailWidth + ItemPainting::StatusColumnWidth + 16;
+        const int name = assets ? picture + assets->fontMetrics().averageCharWidth() * 6 : 0;
+        const int nameAtLeast = assets ? picture + assets->fontMetrics().averageCharWidth() * 3 : 0;
+        auto *view = mediaBrowser->assetBrowser()->findChild<AssetView *>();
+        const int resolution = view ? view->leastColumnWidth(MediaMetaDataModel::ResolutionColumn) : 0;
+        const int captured = view ? view->leastColumnWidth(MediaMetaDataModel::CapturedColumn) : 0;
         const struct
         {
             QHeaderView *header;
@@ -1154,15 +1163,20 @@ void Logger::LoggerPrivate::sizeSideDocks()
             int least;
         } steps[] = { { entries, Logging::LoggingModel::NameColumn, 0 },
                       { entries, Logging::LoggingModel::CommentColumn, 110 },
+                      { files, MediaMetaDataModel::ResolutionColumn, resolution },
+                      { files, MediaMetaDataModel::CapturedColumn, captured },
                       { files, MediaMetaDataModel::NameColumn, name },
                       { entries, Logging::LoggingModel::MarkColumn, time },
                       { entries, Logging::LoggingModel::OutColumn, time },
                       { entries, Logging::LoggingModel::InColumn, time },
                       { entries, Logging::LoggingModel::ThumbColumn, 52 },
                       { files, MediaMetaDataModel::SizeColumn, size },
-                      // Last, the comments down to their title: they wrap
-                      // onto more lines, where a cut column hides them.
-                      { entries, Logging::LoggingModel::CommentColumn, 0 } };
+                      // Last, the comments down to their title (they wrap
+                      // onto more lines, where a cut column hides them), and
+                      // the assets' names to their first letters (the
+                      // tooltip names them whole).
+                      { entries, Logging::LoggingModel::CommentColumn, 0 },
+                      { files, MediaMetaDataModel::NameColumn, nameAtLeast } };
         for (const auto &step : steps) {
             over = (mediaBrowserDock->isHidden() ? 0 : browserReadableWidth()) + loggingReadableWidth() - room;
             if (over <= 0)
