@@ -777,7 +777,11 @@ void AssetView::setAspectRatio(const Media::AspectRatio &ratio)
 int AssetView::leastColumnWidth(int column) const
 {
     QTableView *table = d->ui.tableView;
-    const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    // The text's margins on both sides, the grid line the cell leaves, and the
+    // few pixels the laid-out text takes beyond its rounded advance (a cell a
+    // pixel or two short of it is elided).
+    const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 1
+                        + table->fontMetrics().averageCharWidth() / 2;
     const QFontMetrics metrics = table->fontMetrics();
     switch (column) {
     case MediaMetaDataModel::SizeColumn:

@@ -1122,14 +1122,28 @@ void Logger::LoggerPrivate::sizeSideDocks()
     const int separator = q->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, q);
     // A few pixels to spare: the docks' frames round.
     int room = q->width() - pictureLeastWidth() - 2 * separator - 8;
-    // The entries' names read as a word or two where the window has room for
-    // them (they give way first where it has not).
-    if (auto *table = loggingDock->findChild<QTableView *>(QStringLiteral("loggingTableView"))) {
-        QHeaderView *header = table->horizontalHeader();
-        const int names = table->fontMetrics().averageCharWidth() * 14 + 16;
-        if (!header->isSectionHidden(Logging::LoggingModel::NameColumn)
-            && header->sectionSize(Logging::LoggingModel::NameColumn) < names)
-            header->resizeSection(Logging::LoggingModel::NameColumn, names);
+    auto *table = loggingDock->findChild<QTableView *>(QStringLiteral("loggingTableView"));
+    QHeaderView *entries = table ? table->horizontalHeader() : nullptr;
+    auto *assets = mediaBrowser->assetBrowser()->findChild<QTableView *>(QStringLiteral("tableView"));
+    QHeaderView *files = assets ? assets->horizontalHeader() : nullptr;
+    // An asset's name keeps its thumbnail with its status marks and a word
+    // beside it (the row's picture, not the view's icon size, which it does
+    // not set).
+    const int picture = ItemPainting::ThumbnailWidth + ItemPainting::StatusColumnWidth + 16;
+    const int name = assets ? picture + assets->fontMetrics().averageCharWidth() * 6 : 0;
+    // The names, of the entries and of the assets, read as a word or two where
+    // the window has room for them (they give way first where it has not).
+    const struct
+    {
+        QHeaderView *header;
+        int column;
+        int width;
+    } names[] = { { entries, Logging::LoggingModel::NameColumn, table ? table->fontMetrics().averageCharWidth() * 14 + 16 : 0 },
+                  { files, MediaMetaDataModel::NameColumn, name } };
+    for (const auto &column : names) {
+        if (column.header && !column.header->isSectionHidden(column.column)
+            && column.header->sectionSize(column.column) < column.width)
+            column.header->resizeSection(column.column, column.width);
     }
     int logging = loggingReadableWidth();
     int browser = mediaBrowserDock->isHidden() ? 0 : browserReadableWidth();
@@ -1139,19 +1153,10 @@ void Logger::LoggerPrivate::sizeSideDocks()
     const QScreen *screen = q->screen();
     const bool settled = !q->isFullScreen() || !screen || q->size() == screen->geometry().size();
     if (over > 0 && settled) {
-        auto *table = loggingDock->findChild<QTableView *>(QStringLiteral("loggingTableView"));
-        QHeaderView *entries = table ? table->horizontalHeader() : nullptr;
-        auto *assets = mediaBrowser->assetBrowser()->findChild<QTableView *>(QStringLiteral("tableView"));
-        QHeaderView *files = assets ? assets->horizontalHeader() : nullptr;
         // The times keep a few pixels beside the timecode; thumbnails get
         // smaller; sizes lose their room to spare.
         const int time = table ? table->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:00")) + 12 : 0;
         const int size = assets ? assets->fontMetrics().horizontalAdvance(QStringLiteral("999.99 MB")) + 16 : 0;
-        // An asset's name keeps its thumbnail with its status marks and a word
-        // beside it (the row's picture, not the view's icon size, which it
-        // does not set).
-        const int picture = ItemPainting::ThumbnailWidth + ItemPainting::StatusColumnWidth + 16;
-        const int name = assets ? picture + assets->fontMetrics().averageCharWidth() * 6 : 0;
         const int nameAtLeast = assets ? picture + assets->fontMetrics().averageCharWidth() * 3 : 0;
         auto *view = mediaBrowser->assetBrowser()->findChild<AssetView *>();
         const int resolution = view ? view->leastColumnWidth(MediaMetaDataModel::ResolutionColumn) : 0;

@@ -115,9 +115,11 @@ QString narrowerThan(const QAbstractItemView *view, QHeaderView *header, int col
 {
     if (header->isSectionHidden(column))
         return QString();
-    // The item's text margins on both sides, as the style draws them.
+    // The item's text margins on both sides, as the style draws them, and the
+    // grid line the cell leaves.
     const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-    const int needs = view->fontMetrics().horizontalAdvance(sample) + 2 * margin;
+    const int grid = qobject_cast<const QTableView *>(view) && static_cast<const QTableView *>(view)->showGrid() ? 1 : 0;
+    const int needs = view->fontMetrics().horizontalAdvance(sample) + 2 * margin + grid;
     if (header->sectionSize(column) >= needs)
         return QString();
     return QStringLiteral("asset table: \"%1\" is %2 px, \"%3\" needs %4")
