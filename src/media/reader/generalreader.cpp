@@ -418,8 +418,14 @@ bool GeneralReader::decodeFrame()
         return true;
     }
     while (m_framesToDiscard > 0) {
+        // The pictures before the frame are decoded to reach it, never shown:
+        // the decoder need not copy them out. Where the stream repeats a
+        // picture for frames of its own, the last one is kept to repeat, so
+        // none are skipped there.
+        m_decoder->skipPictures(m_keepsLastPicture ? 0 : m_framesToDiscard);
         int read = 0, lost = 0;
         if (!feedOrFlushDecoder(read, lost)) {
+            m_decoder->skipPictures(0);
             qInfo() << "Media::GeneralReader::decodeFrame: no more frames to discard";
             return false;
         }
@@ -438,6 +444,7 @@ bool GeneralReader::decodeFrame()
             keepForHolds(m_decoder->takePicture());
         }
     }
+    m_decoder->skipPictures(0);
     int read = 0, lost = 0;
     return feedOrFlushDecoder(read, lost);
 }

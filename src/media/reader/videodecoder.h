@@ -43,6 +43,11 @@ public:
     virtual Picture takePicture() = 0;
     //! Drops all decoding state.
     virtual void reset() = 0;
+    //! The next `count` pictures are only decoded to reach a later one: they
+    //! still come out (hasPicture, then takePicture) in their turn, but as
+    //! null pictures, never copied or converted. Decoders that cannot skip
+    //! hand them out whole. 0 ends it; so does reset.
+    virtual void skipPictures(int count) { Q_UNUSED(count) }
     //! Every packet from now on holds one whole picture (or field pair).
     virtual void takeWholePictures() {}
     //! Picture type of an encoded packet; 0 unknown.

@@ -332,6 +332,12 @@ void HevcDecoder::reset()
     }
     if (m_stream->request(CodecStream::ParseInit, 0) != 0)
         qWarning() << "MainConceptHevcDecoder::notifySeeked parseFrames error";
+    m_picturesToSkip = 0;
+}
+
+void HevcDecoder::skipPictures(int count)
+{
+    m_picturesToSkip = qMax(0, count);
 }
 
 Picture HevcDecoder::takePicture()
@@ -339,6 +345,17 @@ Picture HevcDecoder::takePicture()
     ProfileBlock profile(QStringLiteral("MainConceptHevcDecoder::frame()"), FrameBudgetMs, 0, m_config.debugProfile);
     if (m_config.copyback && m_stream)
         m_stream->request(CodecStream::HardwareCopyBack);
+    if (m_picturesToSkip > 0 && m_stream && m_outputSetUp) {
+        // Decoded only to reach a later picture: not copied out. The first
+        // picture after opening is always taken, as it sets the output up.
+        const int r = m_stream->skipPicture();
+        m_stateWord = m_stream->request(CodecStream::State);
+        if (r == 0) {
+            --m_picturesToSkip;
+            ++m_picturesDecoded;
+            return Picture();
+        }
+    }
     if (!getFrame()) {
         qWarning() << "MainConceptHevcDecoder::frame: failed to get pic";
         return Picture();
@@ -362,6 +379,7 @@ Picture HevcDecoder::takePicture()
     if (!m_outputFrame)
         return Picture();
     // Written again only once nobody else holds it (freeOutputFrame).
+    ++m_picturesWritten;
     m_outputFrame->picture().setKeepsBufferWhileHeld(true);
     return m_outputFrame->picture();
 }

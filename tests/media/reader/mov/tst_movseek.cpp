@@ -1,5 +1,8 @@
 #include "../readerluma.h"
 #include "media/reader/codec/codecdecoders.h"
+#include "media/reader/codec/codecvideodecoder.h"
+#include "media/reader/codec/hevcdecoder.h"
+#include "media/reader/generalreader.h"
 #include "media/reader/mov/movcontainer.h"
 #include "support/mediafixtures.h"
 #include "support/messagelog.h"
@@ -171,12 +174,31 @@ void TestMovSeek::frameAfterSeekIsFrameInOrder()
                                                           .arg(ReaderLuma::indexOf(theirs, ours))
                                                           .arg(ours.size())));
     }
+    // The pictures decoded on the way to the frame are not copied out of
+    // the decoder: only the frame's own, and the next where the decoder
+    // gives both at once (or the first picture after opening sets its
+    // output up).
+    auto *general = dynamic_cast<Media::GeneralReader *>(seeking.get());
+    QVERIFY(general);
+    auto written = [general]() -> qint64 {
+        if (auto *codec = dynamic_cast<Media::CodecVideoDecoder *>(general->decoder()))
+            return codec->picturesWritten();
+        if (auto *hevc = dynamic_cast<Media::HevcDecoder *>(general->decoder()))
+            return hevc->picturesWritten();
+        return -1;
+    };
+    QVERIFY(written() >= 0);
     for (int frame : targets) {
+        const qint64 before = written();
         const QByteArray ours = ReaderLuma::lumaAfterSeek(*seeking, frame);
         QVERIFY2(ours == theirs.at(frame), qPrintable(QString("frame %1 after a seek is ffmpeg's frame %2 (%3 bytes)")
                                                           .arg(frame)
                                                           .arg(ReaderLuma::indexOf(theirs, ours))
                                                           .arg(ours.size())));
+        QVERIFY2(written() - before <= 2, qPrintable(QString("a seek to frame %1 from %2 copied out %3 pictures")
+                                                        .arg(frame)
+                                                        .arg(general->gopStartToDecode(frame))
+                                                        .arg(written() - before)));
     }
 }
 
