@@ -118,6 +118,9 @@ bool scrubOurs(const QString &path, const Util::FileType &type, const QList<int>
         if (!stream->seek(frame) || stream->getPicture().isNull())
             return false;
     }
+    // Pictures no other refers to, shown before the frame, are not decoded.
+    if (general)
+        pictures -= general->packetsLeftOut();
     return true;
 }
 

@@ -393,6 +393,17 @@ bool GeneralReader::feedOrFlushDecoder(int &packetsRead, int &packetsLost)
             m_heldFrames = held;
             return true;
         }
+        if (leftOutOnTheWay(stream, data)) {
+            // Counted as a frame without a picture, as a lost one is.
+            stream->consume(int(data.size()));
+            ++packetsLost;
+            ++m_packetsLeftOut;
+            if (!m_keepsLastPicture)
+                m_decoder->skipPictures(qMax(0, m_framesToDiscard - packetsLost));
+            data = stream->getData();
+            ++packetsRead;
+            continue;
+        }
         if (!feedPacket(data, packetsLost)) {
             qWarning() << "Media::GeneralReader::feedOrFlushDecoder: error feeding packet to decoder";
             return false;
@@ -407,6 +418,17 @@ bool GeneralReader::feedOrFlushDecoder(int &packetsRead, int &packetsLost)
     qWarning() << "Media::GeneralReader::feedOrFlushDecoder: error flushing decoder after "
                   "videoStream()->getData().size() = 0";
     return false;
+}
+
+bool GeneralReader::leftOutOnTheWay(VideoStream *stream, const Mem::Section &packet) const
+{
+    // Exact as mpv's frame dropping on its exact seeks is: such a picture
+    // changes no other, and it is not shown. About a third of the pictures a
+    // seek into H.264 with B-pictures decodes.
+    if (m_framesToDiscard <= 0 || m_framesToDiscard > m_position - m_discardFrom || !stream->deliversWholePictures())
+        return false;
+    const int shown = stream->currentPacketShownAs();
+    return shown >= m_discardFrom && shown < m_position && m_decoder->isNonReferencePicture(packet);
 }
 
 bool GeneralReader::decodeFrame()
@@ -610,6 +632,7 @@ bool GeneralReader::seek(int frame)
     m_heldFrames = 0;
     m_position = frame;
     m_framesToDiscard = discard;
+    m_discardFrom = frame - discard;
     m_duplicatesToInsert = duplicates;
     // Samples decoded ahead of the old position must not be served as the
     // sound of the new one: they would trail the pictures from here on.

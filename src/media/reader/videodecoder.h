@@ -52,6 +52,14 @@ public:
     virtual void takeWholePictures() {}
     //! Picture type of an encoded packet; 0 unknown.
     virtual int pictureType(const Mem::Section &packet);
+    //! True only when the packet is sure to hold a picture no other picture
+    //! refers to: one decoded only to reach a later frame may then be left
+    //! out without changing any other picture.
+    virtual bool isNonReferencePicture(const Mem::Section &packet) const
+    {
+        Q_UNUSED(packet)
+        return false;
+    }
     virtual int packetInfo(const Mem::Section &packet);
     //! A timecode carried in the essence.
     virtual std::optional<Timecode> timecode() const;

@@ -91,6 +91,7 @@ private slots:
     void initTestCase();
     void frameAfterSeekIsFrameInOrder_data();
     void frameAfterSeekIsFrameInOrder();
+    void everyFrameAfterASeekLeavingOutUnreferencedPictures();
     void seekStartsAtTheNearestRandomAccessPicture_data();
     void seekStartsAtTheNearestRandomAccessPicture();
 
@@ -200,6 +201,33 @@ void TestMovSeek::frameAfterSeekIsFrameInOrder()
                                                         .arg(general->gopStartToDecode(frame))
                                                         .arg(written() - before)));
     }
+}
+
+void TestMovSeek::everyFrameAfterASeekLeavingOutUnreferencedPictures()
+{
+    // x264's B-pictures that nothing refers to and that are shown before
+    // the frame sought are not decoded on the way to it (as mpv drops them on
+    // its exact seeks): every frame is still ffmpeg's, seeking backwards
+    // frame by frame and across groups.
+    const QString name = "h264-bframes.mov";
+    const QList<QByteArray> &theirs = m_theirs[name];
+    std::unique_ptr<Media::Reader> seeking = ReaderLuma::open(path(name), Util::FileType::mov());
+    QVERIFY(seeking);
+    auto *general = dynamic_cast<Media::GeneralReader *>(seeking.get());
+    QVERIFY(general);
+    QList<int> targets;
+    for (int frame = int(theirs.size()) - 1; frame >= 0; --frame)
+        targets << frame;
+    targets << 11 << 23 << 5 << 30 << 29 << 47;
+    for (int frame : targets) {
+        const QByteArray ours = ReaderLuma::lumaAfterSeek(*seeking, frame);
+        QVERIFY2(ours == theirs.at(frame), qPrintable(QString("frame %1 after a seek is ffmpeg's frame %2 (%3 bytes)")
+                                                          .arg(frame)
+                                                          .arg(ReaderLuma::indexOf(theirs, ours))
+                                                          .arg(ours.size())));
+    }
+    QVERIFY2(general->packetsLeftOut() >= targets.size() / 2,
+             qPrintable(QString("%1 packets left out in %2 seeks").arg(general->packetsLeftOut()).arg(targets.size())));
 }
 
 void TestMovSeek::seekStartsAtTheNearestRandomAccessPicture_data()
