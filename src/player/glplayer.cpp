@@ -73,10 +73,29 @@ public:
         setFlag(Qt::WindowTransparentForInput);
     }
 
+    //! Paints what update() marked at the next pass of the event loop: Qt's
+    //! own update request waits for a timer (5 ms, on a busy machine often
+    //! over 10), which at 50 or 60 frames a second held each picture's paint
+    //! past the next picture's slot, the next then leaving late.
+    void paintSoon()
+    {
+        update();
+        if (!m_paintPosted && isExposed()) {
+            m_paintPosted = true;
+            QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest));
+        }
+    }
+
 protected:
     // Each paint sets its viewport from the window's size.
     void initializeGL() override { m_view->initializeGL(); }
     void paintGL() override { m_view->paintGL(); }
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateRequest)
+            m_paintPosted = false;
+        return QOpenGLWindow::event(event);
+    }
     void exposeEvent(QExposeEvent *event) override
     {
         QOpenGLWindow::exposeEvent(event);
@@ -87,6 +106,7 @@ protected:
 
 private:
     GLPlayer *m_view;
+    bool m_paintPosted = false;
 };
 
 class GLPlayer::GLPlayerPrivate : public QObject
@@ -370,7 +390,8 @@ Media::OwnedPicture GLPlayer::showOwnedPicture(const Media::OwnedPicture &pictur
         d->uploadNeeded = true;
     }
     d->pending.taken(!picture.isNull(), d->surface && d->surface->isExposed());
-    requestPaint();
+    if (d->surface)
+        d->surface->paintSoon();
     return before;
 }
 
