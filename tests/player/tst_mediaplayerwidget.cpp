@@ -39,6 +39,15 @@ namespace {
 
 const Media::FrameRate Pal(25, 1, false);
 
+//! Small pictures of rising grey, each its own.
+QList<Media::OwnedPicture> greys(int count)
+{
+    QList<Media::OwnedPicture> pictures;
+    for (int i = 0; i < count; ++i)
+        pictures << yuvPicture(72, 36, [i](int, int) { return QVector<int>{40 + 40 * i, 128, 128}; });
+    return pictures;
+}
+
 class StatePlayer : public FakePlayer
 {
 public:
@@ -518,9 +527,7 @@ private slots:
         widget.resize(320, 240);
         widget.show();
         QVERIFY(TestSupport::exposed(&widget));
-        QList<Media::OwnedPicture> pictures;
-        for (int i = 0; i < 4; ++i)
-            pictures << yuvPicture(72, 36, [i](int, int) { return QVector<int>{40 + 40 * i, 128, 128}; });
+        const QList<Media::OwnedPicture> pictures = greys(4);
         auto offer = [&widget](const Media::OwnedPicture &picture) {
             widget.offerPicture(picture.picture());
             // The hand-over only: the view's paint comes later.
@@ -550,12 +557,7 @@ private slots:
         QCOMPARE(widget.pictureFigures().unseen, qint64(0));
     }
 
-    void aPictureHandedOverIsDrawnWithoutWaitingForATimer_data()
-    {
-        QTest::addColumn<bool>("openGL");
-        QTest::newRow("OpenGL view") << true;
-        QTest::newRow("painter view") << false;
-    }
+    void aPictureHandedOverIsDrawnWithoutWaitingForATimer_data() { countsWhatReachesTheScreen_data(); }
 
     void aPictureHandedOverIsDrawnWithoutWaitingForATimer()
     {
@@ -569,9 +571,7 @@ private slots:
         widget.resize(320, 240);
         widget.show();
         QVERIFY(TestSupport::exposed(&widget));
-        QList<Media::OwnedPicture> pictures;
-        for (int i = 0; i < 4; ++i)
-            pictures << yuvPicture(72, 36, [i](int, int) { return QVector<int>{40 + 40 * i, 128, 128}; });
+        const QList<Media::OwnedPicture> pictures = greys(4);
         // The first sets the view up, however long that takes.
         widget.offerPicture(pictures[0].picture());
         QTRY_COMPARE_WITH_TIMEOUT(widget.pictureFigures().shown, qint64(1), 10000);
