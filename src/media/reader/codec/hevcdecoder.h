@@ -45,6 +45,10 @@ public:
     void reset() override;
     void takeWholePictures() override;
     void skipPictures(int count) override;
+    //! Its first picture unit is a sub-layer non-reference picture of the
+    //! highest sub-layer the stream's sequence parameter set allows (as read
+    //! from the packets decoded so far): no picture refers to it.
+    bool isNonReferencePicture(const Mem::Section &packet) const override;
     std::optional<Timecode> timecode() const override;
 
     bool setDecoderParameter(qint64 value, quint32 id);
@@ -110,6 +114,8 @@ private:
     bool m_discovered = false;
     quint32 m_picturesDecoded = 0;
     qint64 m_picturesWritten = 0;
+    //! sps_max_sub_layers_minus1 of the last sequence parameter set decoded; -1 none yet.
+    int m_highestTemporalId = -1;
     int m_picturesToSkip = 0;
     int m_buffersBeforeFirstPicture = 0;
     bool m_timecodeFound = false;

@@ -91,6 +91,7 @@ private slots:
     void initTestCase();
     void frameAfterSeekIsFrameInOrder_data();
     void frameAfterSeekIsFrameInOrder();
+    void everyFrameAfterASeekLeavingOutUnreferencedPictures_data();
     void everyFrameAfterASeekLeavingOutUnreferencedPictures();
     void seekStartsAtTheNearestRandomAccessPicture_data();
     void seekStartsAtTheNearestRandomAccessPicture();
@@ -203,22 +204,34 @@ void TestMovSeek::frameAfterSeekIsFrameInOrder()
     }
 }
 
+void TestMovSeek::everyFrameAfterASeekLeavingOutUnreferencedPictures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QList<int>>("extra");
+    QTest::newRow("H.264 with B-frames") << "h264-bframes.mov" << QList<int>{11, 23, 5, 30, 29, 47};
+    QTest::newRow("HEVC with B-frames") << "hevc-bframes.mov" << QList<int>{11, 23, 5, 30, 29, 47};
+    // Leading pictures of open groups, the frames around them and far ones.
+    QTest::newRow("HEVC, x265 default open groups")
+        << "x265-default.mov" << QList<int>{301, 450, 246, 247, 248, 249, 250, 251, 280, 496, 497, 500, 599, 3};
+}
+
 void TestMovSeek::everyFrameAfterASeekLeavingOutUnreferencedPictures()
 {
-    // x264's B-pictures that nothing refers to and that are shown before
-    // the frame sought are not decoded on the way to it (as mpv drops them on
-    // its exact seeks): every frame is still ffmpeg's, seeking backwards
-    // frame by frame and across groups.
-    const QString name = "h264-bframes.mov";
+    // Pictures that nothing refers to and that are shown before the frame
+    // sought are not decoded on the way to it (as mpv drops them on its
+    // exact seeks): every frame is still ffmpeg's, seeking backwards frame
+    // by frame (in the short clips) and across groups.
+    QFETCH(QString, name);
+    QFETCH(QList<int>, extra);
     const QList<QByteArray> &theirs = m_theirs[name];
     std::unique_ptr<Media::Reader> seeking = ReaderLuma::open(path(name), Util::FileType::mov());
     QVERIFY(seeking);
     auto *general = dynamic_cast<Media::GeneralReader *>(seeking.get());
     QVERIFY(general);
     QList<int> targets;
-    for (int frame = int(theirs.size()) - 1; frame >= 0; --frame)
+    for (int frame = int(theirs.size()) - 1; frame >= 0 && theirs.size() <= 48; --frame)
         targets << frame;
-    targets << 11 << 23 << 5 << 30 << 29 << 47;
+    targets << extra;
     for (int frame : targets) {
         const QByteArray ours = ReaderLuma::lumaAfterSeek(*seeking, frame);
         QVERIFY2(ours == theirs.at(frame), qPrintable(QString("frame %1 after a seek is ffmpeg's frame %2 (%3 bytes)")
