@@ -73,14 +73,19 @@ public:
         setFlag(Qt::WindowTransparentForInput);
     }
 
-    //! Paints what update() marked at the next pass of the event loop: Qt's
-    //! own update request waits for a timer (5 ms, on a busy machine often
-    //! over 10), which at 50 or 60 frames a second held each picture's paint
-    //! past the next picture's slot, the next then leaving late.
+    //! Paints at the next pass of the event loop: update() waits for Qt's
+    //! update-request timer (5 ms, on a busy machine often over 10), which at
+    //! 50 or 60 frames a second held each picture's paint past the next
+    //! picture's slot. Not update() as well: its request, coming after this
+    //! one, would paint the same picture a second time (as costly as the
+    //! first in a software renderer).
     void paintSoon()
     {
-        update();
-        if (!m_paintPosted && isExposed()) {
+        if (!isExposed()) {
+            update();
+            return;
+        }
+        if (!m_paintPosted) {
             m_paintPosted = true;
             QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest));
         }
