@@ -245,20 +245,13 @@ void AssetView::MediaViewPrivate::fitColumnsToContents()
     // Wide enough for the values rows bring, before they come: a column that
     // widens as its rows arrive pushes the next ones out of a narrow panel,
     // and a resolution wraps at its blanks.
-    const int margins = 2 * (ui.tableView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ui.tableView) + 1);
-    const QFontMetrics metrics = ui.tableView->fontMetrics();
-    auto *delegate = qobject_cast<QStyledItemDelegate *>(ui.tableView->itemDelegate());
-    const QDateTime sampleTime(QDate(2026, 12, 28), QTime(23, 58, 58));
-    const QString capturedSample = delegate ? delegate->displayText(sampleTime, ui.tableView->locale())
-                                            : ui.tableView->locale().toString(sampleTime, QLocale::ShortFormat);
     const struct
     {
         int column;
         int least;
-    } columns[] = { { MediaMetaDataModel::SizeColumn, 80 },
-                    { MediaMetaDataModel::ResolutionColumn,
-                      qMax(60, metrics.horizontalAdvance(QStringLiteral("3840 x 2160")) + margins) },
-                    { MediaMetaDataModel::CapturedColumn, qMax(120, metrics.horizontalAdvance(capturedSample) + margins) } };
+    } columns[] = { { MediaMetaDataModel::SizeColumn, view->leastColumnWidth(MediaMetaDataModel::SizeColumn) },
+                    { MediaMetaDataModel::ResolutionColumn, view->leastColumnWidth(MediaMetaDataModel::ResolutionColumn) },
+                    { MediaMetaDataModel::CapturedColumn, view->leastColumnWidth(MediaMetaDataModel::CapturedColumn) } };
     for (const auto &fit : columns) {
         if (header->isSectionHidden(fit.column))
             continue;
@@ -779,6 +772,32 @@ void AssetView::setAspectRatio(const Media::AspectRatio &ratio)
 {
     d->delegate->setAspectRatio(ratio);
     d->updateIconLayout();
+}
+
+int AssetView::leastColumnWidth(int column) const
+{
+    QTableView *table = d->ui.tableView;
+    // The text's margins on both sides, the grid line the cell leaves, and the
+    // few pixels the laid-out text takes beyond its rounded advance (a cell a
+    // pixel or two short of it is elided).
+    const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 1
+                        + table->fontMetrics().averageCharWidth() / 2;
+    const QFontMetrics metrics = table->fontMetrics();
+    switch (column) {
+    case MediaMetaDataModel::SizeColumn:
+        return 80;
+    case MediaMetaDataModel::ResolutionColumn:
+        return qMax(60, metrics.horizontalAdvance(QStringLiteral("3840 x 2160")) + margins);
+    case MediaMetaDataModel::CapturedColumn: {
+        auto *delegate = qobject_cast<QStyledItemDelegate *>(table->itemDelegate());
+        const QDateTime sample(QDate(2026, 12, 28), QTime(23, 58, 58));
+        const QString text = delegate ? delegate->displayText(sample, table->locale())
+                                      : table->locale().toString(sample, QLocale::ShortFormat);
+        return qMax(120, metrics.horizontalAdvance(text) + margins);
+    }
+    default:
+        return 0;
+    }
 }
 
 QByteArray AssetView::headerState() const

@@ -52,6 +52,9 @@ public:
     void setAspectRatio(const Media::AspectRatio &ratio);
     QByteArray headerState() const;
     void restoreHeaderState(const QByteArray &state);
+    //! The width at which the details table's \a column shows its values
+    //! whole on one line (size, resolution, capture time); 0 for the others.
+    int leastColumnWidth(int column) const;
     Search::Sorting sorting() const;
     QList<AssetEntry> selectedEntries() const;
     AssetEntry currentEntry() const;

@@ -27,6 +27,7 @@
 #include "browser/assetentry.h"
 #include "browser/assetbrowser.h"
 #include "browser/assetdatastore.h"
+#include "browser/assetview.h"
 #include "browser/mediametadatamodel.h"
 #include "logger/mediabrowser.h"
 #include "browser/searchpage.h"
@@ -54,6 +55,7 @@
 #include "util/usernotices.h"
 #include "util/utilities.h"
 #include "widgets/dockwidget.h"
+#include "widgets/itempainting.h"
 #include "widgets/markercolours.h"
 #include "widgets/abstracttextzoominterface.h"
 #include "widgets/buttonactionconnector.h"
@@ -687,7 +689,10 @@ void Logger::LoggerPrivate::buildPreviewView(QFrame *frame)
 
     previewFrame = new QFrame(frame);
     previewFrame->setObjectName(QStringLiteral("previewFrame"));
-    QSizePolicy expanding(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    // It grows into every pixel the docks leave, and across it gives way down
+    // to what its own panel needs: held at its size hint (the transport row's
+    // spacers), it kept some 70 px from the docks beside it on a small screen.
+    QSizePolicy expanding(QSizePolicy::Expanding, QSizePolicy::MinimumExpanding);
     expanding.setHorizontalStretch(1);
     expanding.setVerticalStretch(1);
     previewFrame->setSizePolicy(expanding);
@@ -1117,6 +1122,29 @@ void Logger::LoggerPrivate::sizeSideDocks()
     const int separator = q->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, q);
     // A few pixels to spare: the docks' frames round.
     int room = q->width() - pictureLeastWidth() - 2 * separator - 8;
+    auto *table = loggingDock->findChild<QTableView *>(QStringLiteral("loggingTableView"));
+    QHeaderView *entries = table ? table->horizontalHeader() : nullptr;
+    auto *assets = mediaBrowser->assetBrowser()->findChild<QTableView *>(QStringLiteral("tableView"));
+    QHeaderView *files = assets ? assets->horizontalHeader() : nullptr;
+    // An asset's name keeps its thumbnail with its status marks and a word
+    // beside it (the row's picture, not the view's icon size, which it does
+    // not set).
+    const int picture = ItemPainting::ThumbnailWidth + ItemPainting::StatusColumnWidth + 16;
+    const int name = assets ? picture + assets->fontMetrics().averageCharWidth() * 6 : 0;
+    // The names, of the entries and of the assets, read as a word or two where
+    // the window has room for them (they give way first where it has not).
+    const struct
+    {
+        QHeaderView *header;
+        int column;
+        int width;
+    } names[] = { { entries, Logging::LoggingModel::NameColumn, table ? table->fontMetrics().averageCharWidth() * 14 + 16 : 0 },
+                  { files, MediaMetaDataModel::NameColumn, name } };
+    for (const auto &column : names) {
+        if (column.header && !column.header->isSectionHidden(column.column)
+            && column.header->sectionSize(column.column) < column.width)
+            column.header->resizeSection(column.column, column.width);
+    }
     int logging = loggingReadableWidth();
     int browser = mediaBrowserDock->isHidden() ? 0 : browserReadableWidth();
     int over = browser + logging - room;
@@ -1125,28 +1153,35 @@ void Logger::LoggerPrivate::sizeSideDocks()
     const QScreen *screen = q->screen();
     const bool settled = !q->isFullScreen() || !screen || q->size() == screen->geometry().size();
     if (over > 0 && settled) {
-        auto *table = loggingDock->findChild<QTableView *>(QStringLiteral("loggingTableView"));
-        QHeaderView *entries = table ? table->horizontalHeader() : nullptr;
-        auto *assets = mediaBrowser->assetBrowser()->findChild<QTableView *>(QStringLiteral("tableView"));
-        QHeaderView *files = assets ? assets->horizontalHeader() : nullptr;
         // The times keep a few pixels beside the timecode; thumbnails get
         // smaller; sizes lose their room to spare.
         const int time = table ? table->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:00")) + 12 : 0;
         const int size = assets ? assets->fontMetrics().horizontalAdvance(QStringLiteral("999.99 MB")) + 16 : 0;
-        // An asset's name keeps its thumbnail and a word or two beside it.
-        const int name = assets ? assets->iconSize().width() + 16 + assets->fontMetrics().averageCharWidth() * 9 : 0;
+        const int nameAtLeast = assets ? picture + assets->fontMetrics().averageCharWidth() * 3 : 0;
+        auto *view = mediaBrowser->assetBrowser()->findChild<AssetView *>();
+        const int resolution = view ? view->leastColumnWidth(MediaMetaDataModel::ResolutionColumn) : 0;
+        const int captured = view ? view->leastColumnWidth(MediaMetaDataModel::CapturedColumn) : 0;
         const struct
         {
             QHeaderView *header;
             int column;
             int least;
-        } steps[] = { { entries, Logging::LoggingModel::CommentColumn, 110 },
+        } steps[] = { { entries, Logging::LoggingModel::NameColumn, 0 },
+                      { entries, Logging::LoggingModel::CommentColumn, 110 },
+                      { files, MediaMetaDataModel::ResolutionColumn, resolution },
+                      { files, MediaMetaDataModel::CapturedColumn, captured },
                       { files, MediaMetaDataModel::NameColumn, name },
                       { entries, Logging::LoggingModel::MarkColumn, time },
                       { entries, Logging::LoggingModel::OutColumn, time },
                       { entries, Logging::LoggingModel::InColumn, time },
                       { entries, Logging::LoggingModel::ThumbColumn, 52 },
-                      { files, MediaMetaDataModel::SizeColumn, size } };
+                      { files, MediaMetaDataModel::SizeColumn, size },
+                      // Last, the comments down to their title (they wrap
+                      // onto more lines, where a cut column hides them), and
+                      // the assets' names to their first letters (the
+                      // tooltip names them whole).
+                      { entries, Logging::LoggingModel::CommentColumn, 0 },
+                      { files, MediaMetaDataModel::NameColumn, nameAtLeast } };
         for (const auto &step : steps) {
             over = (mediaBrowserDock->isHidden() ? 0 : browserReadableWidth()) + loggingReadableWidth() - room;
             if (over <= 0)

@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -98,7 +99,8 @@ Panel::PanelPrivate::PanelPrivate(Panel *panel, QWidget *widget) : QObject(panel
     table->setDragEnabled(true);
     table->setDragDropMode(QAbstractItemView::DragDrop);
     table->installEventFilter(this);
-    table->viewport()->installEventFilter(this);
+    tableViewport = table->viewport();
+    tableViewport->installEventFilter(this);
 
     connect(header, &QHeaderView::sectionResized, this, &PanelPrivate::onSectionResized);
     connect(header, &QHeaderView::sectionMoved, this, &PanelPrivate::onSectionMoved);
@@ -127,6 +129,34 @@ Panel::PanelPrivate::PanelPrivate(Panel *panel, QWidget *widget) : QObject(panel
     // The import dialog is modal: it opens after the drop has ended, not inside it.
     connect(model, &LoggingModel::filesDropped, this, &PanelPrivate::onFilesDropped, Qt::QueuedConnection);
     connect(KelmSignals::instance(), &KelmSignals::signalTemplateChanged, this, &PanelPrivate::onTemplateChanged);
+
+    // A name column sized by its rows pushed the comments out of a narrow
+    // panel: it follows its names only as far as the comments stay in view.
+    nameFit = new QTimer(this);
+    nameFit->setSingleShot(true);
+    nameFit->setInterval(0);
+    connect(nameFit, &QTimer::timeout, this, &PanelPrivate::fitNameColumn);
+    const auto askNameFit = [this] { nameFit->start(); };
+    connect(sortModel, &QAbstractItemModel::rowsInserted, nameFit, askNameFit);
+    connect(sortModel, &QAbstractItemModel::modelReset, nameFit, askNameFit);
+    connect(sortModel, &QAbstractItemModel::dataChanged, nameFit,
+            [this](const QModelIndex &from, const QModelIndex &to) {
+                if (from.column() <= LoggingModel::NameColumn && to.column() >= LoggingModel::NameColumn)
+                    nameFit->start();
+            });
+
+    // Rows read in after the table was shown (a target's entries come from
+    // the server later) are as high as their comments need in their column.
+    rowFit = new QTimer(this);
+    rowFit->setSingleShot(true);
+    rowFit->setInterval(0);
+    connect(rowFit, &QTimer::timeout, this, [this] {
+        if (container)
+            adjustRowHeights();
+    });
+    const auto askRowFit = [this] { rowFit->start(); };
+    connect(sortModel, &QAbstractItemModel::rowsInserted, rowFit, askRowFit);
+    connect(sortModel, &QAbstractItemModel::modelReset, rowFit, askRowFit);
 
     resizeColumns();
     configureTable();
@@ -174,7 +204,7 @@ void Panel::PanelPrivate::configureTable()
     table->setSortingEnabled(true);
     header->setSortIndicatorShown(true);
     const QList<QPair<int, QHeaderView::ResizeMode>> modes{
-        { 0, QHeaderView::ResizeToContents }, { 4, QHeaderView::ResizeToContents }, { 5, QHeaderView::Fixed },
+        { 0, QHeaderView::ResizeToContents }, { 4, QHeaderView::Interactive },      { 5, QHeaderView::Fixed },
         { 7, QHeaderView::Fixed },           { 6, QHeaderView::Fixed },           { 3, QHeaderView::ResizeToContents },
         { 8, QHeaderView::Interactive },     { 9, QHeaderView::ResizeToContents }
     };
@@ -230,6 +260,10 @@ void Panel::PanelPrivate::resizeColumns()
 {
     for (int column : { 0, 2, 9, 5, 7, 6, 8 })
         resizeColumn(column);
+    // The name column starts as wide as its title, and grows with its names.
+    if (table->horizontalHeader()->visualIndex(LoggingModel::NameColumn) >= 0)
+        table->setColumnWidth(LoggingModel::NameColumn,
+                              table->horizontalHeader()->sectionSizeHint(LoggingModel::NameColumn));
     table->horizontalHeader()->setStretchLastSection(false);
     table->horizontalHeader()->setMinimumHeight(30);
 }
@@ -282,6 +316,42 @@ void Panel::PanelPrivate::onSectionResized(int section, int oldSize, int newSize
     if (table->horizontalHeader()->visualIndex(LoggingModel::OutColumn) >= 0)
         table->setColumnWidth(LoggingModel::OutColumn, timecodeWidth());
     saveHeaderState();
+}
+
+void Panel::PanelPrivate::fitNameColumn()
+{
+    // The window and its table may have gone meanwhile.
+    if (!container)
+        return;
+    QHeaderView *header = table->horizontalHeader();
+    const int name = LoggingModel::NameColumn;
+    if (header->visualIndex(name) < 0 || header->isSectionHidden(name) || !table->isVisible())
+        return;
+    // A name of a dozen-odd characters reads whole; a longer one wraps.
+    const int most = table->fontMetrics().averageCharWidth() * 18 + 16;
+    const int now = header->sectionSize(name);
+    // The widest of the first thousand names, as the cells draw them.
+    const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    const QFontMetrics metrics = table->fontMetrics();
+    int widest = 0;
+    for (int row = 0, rows = qMin(sortModel->rowCount(), 1000); row < rows && widest < most; ++row)
+        widest = qMax(widest, metrics.horizontalAdvance(sortModel->index(row, name).data().toString()) + margins);
+    int grow = qMin(most, widest) - now;
+    // Never narrowed here: a width the user or the window gave it stays.
+    if (grow <= 0)
+        return;
+    const int comment = LoggingModel::CommentColumn;
+    if (!header->isSectionHidden(comment) && header->visualIndex(comment) > header->visualIndex(name)) {
+        // The room right of the comments, less the scroll bar a longer list brings.
+        const int scrollBar = table->verticalScrollBar()->isVisible()
+                                  ? 0
+                                  : table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
+        const int spare = table->viewport()->width() - scrollBar
+                          - (header->sectionPosition(comment) + header->sectionSize(comment));
+        grow = qMin(grow, spare);
+    }
+    if (grow > 0)
+        header->resizeSection(name, now + grow);
 }
 
 void Panel::PanelPrivate::onSectionMoved()
@@ -632,6 +702,10 @@ void Panel::PanelPrivate::onSequenceValidChanged(bool valid)
 
 bool Panel::PanelPrivate::eventFilter(QObject *watched, QEvent *event)
 {
+    // A panel made wider has room for longer names. (The table may be on its
+    // way out: only its viewport's address is compared.)
+    if (nameFit && event->type() == QEvent::Resize && watched == tableViewport)
+        nameFit->start();
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return) {
         event->accept();

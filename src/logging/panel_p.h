@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QUrl>
 
 class QLabel;
@@ -74,6 +75,15 @@ public:
     QShortcut *deleteShortcut = nullptr;
     LoggingModelItemDelegate *delegate = nullptr;
     bool configuring = false;
+    //! Coalesces the fits of the name column that rows and resizes ask for.
+    QTimer *nameFit = nullptr;
+    //! Coalesces the refits of the row heights that rows read in ask for.
+    QTimer *rowFit = nullptr;
+    //! The table's viewport, told apart in the event filter without asking the table.
+    QObject *tableViewport = nullptr;
+    //! Widens the name column to its names, no further than the room that
+    //! keeps the comment column in view.
+    void fitNameColumn();
     //! Hides the columns the program hides, shows the others.
     void applyHiddenColumns();
 

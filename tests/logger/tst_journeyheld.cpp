@@ -42,6 +42,7 @@
 #include <QDialog>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -197,10 +198,16 @@ public:
                     || !dialog->windowHandle()->isExposed())
                     continue;
                 m_closed << QString::fromLatin1(dialog->metaObject()->className());
-                // A wait under a progress dialog ends as the user ends it: Cancel.
-                if (auto *progress = qobject_cast<QProgressDialog *>(dialog))
-                    progress->cancel();
-                else
+                // A wait under a progress dialog ends as the user ends it: its
+                // Cancel button (QProgressDialog::cancel() only hides the dialog
+                // and tells nobody that waits on it).
+                if (auto *progress = qobject_cast<QProgressDialog *>(dialog)) {
+                    const QList<QPushButton *> buttons = progress->findChildren<QPushButton *>();
+                    if (!buttons.isEmpty())
+                        buttons.first()->click();
+                    else
+                        progress->cancel();
+                } else
                     dialog->reject();
             }
         });
@@ -406,11 +413,11 @@ private slots:
         const QStringList self = TestSupport::selfCommand();
         pass.start(self.first(), self.mid(1));
         QVERIFY(pass.waitForStarted());
-        // A held service's time-outs (10 s for the admin server's calls, the
-        // export's reading stopped after Cancel) are wall time only: a pass takes
-        // about a minute (two with the metadata service held, on a loaded
-        // machine, and more on one that runs other tests beside); one that has
-        // not ended in nine, inside the run's bound of a test, is hung.
+        // A pass takes seconds: every wait under a held service is ended by its
+        // time-out or by the user's Cancel. A wait that Cancel does not end
+        // runs into the services' own time-outs (a minute a request, retried):
+        // a pass that has not ended in nine, inside the run's bound of a test,
+        // is hung.
         const bool ended = pass.waitForFinished(540000);
         if (!ended)
             pass.kill();

@@ -4,7 +4,8 @@
 // logging dock the user made narrower. Every panel reads whole: the media
 // browser's tabs without scroll arrows, its filter bar and the first columns
 // of its asset table, the logging table up to its Comment column with headers
-// that are not cut, and the picture's buttons. Each window is kept as a
+// that are not cut (also once a longer list shows its scroll bar), and the
+// picture's buttons. Each window is kept as a
 // picture for people to look at.
 
 // The logging table first: its headers name the custom-field class before
@@ -79,11 +80,15 @@ QStringList cutSections(const QAbstractItemView *view, QHeaderView *header, int 
             continue;
         const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
         const int end = header->sectionViewportPosition(column) + header->sectionSize(column);
-        if (end > header->viewport()->width())
-            cut.append(QStringLiteral("%1: \"%2\" ends at %3, the view at %4 (%5)")
+        // A list long enough to scroll shows its scroll bar beside the columns.
+        const QScrollBar *bar = view->verticalScrollBar();
+        const int scrollBar = bar->isVisible() ? 0 : view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+        if (end > header->viewport()->width() - scrollBar)
+            cut.append(QStringLiteral("%1: \"%2\" ends at %3, the view at %4 with %5 px kept for a scroll bar (%6)")
                            .arg(panel, title)
                            .arg(end)
                            .arg(header->viewport()->width())
+                           .arg(scrollBar)
                            .arg(placeOf(view)));
         // What the header needs for its title, its sort arrow and margins, as
         // the header itself reckons it.
@@ -110,9 +115,11 @@ QString narrowerThan(const QAbstractItemView *view, QHeaderView *header, int col
 {
     if (header->isSectionHidden(column))
         return QString();
-    // The item's text margins on both sides, as the style draws them.
+    // The item's text margins on both sides, as the style draws them, and the
+    // grid line the cell leaves.
     const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-    const int needs = view->fontMetrics().horizontalAdvance(sample) + 2 * margin;
+    const int grid = qobject_cast<const QTableView *>(view) && static_cast<const QTableView *>(view)->showGrid() ? 1 : 0;
+    const int needs = view->fontMetrics().horizontalAdvance(sample) + 2 * margin + grid;
     if (header->sectionSize(column) >= needs)
         return QString();
     return QStringLiteral("asset table: \"%1\" is %2 px, \"%3\" needs %4")
@@ -269,17 +276,6 @@ class TestWindowSizes : public QObject
             },
             5000);
         StartupTest::keepPicture(window, picture);
-        // Known and not mended yet: at 1366x768 the program's own font leaves
-        // the picture about 370 px it cannot give up, and the panels beside it
-        // are cut (Comment, Captured, the filter field); a layout left so on a
-        // smaller screen is kept on a larger one. Said in the log, with the
-        // picture kept, until the layout gives the panels their room.
-        const bool knownCut = QGuiApplication::primaryScreen()->size().width() < 1600
-                              || picture.contains(QLatin1String("left-at-1366x768"));
-        if (!readable && knownCut) {
-            qWarning().noquote() << "window sizes: known cut at 1366x768 -" << found.join(QStringLiteral("; "));
-            return;
-        }
         QVERIFY2(readable, qPrintable(found.join(QStringLiteral("; "))));
     }
 
@@ -412,10 +408,7 @@ private slots:
             },
             5000);
         StartupTest::keepPicture(window, QStringLiteral("window-%1-live.png").arg(QString::fromLatin1(screenOfRun())));
-        if (!whole && QGuiApplication::primaryScreen()->size().width() < 1600)
-            qWarning().noquote() << "window sizes: known cut at 1366x768 -" << cut.join(QStringLiteral("; "));
-        else
-            QVERIFY2(whole, qPrintable(cut.join(QStringLiteral("; "))));
+        QVERIFY2(whole, qPrintable(cut.join(QStringLiteral("; "))));
         quit(window);
     }
 };

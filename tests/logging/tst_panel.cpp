@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QTableView>
 #include <QtTest>
@@ -160,6 +161,9 @@ private slots:
     void ratingByKeyAndClick();
     void rowHeights_data();
     void rowHeights();
+    void longNamesKeepTheCommentsInView_data();
+    void longNamesKeepTheCommentsInView();
+    void readEntriesAreAsHighAsTheirComments();
     void hiddenColumnsSurviveReset();
     void sortAcrossMidnight();
     void sortsEachColumn_data();
@@ -533,6 +537,77 @@ void TestPanel::rowHeights()
     m_panel->setComment(QString(), -1);
     m_panel->tableView()->setColumnWidth(LoggingModel::ThumbColumn, 200);
     QCOMPARE(m_panel->tableView()->rowHeight(0), height);
+}
+
+void TestPanel::longNamesKeepTheCommentsInView_data()
+{
+    QTest::addColumn<int>("spare");
+    // A panel with a little room beside its comments, and one with plenty.
+    QTest::newRow("narrow panel") << 40;
+    QTest::newRow("wide panel") << 600;
+}
+
+// Entries named at length: the name column shows as much of them as the
+// panel has room for, and the comments stay in view, with room for the
+// scroll bar a longer list brings.
+void TestPanel::longNamesKeepTheCommentsInView()
+{
+    QFETCH(int, spare);
+    QTableView *table = m_panel->tableView();
+    QHeaderView *header = table->horizontalHeader();
+    const auto commentEnd = [&] {
+        return header->sectionPosition(LoggingModel::CommentColumn) + header->sectionSize(LoggingModel::CommentColumn);
+    };
+    const int scrollBar = table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
+    const int width = m_container->width() - table->viewport()->width() + commentEnd() + scrollBar + spare;
+    m_container->resize(width, 500);
+    QTRY_COMPARE(m_container->width(), width);
+    const int before = header->sectionSize(LoggingModel::NameColumn);
+    const QString name = QStringLiteral("Second half kick-off after the floodlights came back on at the north stand");
+    for (int second = 10; second < 13; ++second) {
+        const int id = addAt(at(10, 0, second));
+        KelmUndoStack::instance()->push(new KelmCmdUpdateLog(id, name, QString(), QStringLiteral("a comment")));
+    }
+    QTRY_COMPARE(table->model()->index(0, LoggingModel::NameColumn).data().toString(), name);
+    QTRY_VERIFY2(header->sectionSize(LoggingModel::NameColumn) > before,
+                 qPrintable(QStringLiteral("the name column stays at %1 px with %2 px of room").arg(before).arg(spare)));
+    // Whatever the name column took, it took within the room.
+    QCoreApplication::processEvents();
+    QVERIFY2(commentEnd() <= table->viewport()->width() - (table->verticalScrollBar()->isVisible() ? 0 : scrollBar),
+             qPrintable(QStringLiteral("the comments end at %1 px, the table shows %2 (name column %3 px)")
+                            .arg(commentEnd())
+                            .arg(table->viewport()->width())
+                            .arg(header->sectionSize(LoggingModel::NameColumn))));
+}
+
+// Entries read from the server into a narrow comment column (a small
+// screen): each row is as high as its wrapped comment.
+void TestPanel::readEntriesAreAsHighAsTheirComments()
+{
+    RefusingStore store;
+    LoggingModel *model = m_panel->model();
+    model->setDataProvider(&store);
+    const auto letGo = qScopeGuard([&] { model->setDataProvider(nullptr); });
+    const QString comment = QStringLiteral("The interviewer asks about the harbour's history and the ships it saw");
+    const int id = addAt(at(10, 0, 10));
+    m_panel->setComment(comment, id);
+    model->writeChanges();
+    QTRY_COMPARE_WITH_TIMEOUT(store.stored.size(), 1, 10000);
+    QTableView *table = m_panel->tableView();
+    table->setColumnWidth(LoggingModel::CommentColumn, 90);
+    // Another target, whose entries the table has not read yet: they come
+    // from the server after the table has shown its empty list.
+    Kelm::SequencePtr other(new Kelm::Sequence(QList<int>{ 9 }, Kelm::Sequence::SEQUENCE_LOGGING));
+    other->setTimecodeStart(at(10, 0, 0));
+    other->setTimecodeEnd(at(11, 0, 0));
+    m_panel->setSequence(other);
+    QTRY_COMPARE_WITH_TIMEOUT(m_panel->entryCount(), 1, 10000);
+    const int needs = table->fontMetrics()
+                          .boundingRect(QRect(0, 0, table->columnWidth(LoggingModel::CommentColumn) - 20, 100000),
+                                        Qt::TextWordWrap, comment)
+                          .height();
+    QTRY_VERIFY2(table->rowHeight(0) >= needs,
+                 qPrintable(QStringLiteral("the row is %1 px high, its comment needs %2").arg(table->rowHeight(0)).arg(needs)));
 }
 
 void TestPanel::hiddenColumnsSurviveReset()
