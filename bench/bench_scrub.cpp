@@ -4,16 +4,21 @@
 // libavformat/libavcodec doing an exact seek in this process as ffmpeg's
 // accurate -ss does (av_seek_frame back to the key frame before the target,
 // decode forward to the target's picture; a GOP further back only when it
-// landed past it). Both sides decode on one thread. Per clip: processor time
+// landed past it), and beside mpv's exact seek through libmpv in this process
+// too (paused, `seek <t> absolute+exact`, waiting for the picture to be
+// shown; no picture output, its own demuxer and cache as they come). All
+// sides decode on one thread. Per clip: processor time
 // (user and system, which other load disturbs far less than real time; the
 // median of the runs) per seek, and the pictures decoded per seek (ours: from
-// the decode start the container answers to the frame). Instruction counts,
+// the first picture decoded from the decode start the container answers to
+// the frame). Instruction counts,
 // which load does not move at all, come from running one side under
-// callgrind, e.g.
+// callgrind (valgrind 3.19 stops at an rdtscp some libraries run on newer
+// processors; perf stat -e instructions:u then), e.g.
 //   valgrind --tool=callgrind --toggle-collect='*scrubOurs*' bench_scrub --ours --seeks 10 --size 720x576 mxf-mpeg2
 //   valgrind --tool=callgrind --toggle-collect='*scrubLibav*' bench_scrub --libav --seeks 10 --size 720x576 mxf-mpeg2
 //
-// Usage: bench_scrub [--ours | --libav] [--seeks N] [--runs N] [--size WxH] [clip keys]
+// Usage: bench_scrub [--ours | --libav | --mpv] [--seeks N] [--runs N] [--size WxH] [clip keys]
 //   clips: mxf-mpeg2 (MPEG-2 4:2:2 interlaced, GOP 12, in MXF), ts-mpeg2 (the
 //   same in a transport stream), mov-h264 (H.264, GOP 50), mov-hevc (HEVC,
 //   GOP 50); 25 frames a second, 1920x1080 unless --size says otherwise,
@@ -38,6 +43,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 
 #include <sys/resource.h>
@@ -46,6 +52,10 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
+
+#ifdef KELM_BENCH_MPV
+#include <mpv/client.h>
+#endif
 
 namespace {
 
@@ -99,11 +109,18 @@ bool scrubOurs(const QString &path, const Util::FileType &type, const QList<int>
     Media::PictureStream *stream = reader->pictureStream();
     pictures = 0;
     for (int frame : frames) {
-        if (general)
-            pictures += frame - general->gopStartToDecode(frame) + 1;
+        if (general) {
+            // Leading pictures of an open group that the decoder drops at
+            // the start are not decoded.
+            const int start = general->gopStartToDecode(frame);
+            pictures += frame - qBound(start, general->container()->firstDecodedFrame(start), frame) + 1;
+        }
         if (!stream->seek(frame) || stream->getPicture().isNull())
             return false;
     }
+    // Pictures no other refers to, shown before the frame, are not decoded.
+    if (general)
+        pictures -= general->packetsLeftOut();
     return true;
 }
 
@@ -183,6 +200,54 @@ bool scrubLibav(const QString &path, const QList<int> &frames, int gop, qint64 &
     return true;
 }
 
+#ifdef KELM_BENCH_MPV
+//! Waits for `wanted` from mpv; false on shutdown, an end of file or 30 s
+//! without it.
+bool waitFor(mpv_handle *mpv, mpv_event_id wanted)
+{
+    for (;;) {
+        const mpv_event *event = mpv_wait_event(mpv, 30);
+        if (event->event_id == wanted)
+            return true;
+        if (event->event_id == MPV_EVENT_NONE || event->event_id == MPV_EVENT_SHUTDOWN
+            || event->event_id == MPV_EVENT_END_FILE)
+            return false;
+    }
+}
+
+//! The same frames with mpv's exact seek, paused, each waited for until mpv
+//! has shown the picture; `wrong` counts those that ended on another frame.
+bool scrubMpv(const QString &path, const QList<int> &frames, int &wrong)
+{
+    mpv_handle *mpv = mpv_create();
+    if (!mpv)
+        return false;
+    for (const auto &option : {std::pair<const char *, const char *>{"vo", "null"}, {"ao", "null"}, {"audio", "no"},
+                               {"pause", "yes"}, {"hr-seek", "yes"}, {"vd-lavc-threads", "1"}, {"terminal", "no"},
+                               {"config", "no"}, {"keep-open", "always"}})
+        mpv_set_option_string(mpv, option.first, option.second);
+    bool ok = mpv_initialize(mpv) >= 0;
+    const QByteArray file = path.toUtf8();
+    const char *load[] = {"loadfile", file.constData(), nullptr};
+    ok = ok && mpv_command(mpv, load) >= 0 && waitFor(mpv, MPV_EVENT_PLAYBACK_RESTART);
+    wrong = 0;
+    for (int i = 0; ok && i < frames.size(); ++i) {
+        const QByteArray at = QByteArray::number(double(frames[i]) / Rate, 'f', 6);
+        const char *seek[] = {"seek", at.constData(), "absolute+exact", nullptr};
+        ok = mpv_command(mpv, seek) >= 0 && waitFor(mpv, MPV_EVENT_PLAYBACK_RESTART);
+        double position = -1;
+        if (ok && mpv_get_property(mpv, "time-pos", MPV_FORMAT_DOUBLE, &position) >= 0) {
+            if (qRound(position * Rate) != frames[i])
+                ++wrong;
+        } else {
+            ++wrong;
+        }
+    }
+    mpv_terminate_destroy(mpv);
+    return ok;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -195,15 +260,22 @@ int main(int argc, char **argv)
     Media::registerMovContainer();
     Media::registerCodecDecoders();
     bool ours = true, libav = true;
+#ifdef KELM_BENCH_MPV
+    bool mpv = true;
+#else
+    bool mpv = false;
+#endif
     int seeks = 50, runs = 3;
     QString size = QStringLiteral("1920x1080");
     QStringList which;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--ours")
-            libav = false;
+            libav = mpv = false;
         else if (arg == "--libav")
-            ours = false;
+            ours = mpv = false;
+        else if (arg == "--mpv")
+            ours = libav = false;
         else if (arg == "--seeks" && i + 1 < argc)
             seeks = qBound(1, atoi(argv[++i]), 10000);
         else if (arg == "--runs" && i + 1 < argc)
@@ -245,9 +317,9 @@ int main(int argc, char **argv)
             std::printf("%s: ffmpeg could not make the clip\n", clip.name);
             continue;
         }
-        QList<double> oursCpu, libavCpu;
+        QList<double> oursCpu, libavCpu, mpvCpu;
         qint64 oursPictures = 0, libavPictures = 0;
-        int wrong = 0;
+        int wrong = 0, mpvWrong = 0;
         bool failed = false;
         for (int run = 0; run < runs && !failed; ++run) {
             if (ours) {
@@ -260,20 +332,32 @@ int main(int argc, char **argv)
                 failed = !scrubLibav(path, frames, clip.gop, libavPictures, wrong);
                 libavCpu << processCpuSeconds() - cpu;
             }
+#ifdef KELM_BENCH_MPV
+            if (mpv && !failed) {
+                const double cpu = processCpuSeconds();
+                failed = !scrubMpv(path, frames, mpvWrong);
+                mpvCpu << processCpuSeconds() - cpu;
+            }
+#endif
         }
         if (failed) {
             std::printf("%s: a seek failed\n", clip.name);
             continue;
         }
         const double n = frames.size();
-        const double o = median(oursCpu) / n * 1000, l = median(libavCpu) / n * 1000;
+        const double o = median(oursCpu) / n * 1000, l = median(libavCpu) / n * 1000,
+                     m = median(mpvCpu) / n * 1000;
         std::printf("%-40s", clip.name);
         if (ours)
             std::printf("  ours %6.1f ms cpu, %5.1f pictures per seek", o, oursPictures / n);
         if (libav)
             std::printf("  libav exact %6.1f ms cpu, %5.1f pictures per seek (%d off)", l, libavPictures / n, wrong);
+        if (mpv)
+            std::printf("  mpv exact %6.1f ms cpu (%d off)", m, mpvWrong);
         if (ours && libav && l > 0)
-            std::printf("  ratio %.2f", o / l);
+            std::printf("  ratio to libav %.2f", o / l);
+        if (ours && mpv && m > 0)
+            std::printf("  ratio to mpv %.2f", o / m);
         std::printf("\n");
     }
     return 0;

@@ -28,6 +28,8 @@ PACKAGES=(
   xdotool
   # the MXF benchmark sets the reader beside mediainfo
   mediainfo
+  # the playback and scrub benchmarks set the player beside mpv (libmpv in the scrub's own process)
+  mpv libmpv-dev
   # the site benchmark sets the stand-in beside nginx serving the same JSON
   nginx-light
   # the free fonts compiled into the widget style

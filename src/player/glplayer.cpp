@@ -73,10 +73,34 @@ public:
         setFlag(Qt::WindowTransparentForInput);
     }
 
+    //! Paints at the next pass of the event loop: update() waits for Qt's
+    //! update-request timer (5 ms, on a busy machine often over 10), which at
+    //! 50 or 60 frames a second held each picture's paint past the next
+    //! picture's slot. Not update() as well: its request, coming after this
+    //! one, would paint the same picture a second time (as costly as the
+    //! first in a software renderer).
+    void paintSoon()
+    {
+        if (!isExposed()) {
+            update();
+            return;
+        }
+        if (!m_paintPosted) {
+            m_paintPosted = true;
+            QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest));
+        }
+    }
+
 protected:
     // Each paint sets its viewport from the window's size.
     void initializeGL() override { m_view->initializeGL(); }
     void paintGL() override { m_view->paintGL(); }
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateRequest)
+            m_paintPosted = false;
+        return QOpenGLWindow::event(event);
+    }
     void exposeEvent(QExposeEvent *event) override
     {
         QOpenGLWindow::exposeEvent(event);
@@ -87,6 +111,7 @@ protected:
 
 private:
     GLPlayer *m_view;
+    bool m_paintPosted = false;
 };
 
 class GLPlayer::GLPlayerPrivate : public QObject
@@ -370,7 +395,8 @@ Media::OwnedPicture GLPlayer::showOwnedPicture(const Media::OwnedPicture &pictur
         d->uploadNeeded = true;
     }
     d->pending.taken(!picture.isNull(), d->surface && d->surface->isExposed());
-    requestPaint();
+    if (d->surface)
+        d->surface->paintSoon();
     return before;
 }
 

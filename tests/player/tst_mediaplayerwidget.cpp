@@ -39,6 +39,15 @@ namespace {
 
 const Media::FrameRate Pal(25, 1, false);
 
+//! Small pictures of rising grey, each its own.
+QList<Media::OwnedPicture> greys(int count)
+{
+    QList<Media::OwnedPicture> pictures;
+    for (int i = 0; i < count; ++i)
+        pictures << yuvPicture(72, 36, [i](int, int) { return QVector<int>{40 + 40 * i, 128, 128}; });
+    return pictures;
+}
+
 class StatePlayer : public FakePlayer
 {
 public:
@@ -518,9 +527,7 @@ private slots:
         widget.resize(320, 240);
         widget.show();
         QVERIFY(TestSupport::exposed(&widget));
-        QList<Media::OwnedPicture> pictures;
-        for (int i = 0; i < 4; ++i)
-            pictures << yuvPicture(72, 36, [i](int, int) { return QVector<int>{40 + 40 * i, 128, 128}; });
+        const QList<Media::OwnedPicture> pictures = greys(4);
         auto offer = [&widget](const Media::OwnedPicture &picture) {
             widget.offerPicture(picture.picture());
             // The hand-over only: the view's paint comes later.
@@ -547,6 +554,36 @@ private slots:
         QCOMPARE(widget.pictureFigures().shown, qint64(2));
         widget.resetPictureFigures();
         QCOMPARE(widget.pictureFigures().offered, qint64(0));
+        QCOMPARE(widget.pictureFigures().unseen, qint64(0));
+    }
+
+    void aPictureHandedOverIsDrawnWithoutWaitingForATimer_data() { countsWhatReachesTheScreen_data(); }
+
+    void aPictureHandedOverIsDrawnWithoutWaitingForATimer()
+    {
+        // At 60 frames a second a paint that waits for a timer after its
+        // hand-over (Qt's update request of a window: 5 ms, more on a busy
+        // machine) held the next picture past its slot: only the events
+        // posted by the hand-over itself are delivered here, no timer.
+        QFETCH(bool, openGL);
+        Settings::instance()->setValue(Settings::Key("nogl"), !openGL, Settings::LocalStore);
+        MediaPlayerWidget widget;
+        widget.resize(320, 240);
+        widget.show();
+        QVERIFY(TestSupport::exposed(&widget));
+        const QList<Media::OwnedPicture> pictures = greys(4);
+        // The first sets the view up, however long that takes.
+        widget.offerPicture(pictures[0].picture());
+        QTRY_COMPARE_WITH_TIMEOUT(widget.pictureFigures().shown, qint64(1), 10000);
+        QCOMPARE(widget.currentViewType(), openGL ? MediaPlayerWidget::OpenGLView : MediaPlayerWidget::PainterView);
+        for (int i = 1; i < pictures.size(); ++i) {
+            widget.offerPicture(pictures[i].picture());
+            for (int pass = 0; pass < 4 && widget.pictureFigures().shown < i + 1; ++pass)
+                QCoreApplication::sendPostedEvents();
+            QVERIFY2(widget.pictureFigures().shown == i + 1,
+                     qPrintable(QString("picture %1 not drawn by the events its hand-over posted").arg(i)));
+            QVERIFY(!widget.awaitsScreen());
+        }
         QCOMPARE(widget.pictureFigures().unseen, qint64(0));
     }
 

@@ -26,12 +26,12 @@ public:
 
 } // namespace
 
-ByteArrayPacket::ByteArrayPacket(const QByteArray &bytes)
+ByteArrayPacket::ByteArrayPacket(QByteArray bytes)
     : m_size(bytes.size())
 {
     if (m_size == 0)
         return;
-    QByteArray held = bytes;
+    QByteArray held = std::move(bytes);
     held.resize(m_size + OwnedPacket::Padding);
     std::memset(held.data() + m_size, 0, OwnedPacket::Padding);
     m_block = std::make_shared<ByteArrayBlock>(std::move(held), quint32(m_size));

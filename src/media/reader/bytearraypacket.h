@@ -13,7 +13,8 @@ namespace Media {
 class ByteArrayPacket : public AbstractPacket
 {
 public:
-    explicit ByteArrayPacket(const QByteArray &bytes);
+    //! Bytes handed over (moved in) are padded in place, not copied.
+    explicit ByteArrayPacket(QByteArray bytes);
     ~ByteArrayPacket() override;
     ByteArrayPacket(const ByteArrayPacket &) = delete;
     ByteArrayPacket &operator=(const ByteArrayPacket &) = delete;

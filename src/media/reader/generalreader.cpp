@@ -393,6 +393,17 @@ bool GeneralReader::feedOrFlushDecoder(int &packetsRead, int &packetsLost)
             m_heldFrames = held;
             return true;
         }
+        if (leftOutOnTheWay(stream, data)) {
+            // Counted as a frame without a picture, as a lost one is.
+            stream->consume(int(data.size()));
+            ++packetsLost;
+            ++m_packetsLeftOut;
+            if (!m_keepsLastPicture)
+                m_decoder->skipPictures(qMax(0, m_framesToDiscard - packetsLost));
+            data = stream->getData();
+            ++packetsRead;
+            continue;
+        }
         if (!feedPacket(data, packetsLost)) {
             qWarning() << "Media::GeneralReader::feedOrFlushDecoder: error feeding packet to decoder";
             return false;
@@ -409,6 +420,17 @@ bool GeneralReader::feedOrFlushDecoder(int &packetsRead, int &packetsLost)
     return false;
 }
 
+bool GeneralReader::leftOutOnTheWay(VideoStream *stream, const Mem::Section &packet) const
+{
+    // Exact as mpv's frame dropping on its exact seeks is: such a picture
+    // changes no other, and it is not shown. About a third of the pictures a
+    // seek into H.264 with B-pictures decodes.
+    if (m_framesToDiscard <= 0 || m_framesToDiscard > m_position - m_discardFrom || !stream->deliversWholePictures())
+        return false;
+    const int shown = stream->currentPacketShownAs();
+    return shown >= m_discardFrom && shown < m_position && m_decoder->isNonReferencePicture(packet);
+}
+
 bool GeneralReader::decodeFrame()
 {
     if (!m_decoder || m_videoIndex < 0)
@@ -418,8 +440,14 @@ bool GeneralReader::decodeFrame()
         return true;
     }
     while (m_framesToDiscard > 0) {
+        // The pictures before the frame are decoded to reach it, never shown:
+        // the decoder need not copy them out. Where the stream repeats a
+        // picture for frames of its own, the last one is kept to repeat, so
+        // none are skipped there.
+        m_decoder->skipPictures(m_keepsLastPicture ? 0 : m_framesToDiscard);
         int read = 0, lost = 0;
         if (!feedOrFlushDecoder(read, lost)) {
+            m_decoder->skipPictures(0);
             qInfo() << "Media::GeneralReader::decodeFrame: no more frames to discard";
             return false;
         }
@@ -438,6 +466,7 @@ bool GeneralReader::decodeFrame()
             keepForHolds(m_decoder->takePicture());
         }
     }
+    m_decoder->skipPictures(0);
     int read = 0, lost = 0;
     return feedOrFlushDecoder(read, lost);
 }
@@ -603,6 +632,7 @@ bool GeneralReader::seek(int frame)
     m_heldFrames = 0;
     m_position = frame;
     m_framesToDiscard = discard;
+    m_discardFrom = frame - discard;
     m_duplicatesToInsert = duplicates;
     // Samples decoded ahead of the old position must not be served as the
     // sound of the new one: they would trail the pictures from here on.

@@ -10,6 +10,7 @@ namespace Media {
 
 class Container;
 class VideoDecoder;
+class VideoStream;
 
 //! The working reader: one container, at most one video decoder (for the
 //! container's first video stream) and one combined audio output. It seeks
@@ -55,6 +56,9 @@ public:
     Picture getPicture();
     bool decodeFrame();
     bool feedOrFlushDecoder(int &packetsRead, int &packetsLost);
+    //! True for a packet on a seek's way to its frame that the frame does not
+    //! need: a picture shown before the frame that no picture refers to.
+    bool leftOutOnTheWay(VideoStream *stream, const Mem::Section &packet) const;
     //! The audio of frame `position` at the rate, then position advances.
     InterleavedAudio getAudio(const FrameRate &rate);
     bool seek(int frame);
@@ -64,6 +68,8 @@ public:
     Container *container() const { return m_container.get(); }
     VideoDecoder *decoder() const { return m_decoder.get(); }
     int framesToDiscard() const { return m_framesToDiscard; }
+    //! Packets seeks left out on their way to their frames so far.
+    qint64 packetsLeftOut() const { return m_packetsLeftOut; }
     int duplicatesToInsert() const { return m_duplicatesToInsert; }
 
 private:
@@ -82,6 +88,9 @@ private:
     qint32 m_position = -1;
     qint32 m_videoIndex = -1;
     qint32 m_framesToDiscard = 0;
+    //! The first frame a seek decodes on its way to its frame.
+    qint32 m_discardFrom = 0;
+    qint64 m_packetsLeftOut = 0;
     qint32 m_duplicatesToInsert = 0;
     //! Frames still to show with the last picture, which is kept for them.
     qint32 m_heldFrames = 0;

@@ -43,10 +43,23 @@ public:
     virtual Picture takePicture() = 0;
     //! Drops all decoding state.
     virtual void reset() = 0;
+    //! The next `count` pictures are only decoded to reach a later one: they
+    //! still come out (hasPicture, then takePicture) in their turn, but as
+    //! null pictures, never copied or converted. Decoders that cannot skip
+    //! hand them out whole. 0 ends it; so does reset.
+    virtual void skipPictures(int count) { Q_UNUSED(count) }
     //! Every packet from now on holds one whole picture (or field pair).
     virtual void takeWholePictures() {}
     //! Picture type of an encoded packet; 0 unknown.
     virtual int pictureType(const Mem::Section &packet);
+    //! True only when the packet is sure to hold a picture no other picture
+    //! refers to: one decoded only to reach a later frame may then be left
+    //! out without changing any other picture.
+    virtual bool isNonReferencePicture(const Mem::Section &packet) const
+    {
+        Q_UNUSED(packet)
+        return false;
+    }
     virtual int packetInfo(const Mem::Section &packet);
     //! A timecode carried in the essence.
     virtual std::optional<Timecode> timecode() const;

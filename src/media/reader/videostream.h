@@ -24,6 +24,9 @@ public:
     //! decoder then takes each as it is instead of scanning the bytes for
     //! picture boundaries and holding a picture back until the next begins.
     virtual bool deliversWholePictures() const { return false; }
+    //! The frame the packet getData() answers last is shown as; -1 when the
+    //! stream cannot tell.
+    virtual int currentPacketShownAs() const { return -1; }
 };
 
 } // namespace Media

@@ -314,6 +314,18 @@ int AvCodecStream::feed(const uchar *data, int count)
         m_heldHeaders.append(reinterpret_cast<const char *>(data), count);
         return count;
     }
+    if (m_wholeFrames) {
+        // A whole picture needs no parser: it would scan every byte for
+        // start codes the decoder scans again, out of one more copy.
+        if (m_heldHeaders.isEmpty()) {
+            submit(data, count);
+        } else {
+            m_heldHeaders.append(reinterpret_cast<const char *>(data), count);
+            submit(reinterpret_cast<const uchar *>(m_heldHeaders.constData()), m_heldHeaders.size());
+            m_heldHeaders.clear();
+        }
+        return count;
+    }
     // libavcodec's parsers read past the end of their input: they get a copy
     // with the zeroed tail they expect.
     const int held = m_heldHeaders.size();
@@ -388,16 +400,28 @@ quint32 AvCodecStream::request(quint32 id, qint64 value)
     }
 }
 
-int AvCodecStream::takePicture(CodecFrameRecord &record)
+bool AvCodecStream::advance()
 {
     if (m_frames.empty())
-        return 1;
+        return false;
     av_frame_free(&m_current);
     av_frame_free(&m_currentCropped);
     m_current = m_frames.front();
     m_frames.pop_front();
     m_currentSei = m_seiBySerial.take(m_current->pts);
     ++m_outputCount;
+    return true;
+}
+
+int AvCodecStream::skipPicture()
+{
+    return advance() ? 0 : 1;
+}
+
+int AvCodecStream::takePicture(CodecFrameRecord &record)
+{
+    if (!advance())
+        return 1;
     const AVFrame *out = m_current;
     if (m_codec == Hevc && (m_current->crop_left || m_current->crop_right || m_current->crop_top
                             || m_current->crop_bottom)) {

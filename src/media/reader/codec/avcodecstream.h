@@ -56,6 +56,7 @@ public:
     int feed(const uchar *data, int count) override;
     quint32 request(quint32 id, qint64 value = 0) override;
     int takePicture(CodecFrameRecord &record) override;
+    int skipPicture() override;
     int sequenceInfo(CodecSequenceInfo &info) override;
     int activeSps(const H264::Sps *&sps) override;
     int hevcSequence(HevcSequenceInfo &info) override;
@@ -77,6 +78,8 @@ private:
     //! and JPEG 2000).
     bool scanHeaders(const uchar *data, int size, QList<CodecSeiMessage> *sei);
     void receive();
+    //! The next decoded picture becomes the current one; false when none waits.
+    bool advance();
     quint32 stateWord();
     const AVFrame *referenceFrame() const;
 

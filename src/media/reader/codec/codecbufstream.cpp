@@ -68,6 +68,11 @@ int CodecBufStream::takePicture(CodecFrameRecord &record)
     return checked().takePicture(record);
 }
 
+int CodecBufStream::skipPicture()
+{
+    return checked().skipPicture();
+}
+
 int CodecBufStream::sequenceInfo(CodecSequenceInfo &info)
 {
     return checked().sequenceInfo(info);

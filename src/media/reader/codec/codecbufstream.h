@@ -37,6 +37,8 @@ public:
     quint32 state();
     //! 0 when a picture was copied into the record's planes.
     int takePicture(CodecFrameRecord &record);
+    //! 0 when a picture was taken without being copied anywhere.
+    int skipPicture();
     int sequenceInfo(CodecSequenceInfo &info);
     //! 0 when the stream's active sequence parameter set was given.
     int activeSps(const H264::Sps *&sps);

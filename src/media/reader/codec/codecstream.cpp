@@ -19,6 +19,12 @@ int CodecStream::seiMessages(QList<CodecSeiMessage> &)
     return -1;
 }
 
+int CodecStream::skipPicture()
+{
+    CodecFrameRecord record{};
+    return takePicture(record);
+}
+
 int CodecStream::pictureInfo(CodecPictureInfo &)
 {
     return -1;

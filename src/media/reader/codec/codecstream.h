@@ -67,6 +67,9 @@ public:
     //! fourcc), or with fourcc 0 points the record at the stream's own
     //! picture. 0 when a picture was delivered.
     virtual int takePicture(CodecFrameRecord &record) = 0;
+    //! Takes the next picture as takePicture does but writes it nowhere: a
+    //! picture decoded only to reach a later one. 0 when one was taken.
+    virtual int skipPicture();
     //! 0 when the record was filled.
     virtual int sequenceInfo(CodecSequenceInfo &info) = 0;
     //! The active H.264 sequence parameter set, owned by the stream; 0 on success.

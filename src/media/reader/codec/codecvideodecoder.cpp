@@ -172,6 +172,16 @@ void CodecVideoDecoder::followStreamChroma(CodecBufStream &stream)
 int CodecVideoDecoder::takeReadyPicture(CodecBufStream &stream)
 {
     followStreamChroma(stream);
+    if (m_picturesToSkip > 0) {
+        // Decoded only to reach a later picture: a 1080 4:2:2 copy per
+        // picture was most of a seek's cost beyond the decoding itself.
+        const int result = stream.skipPicture();
+        if (result == 0) {
+            --m_picturesToSkip;
+            m_queue.push_back(nullptr);
+        }
+        return result;
+    }
     // The output frame only lays the picture out: the stream writes into the
     // queued picture itself, so each picture is converted and copied once.
     CodecFrameRecord record = m_outputFrame->codecRecord();
@@ -191,6 +201,7 @@ int CodecVideoDecoder::takeReadyPicture(CodecBufStream &stream)
     }
     const int result = stream.takePicture(record);
     if (result == 0 && target) {
+        ++m_picturesWritten;
         target->picture().setAspectRatio(AspectRatio());
         m_queue.push_back(std::move(target));
     } else if (target) {
@@ -201,6 +212,10 @@ int CodecVideoDecoder::takeReadyPicture(CodecBufStream &stream)
 
 Picture CodecVideoDecoder::takePicture()
 {
+    if (!m_queue.empty() && !m_queue.front()) {
+        m_queue.pop_front();
+        return Picture();
+    }
     if (m_outputFrame && !m_queue.empty()) {
         // The picture taken before this one is released: its buffer may take
         // a later picture.
@@ -244,8 +259,21 @@ void CodecVideoDecoder::reset()
         qWarning().noquote() << "MainConceptVideoDecoder::notifySeeked error re-initializing bufstream: "
                                  + error.message();
     }
+    // Their buffers take the pictures after the seek: new ones would cost a
+    // page fault every 4 KB of each (a thousand per 1080 4:2:2 picture).
+    for (std::shared_ptr<OwnedPicture> &picture : m_queue) {
+        if (picture)
+            keepSpare(std::move(picture));
+    }
     m_queue.clear();
-    m_current.reset();
+    if (m_current)
+        keepSpare(std::move(m_current));
+    m_picturesToSkip = 0;
+}
+
+void CodecVideoDecoder::skipPictures(int count)
+{
+    m_picturesToSkip = qMax(0, count);
 }
 
 void CodecVideoDecoder::takeWholePictures()

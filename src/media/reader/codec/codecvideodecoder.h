@@ -46,9 +46,12 @@ public:
     Picture takePicture() override;
     void reset() override;
     void takeWholePictures() override;
+    void skipPictures(int count) override;
 
     //! Output buffers made so far (the others were written again).
     qint64 picturesAllocated() const { return m_picturesAllocated; }
+    //! Pictures copied out of the stream so far (skipped ones are not).
+    qint64 picturesWritten() const { return m_picturesWritten; }
     //! Released pictures kept for their buffers (at most MaxSparePictures).
     int sparePictures() const { return int(m_spare.size()); }
 
@@ -86,7 +89,10 @@ private:
     std::unique_ptr<CodecBufStream> m_bufStream;
     bool m_wholePictures = false;
     std::unique_ptr<CodecFrame> m_outputFrame;
+    //! Null entries stand for skipped pictures.
     std::deque<std::shared_ptr<OwnedPicture>> m_queue;
+    int m_picturesToSkip = 0;
+    qint64 m_picturesWritten = 0;
     std::shared_ptr<OwnedPicture> m_current;
     //! Pictures taken and released since: their buffers take later pictures
     //! in place of new allocations.

@@ -9,6 +9,8 @@
 #include <QCryptographicHash>
 #include <QDebug>
 
+#include <functional>
+
 namespace Media {
 
 namespace {
@@ -251,12 +253,58 @@ void HevcDecoder::checkForHigherBitDepth(Encoding &encoding)
     }
 }
 
+namespace {
+
+//! The two-byte header of each unit up to the packet's first picture unit
+//! (whose header is the last given); no byte past that header is read.
+void unitHeadersToFirstPicture(const Mem::Section &packet, const std::function<bool(const uchar *, int)> &header)
+{
+    const uchar *data = packet.constData();
+    const qint64 size = data ? qint64(packet.size()) : 0;
+    for (qint64 i = 0; i + 3 <= size; ++i) {
+        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1)
+            continue;
+        const qint64 at = i + 3;
+        if (at + 2 > size)
+            return;
+        // The header and the byte after it (the parameter set's first).
+        if (!header(data + at, int(qMin<qint64>(3, size - at))))
+            return;
+        i = at + 1;
+    }
+}
+
+} // namespace
+
+bool HevcDecoder::isNonReferencePicture(const Mem::Section &packet) const
+{
+    bool nonReference = false;
+    unitHeadersToFirstPicture(packet, [this, &nonReference](const uchar *unit, int) {
+        const int type = (unit[0] >> 1) & 0x3F;
+        if (type >= 32)
+            return true;
+        // TRAIL_N, TSA_N, STSA_N, RADL_N, RASL_N and the reserved even types:
+        // pictures of higher sub-layers may refer to them, none of the
+        // highest does.
+        const int temporalId = (unit[1] & 7) - 1;
+        nonReference = type <= 14 && type % 2 == 0 && m_highestTemporalId >= 0 && temporalId == m_highestTemporalId;
+        return false;
+    });
+    return nonReference;
+}
+
 int HevcDecoder::decode(const Mem::Section &packet, int &used, int &lost)
 {
     used = 0;
     lost = 0;
     if (!m_stream)
         return DecodeError;
+    unitHeadersToFirstPicture(packet, [this](const uchar *unit, int length) {
+        const int type = (unit[0] >> 1) & 0x3F;
+        if (type == 33 && length >= 3)
+            m_highestTemporalId = (unit[2] >> 1) & 7;
+        return type >= 32;
+    });
     const uchar *data = packet.constData();
     const int n = data ? int(qMin<quint32>(packet.size(), quint32(INT_MAX))) : 0;
     if (m_config.verbose)
@@ -332,6 +380,12 @@ void HevcDecoder::reset()
     }
     if (m_stream->request(CodecStream::ParseInit, 0) != 0)
         qWarning() << "MainConceptHevcDecoder::notifySeeked parseFrames error";
+    m_picturesToSkip = 0;
+}
+
+void HevcDecoder::skipPictures(int count)
+{
+    m_picturesToSkip = qMax(0, count);
 }
 
 Picture HevcDecoder::takePicture()
@@ -339,6 +393,17 @@ Picture HevcDecoder::takePicture()
     ProfileBlock profile(QStringLiteral("MainConceptHevcDecoder::frame()"), FrameBudgetMs, 0, m_config.debugProfile);
     if (m_config.copyback && m_stream)
         m_stream->request(CodecStream::HardwareCopyBack);
+    if (m_picturesToSkip > 0 && m_stream && m_outputSetUp) {
+        // Decoded only to reach a later picture: not copied out. The first
+        // picture after opening is always taken, as it sets the output up.
+        const int r = m_stream->skipPicture();
+        m_stateWord = m_stream->request(CodecStream::State);
+        if (r == 0) {
+            --m_picturesToSkip;
+            ++m_picturesDecoded;
+            return Picture();
+        }
+    }
     if (!getFrame()) {
         qWarning() << "MainConceptHevcDecoder::frame: failed to get pic";
         return Picture();
@@ -362,6 +427,7 @@ Picture HevcDecoder::takePicture()
     if (!m_outputFrame)
         return Picture();
     // Written again only once nobody else holds it (freeOutputFrame).
+    ++m_picturesWritten;
     m_outputFrame->picture().setKeepsBufferWhileHeld(true);
     return m_outputFrame->picture();
 }

@@ -44,6 +44,11 @@ public:
     Picture takePicture() override;
     void reset() override;
     void takeWholePictures() override;
+    void skipPictures(int count) override;
+    //! Its first picture unit is a sub-layer non-reference picture of the
+    //! highest sub-layer the stream's sequence parameter set allows (as read
+    //! from the packets decoded so far): no picture refers to it.
+    bool isNonReferencePicture(const Mem::Section &packet) const override;
     std::optional<Timecode> timecode() const override;
 
     bool setDecoderParameter(qint64 value, quint32 id);
@@ -54,6 +59,8 @@ public:
     bool frameHashPresent() const { return m_frameHashPresent; }
     bool planeMd5Ok(int plane) const { return m_planeMd5Ok[qBound(0, plane, 2)]; }
     quint32 picturesDecoded() const { return m_picturesDecoded; }
+    //! Pictures handed out so far (skipped ones are not).
+    qint64 picturesWritten() const { return m_picturesWritten; }
 
     //! The fields the decoder reads of a time-code message.
     struct TimecodeRecord
@@ -106,6 +113,10 @@ private:
     bool m_outputSetUp = false;
     bool m_discovered = false;
     quint32 m_picturesDecoded = 0;
+    qint64 m_picturesWritten = 0;
+    //! sps_max_sub_layers_minus1 of the last sequence parameter set decoded; -1 none yet.
+    int m_highestTemporalId = -1;
+    int m_picturesToSkip = 0;
     int m_buffersBeforeFirstPicture = 0;
     bool m_timecodeFound = false;
     TimecodeRecord m_timecodeRecord;

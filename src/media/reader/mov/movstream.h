@@ -38,6 +38,8 @@ public:
     std::unique_ptr<AbstractPacket> readSection(const ByteRange &range);
     //! The index of the next sample to read.
     qint64 position() const { return m_position; }
+    //! The index of the sample the current packet holds.
+    int currentPacketIndex() const { return m_packetBuffer.currentIndex(); }
 
 protected:
     //! Reads on from that position, which may lie before 0 (sound whose

@@ -106,6 +106,15 @@ int MovVideoStream::frameCount() const
     return int(qMin<qint64>(m_track->frameCount(), std::numeric_limits<int>::max()));
 }
 
+int MovVideoStream::currentPacketShownAs() const
+{
+    const int index = currentPacketIndex();
+    if (index < 0 || index >= frameCount())
+        return -1;
+    const qint64 shown = qint64(index) + displayDelta(index);
+    return shown >= 0 && shown < frameCount() ? int(shown) : -1;
+}
+
 int MovVideoStream::displayDelta(int frame) const
 {
     if (!m_track->hasCompositionOffsets())

@@ -43,6 +43,7 @@ public:
     int displayDelta(int frame) const override;
     //! A sample is one access unit.
     bool deliversWholePictures() const override { return true; }
+    int currentPacketShownAs() const override;
 
     void setAllowUnsafe(bool allow) { m_allowUnsafe = allow; }
     bool setBitDepth(int bits);

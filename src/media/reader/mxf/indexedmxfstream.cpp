@@ -7,6 +7,7 @@
 #include <QDebug>
 
 #include <climits>
+#include <utility>
 
 namespace Media {
 
@@ -46,12 +47,12 @@ Mem::Section IndexedMxfStream::nextData()
     while (!m_buffer->hasPacket()) {
         if (!m_reader || m_nextIndex >= endIndex())
             return Mem::Section();
-        const QByteArray bytes = m_reader->readPacket(m_component, m_nextIndex);
+        QByteArray bytes = m_reader->readPacket(m_component, m_nextIndex);
         if (bytes.isEmpty()) {
             qWarning() << "IndexedMxfStream: failed to read packet" << m_component << m_nextIndex;
             return Mem::Section();
         }
-        m_buffer->append(std::make_unique<ByteArrayPacket>(bytes));
+        m_buffer->append(std::make_unique<ByteArrayPacket>(std::move(bytes)));
         ++m_nextIndex;
     }
     return m_buffer->nextPacket();

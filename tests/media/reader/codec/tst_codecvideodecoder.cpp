@@ -118,6 +118,8 @@ private slots:
     void pictureReadyButNeverDeliveredIsBounded();
     void resetDropsPictures();
     void takenPicturesKeepTheirPixels();
+    void picturesDecodedOnTheWayAreNotCopiedOut();
+    void aSeekReusesThePicturesBuffers();
     void oddHeightIsRoundedUp();
     void callbacksFormatAndCut();
 };
@@ -287,6 +289,54 @@ void TestCodecVideoDecoder::takenPicturesKeepTheirPixels()
         QCOMPARE(decodeOne(), 2);
     }
     QCOMPARE(firstByte(first), 1);
+}
+
+void TestCodecVideoDecoder::picturesDecodedOnTheWayAreNotCopiedOut()
+{
+    ScriptedDecoder decoder(sized(64, 8));
+    QCOMPARE(decoder.initialize(), int(VideoDecoder::Ready));
+    Bytes b(8);
+    int used = 0, lost = 0;
+    decoder.skipPictures(2);
+    for (int i = 0; i < 3; ++i) {
+        decoder.stream->states = {CodecStream::PictureReady};
+        QCOMPARE(decoder.decode(b.section(), used, lost), 2);
+    }
+    // Each still comes out in its turn, the two skipped ones as nothing.
+    QVERIFY(decoder.hasPicture());
+    QVERIFY(decoder.takePicture().isNull());
+    QVERIFY(decoder.takePicture().isNull());
+    const Picture third = decoder.takePicture();
+    QVERIFY(!third.isNull());
+    QCOMPARE(int(third.plane(0).data().constData()[0]), 3);
+    QCOMPARE(decoder.picturesWritten(), qint64(1));
+    QCOMPARE(decoder.log.takes, 3);
+    // A seek ends the skipping.
+    decoder.skipPictures(5);
+    decoder.reset();
+    decoder.stream->states = {CodecStream::PictureReady};
+    QCOMPARE(decoder.decode(b.section(), used, lost), 2);
+    QVERIFY(!decoder.takePicture().isNull());
+    QCOMPARE(decoder.picturesWritten(), qint64(2));
+}
+
+void TestCodecVideoDecoder::aSeekReusesThePicturesBuffers()
+{
+    // A 1080 picture in a new buffer costs a thousand page faults: the
+    // buffers of the pictures before a seek take those after it.
+    ScriptedDecoder decoder(sized(64, 8));
+    QCOMPARE(decoder.initialize(), int(VideoDecoder::Ready));
+    Bytes b(8);
+    int used = 0, lost = 0;
+    for (int seek = 0; seek < 4; ++seek) {
+        for (int i = 0; i < 2; ++i) {
+            decoder.stream->states = {CodecStream::PictureReady};
+            QCOMPARE(decoder.decode(b.section(), used, lost), 2);
+        }
+        QVERIFY(!decoder.takePicture().isNull());
+        decoder.reset();
+    }
+    QCOMPARE(decoder.picturesAllocated(), qint64(2));
 }
 
 void TestCodecVideoDecoder::oddHeightIsRoundedUp()

@@ -1,5 +1,8 @@
 #include "../readerluma.h"
 #include "media/reader/codec/codecdecoders.h"
+#include "media/reader/codec/codecvideodecoder.h"
+#include "media/reader/codec/hevcdecoder.h"
+#include "media/reader/generalreader.h"
 #include "media/reader/mov/movcontainer.h"
 #include "support/mediafixtures.h"
 #include "support/messagelog.h"
@@ -88,6 +91,8 @@ private slots:
     void initTestCase();
     void frameAfterSeekIsFrameInOrder_data();
     void frameAfterSeekIsFrameInOrder();
+    void everyFrameAfterASeekLeavingOutUnreferencedPictures_data();
+    void everyFrameAfterASeekLeavingOutUnreferencedPictures();
     void seekStartsAtTheNearestRandomAccessPicture_data();
     void seekStartsAtTheNearestRandomAccessPicture();
 
@@ -171,6 +176,62 @@ void TestMovSeek::frameAfterSeekIsFrameInOrder()
                                                           .arg(ReaderLuma::indexOf(theirs, ours))
                                                           .arg(ours.size())));
     }
+    // The pictures decoded on the way to the frame are not copied out of
+    // the decoder: only the frame's own, and the next where the decoder
+    // gives both at once (or the first picture after opening sets its
+    // output up).
+    auto *general = dynamic_cast<Media::GeneralReader *>(seeking.get());
+    QVERIFY(general);
+    auto written = [general]() -> qint64 {
+        if (auto *codec = dynamic_cast<Media::CodecVideoDecoder *>(general->decoder()))
+            return codec->picturesWritten();
+        if (auto *hevc = dynamic_cast<Media::HevcDecoder *>(general->decoder()))
+            return hevc->picturesWritten();
+        return -1;
+    };
+    QVERIFY(written() >= 0);
+    for (int frame : targets) {
+        const qint64 before = written();
+        const QByteArray ours = ReaderLuma::lumaAfterSeek(*seeking, frame);
+        QVERIFY2(ours == theirs.at(frame), qPrintable(QString("frame %1 after a seek is ffmpeg's frame %2 (%3 bytes)")
+                                                          .arg(frame)
+                                                          .arg(ReaderLuma::indexOf(theirs, ours))
+                                                          .arg(ours.size())));
+        QVERIFY2(written() - before <= 2, qPrintable(QString("a seek to frame %1 from %2 copied out %3 pictures")
+                                                        .arg(frame)
+                                                        .arg(general->gopStartToDecode(frame))
+                                                        .arg(written() - before)));
+    }
+}
+
+void TestMovSeek::everyFrameAfterASeekLeavingOutUnreferencedPictures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QList<int>>("extra");
+    QTest::newRow("H.264 with B-frames") << "h264-bframes.mov" << QList<int>{11, 23, 5, 30, 29, 47};
+    QTest::newRow("HEVC with B-frames") << "hevc-bframes.mov" << QList<int>{11, 23, 5, 30, 29, 47};
+    // Leading pictures of open groups, the frames around them and far ones.
+    QTest::newRow("HEVC, x265 default open groups")
+        << "x265-default.mov" << QList<int>{301, 450, 246, 247, 248, 249, 250, 251, 280, 496, 497, 500, 599, 3};
+}
+
+void TestMovSeek::everyFrameAfterASeekLeavingOutUnreferencedPictures()
+{
+    // Pictures that nothing refers to and that are shown before the frame
+    // sought are not decoded on the way to it (as mpv drops them on its
+    // exact seeks): every frame is still ffmpeg's, seeking backwards frame
+    // by frame (in the short clips) and across groups.
+    QFETCH(QString, name);
+    QFETCH(QList<int>, extra);
+    const QList<QByteArray> &theirs = m_theirs[name];
+    std::unique_ptr<Media::Reader> seeking = ReaderLuma::open(path(name), Util::FileType::mov());
+    QVERIFY(seeking);
+    auto *general = dynamic_cast<Media::GeneralReader *>(seeking.get());
+    QVERIFY(general);
+    QList<int> targets;
+    for (int frame = int(theirs.size()) - 1; frame >= 0 && theirs.size() <= 48; --frame)
+        targets << frame;
+    targets << extra;
     for (int frame : targets) {
         const QByteArray ours = ReaderLuma::lumaAfterSeek(*seeking, frame);
         QVERIFY2(ours == theirs.at(frame), qPrintable(QString("frame %1 after a seek is ffmpeg's frame %2 (%3 bytes)")
@@ -178,6 +239,8 @@ void TestMovSeek::frameAfterSeekIsFrameInOrder()
                                                           .arg(ReaderLuma::indexOf(theirs, ours))
                                                           .arg(ours.size())));
     }
+    QVERIFY2(general->packetsLeftOut() >= targets.size() / 2,
+             qPrintable(QString("%1 packets left out in %2 seeks").arg(general->packetsLeftOut()).arg(targets.size())));
 }
 
 void TestMovSeek::seekStartsAtTheNearestRandomAccessPicture_data()

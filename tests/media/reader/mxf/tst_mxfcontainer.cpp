@@ -1,6 +1,7 @@
 #include "../readerluma.h"
 #include "media/reader/audiostream.h"
 #include "media/reader/codec/codecdecoders.h"
+#include "media/reader/codec/codecvideodecoder.h"
 #include "media/reader/containerchoice.h"
 #include "media/reader/generalreader.h"
 #include "media/reader/mxf/mxfcontainer.h"
@@ -195,6 +196,8 @@ private slots:
     void decodesLikeFfmpeg();
     void seekDecodesOnlyTheFramesGroup_data();
     void seekDecodesOnlyTheFramesGroup();
+    void seekCopiesOutOnlyTheFrameSought_data();
+    void seekCopiesOutOnlyTheFrameSought();
     void seekReadsNoPacketPastThePicture();
     void containerChoiceServesEveryMxfType();
     void missingFileGivesNoContainer();
@@ -503,6 +506,43 @@ void TestMxfContainer::seekReadsNoPacketPastThePicture()
         const int read = general->container()->pos() - frame;
         QVERIFY2(read <= 2, qPrintable(QString("a seek to frame %1 read %2 packets").arg(frame).arg(read)));
     }
+}
+
+void TestMxfContainer::seekCopiesOutOnlyTheFrameSought_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("OP1a long-GOP MPEG-2") << "mpeg2-second.mxf";
+    QTest::newRow("OP-Atom long-GOP MPEG-2") << "atom-mpeg2-second.mxf";
+}
+
+void TestMxfContainer::seekCopiesOutOnlyTheFrameSought()
+{
+    // The pictures a seek decodes on its way to the frame are never shown:
+    // copying each out of the decoder cost as much as decoding it.
+    QFETCH(QString, name);
+    const QString path = m_dir.filePath(name);
+    std::unique_ptr<Media::Reader> reader = ReaderLuma::open(path, Util::FileType::mxf());
+    QVERIFY(reader);
+    auto *general = dynamic_cast<Media::GeneralReader *>(reader.get());
+    QVERIFY(general);
+    auto *decoder = dynamic_cast<Media::CodecVideoDecoder *>(general->decoder());
+    QVERIFY(decoder);
+    const int count = reader->pictureStream()->frameCount();
+    QVERIFY(count > 12);
+    int longest = 0;
+    for (int frame = count - 1; frame >= 0; frame -= 3) {
+        const int start = general->gopStartToDecode(frame);
+        longest = qMax(longest, frame - start);
+        const qint64 before = decoder->picturesWritten();
+        QVERIFY(reader->pictureStream()->seek(frame));
+        QVERIFY(!reader->pictureStream()->getPicture().isNull());
+        QVERIFY2(decoder->picturesWritten() - before == 1,
+                 qPrintable(QString("a seek to frame %1 from %2 copied out %3 pictures")
+                                .arg(frame)
+                                .arg(start)
+                                .arg(decoder->picturesWritten() - before)));
+    }
+    QVERIFY2(longest >= 6, "no seek decoded pictures on its way to the frame");
 }
 
 void TestMxfContainer::containerChoiceServesEveryMxfType()
