@@ -403,8 +403,11 @@ void endWhileAway()
 }
 
 //! The memory a run keeps for each entry typed: the table's rows and the undo
-//! history that the window keeps until the template changes.
-void memoryPerEntry()
+//! history that the window keeps until the template changes. With \a perClip,
+//! another of four clips is opened after that many entries, as a logger's day
+//! goes (an entry every 10 s, a clip every minute): the rows of the clip left
+//! are gone, and what stays is what the history keeps.
+void memoryPerEntry(int perClip = 0)
 {
     LogStore store;
     QImage served(300, 169, QImage::Format_ARGB32);
@@ -415,12 +418,7 @@ void memoryPerEntry()
     served.save(&buffer, "PNG");
     // The service keeps each uploaded picture under a name of its own, and the
     // files server hands any picture asked for back.
-    store.server.addRoute("POST", "/thumbnail/log_entry/*", [&store](const TestSupport::HttpStandInRequest &request) {
-        const int id = request.target.mid(request.target.lastIndexOf('/') + 1).toInt();
-        const QString name = QStringLiteral("picture-%1.png").arg(id);
-        store.changeLog(id, { { "thumbnail", name } });
-        return TestSupport::HttpStandIn::qvariant(QVariantMap{ { "thumbnail", name } });
-    });
+    store.namePictures();
     TestSupport::HttpStandIn files;
     files.addRoute("GET", "/*", { TestSupport::HttpStandInReply{ 200, {}, png, true, false } });
     if (!store.start() || !files.start()) {
@@ -447,8 +445,16 @@ void memoryPerEntry()
     const qint64 before = TestSupport::PeakMemory::restart();
     QElapsedTimer clock;
     clock.start();
+    int capture = 7;
     for (int i = 0; i < entries; ++i) {
+        if (perClip > 0 && i > 0 && i % perClip == 0) {
+            capture = 7 + (i / perClip) % 4;
+            panel.setSequences({ target(capture) });
+            runUntil([model] { return model->isIdle(); }, 10000);
+        }
         player.now = Media::Timecode::fromFrames(10 * 3600 * 25 + i * 50, kRate);
+        // A playing clip: each entry's picture is another frame.
+        player.image.fill(QColor::fromHsv(i % 360, 128, 128));
         KelmUndoStack::instance()->push(new KelmCmdAddLog(player.now));
         const int id = model->entryAt(model->index(model->rowCount() - 1, 0))->id();
         const Logging::LogListEntry entry = panel.entry(id);
@@ -459,17 +465,19 @@ void memoryPerEntry()
         // The broker announces the stored entry to every client, this one too.
         const int dbId = panel.entry(id).logEntryId();
         if (announcer)
-            QMetaObject::invokeMethod(announcer, "onRemoteLogEntryUpdated", Q_ARG(int, 7), Q_ARG(int, dbId));
+            QMetaObject::invokeMethod(announcer, "onRemoteLogEntryUpdated", Q_ARG(int, capture), Q_ARG(int, dbId));
         runUntil([model] { return model->isIdle(); }, 10000);
     }
     const qint64 typedMs = clock.elapsed();
     const qint64 after = TestSupport::PeakMemory::restart();
     KelmUndoStack::instance()->clear();
     const qint64 cleared = TestSupport::PeakMemory::restart();
-    std::printf("memory per 1000 entries typed (%d typed in %lld ms, each stored and announced back, 300 px pictures): "
-                "%.1f MB with the undo history, %.1f MB of it given back when the history is cleared; "
+    const QByteArray clips = perClip > 0 ? QByteArray::number(perClip) + " to a clip, four clips in turn"
+                                         : QByteArray("one clip");
+    std::printf("memory per 1000 entries typed (%d typed in %lld ms, %s, each stored and announced back, 300 px "
+                "pictures): %.1f MB with the undo history, %.1f MB of it given back when the history is cleared; "
                 "files server asked for %d pictures\n",
-                entries, typedMs, (after - before) * (1000.0 / entries) / 1e6,
+                entries, typedMs, clips.constData(), (after - before) * (1000.0 / entries) / 1e6,
                 (after - cleared) * (1000.0 / entries) / 1e6, int(files.requests().size()));
     panel.setInterface(nullptr);
     Logging::LogList::setInstance(nullptr);
@@ -492,6 +500,7 @@ int main(int argc, char **argv)
         stallFigure(item);
     endWhileAway();
     memoryPerEntry();
+    memoryPerEntry(6);
     enterToStored();
     return 0;
 }

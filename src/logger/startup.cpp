@@ -47,6 +47,7 @@
 #include "util/application.h"
 #include "util/buildinfo.h"
 #include "util/commandlineparser.h"
+#include "util/heaptrim.h"
 #include "util/retrydelay.h"
 #include "util/stoprequest.h"
 #include "util/settings.h"
@@ -691,6 +692,8 @@ int run(Util::Application &app)
 
     // Proxy URLs become readable through the block cache from here to the end of the run.
     ProxyFileCache proxyFileCache;
+    // What the day's threads free goes back to the system, not only to their arenas.
+    Util::HeapTrim heapTrim;
 
     // The splash screen lets pending events run as it finishes: a window closed
     // there (the user quit at once) has ended the run already, and the event loop

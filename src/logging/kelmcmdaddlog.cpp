@@ -54,6 +54,10 @@ void KelmCmdAddLog::doRedo()
     if (id < 0)
         return;
     d->entry = list->entry(id);
+    // A row is added without the picture it is given (the list takes the
+    // player's), so the step keeps none: with it, the history would hold a
+    // picture for every entry typed long after the rows are gone.
+    d->entry.takePictures({});
     emit KelmSignals::instance()->signalLogAdded(id);
     setEntityId(id);
 }

@@ -16,11 +16,18 @@ KelmCmdRemoveLog::KelmCmdRemoveLog(int id)
 {
     if (Logging::LogList *list = Logging::LogList::instance())
         d->entry = list->entry(id);
+    // Put back, a row takes the player's picture, not the one it had.
+    d->entry.takePictures({});
 }
 
 KelmCmdRemoveLog::~KelmCmdRemoveLog()
 {
     delete d;
+}
+
+Logging::LogListEntry KelmCmdRemoveLog::entry() const
+{
+    return d->entry;
 }
 
 void KelmCmdRemoveLog::doRedo()
@@ -39,5 +46,6 @@ void KelmCmdRemoveLog::doUndo()
         return;
     const int id = list->addEntry(d->entry, entityId());
     d->entry = list->entry(id);
+    d->entry.takePictures({});
     emit KelmSignals::instance()->signalLogAdded(id);
 }

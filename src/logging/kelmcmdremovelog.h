@@ -11,6 +11,8 @@ class KelmCmdRemoveLog : public KelmCmd
 public:
     explicit KelmCmdRemoveLog(int id);
     ~KelmCmdRemoveLog() override;
+    //! The entry the step puts back.
+    Logging::LogListEntry entry() const;
 
 protected:
     void doUndo() override;

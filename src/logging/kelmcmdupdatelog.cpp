@@ -14,6 +14,25 @@ public:
     QVariant oldValue;
     QVariant newValue;
 
+    //! Whether the step gives the entry another picture. Only then do the
+    //! snapshots keep pictures: an entry's picture is some 200 KB, and a step
+    //! that leaves it as it is (a comment, a rating, a range) has it back from
+    //! the entry itself. Kept, it would outlive the row by the whole history,
+    //! a picture for every entry typed, once the logger opens another clip.
+    bool changesPicture = false;
+
+    void keepPicturesWhenChanged()
+    {
+        // A step without a picture of its own (a range moved by the keys) leaves
+        // the entry's: a redo sets no null picture.
+        const QImage picture = after.record(-1).thumbnailImage();
+        changesPicture = !picture.isNull() && !(before.record(-1).thumbnailImage() == picture);
+        if (!changesPicture) {
+            before.takePictures({});
+            after.takePictures({});
+        }
+    }
+
     bool changesIn() const { return !(before.inTime() == after.inTime()); }
     bool changesOut() const { return !(before.outTime() == after.outTime()); }
     bool changesMark() const { return !(before.markTime() == after.markTime()); }
@@ -45,6 +64,7 @@ KelmCmdUpdateLog::KelmCmdUpdateLog(int id, const QString &name, const QString &e
     d->after.setName(name);
     d->after.setEvent(event);
     d->after.setComment(comment);
+    d->keepPicturesWhenChanged();
 }
 
 KelmCmdUpdateLog::KelmCmdUpdateLog(int id, const QString &comment)
@@ -56,6 +76,7 @@ KelmCmdUpdateLog::KelmCmdUpdateLog(int id, const QString &comment)
         return;
     }
     d->after.setComment(comment);
+    d->keepPicturesWhenChanged();
 }
 
 KelmCmdUpdateLog::KelmCmdUpdateLog(int id, const QString &fieldKey, const QVariant &value)
@@ -70,6 +91,7 @@ KelmCmdUpdateLog::KelmCmdUpdateLog(int id, const QString &fieldKey, const QVaria
         d->newValue = value;
         setValid(true);
     }
+    d->keepPicturesWhenChanged();
 }
 
 KelmCmdUpdateLog::KelmCmdUpdateLog(int id, const Media::Timecode &in, const Media::Timecode &out,
@@ -85,6 +107,7 @@ KelmCmdUpdateLog::KelmCmdUpdateLog(int id, const Media::Timecode &in, const Medi
     d->after.setOutTime(out);
     if (thumbnail != d->before.record(-1).thumbnailImage())
         d->after.setThumbnailImage(thumbnail);
+    d->keepPicturesWhenChanged();
 }
 
 KelmCmdUpdateLog::KelmCmdUpdateLog(int id, int rating, const QColor &colour)
@@ -97,11 +120,17 @@ KelmCmdUpdateLog::KelmCmdUpdateLog(int id, int rating, const QColor &colour)
     }
     d->after.setRating(rating);
     d->after.setColor(colour);
+    d->keepPicturesWhenChanged();
 }
 
 KelmCmdUpdateLog::~KelmCmdUpdateLog()
 {
     delete d;
+}
+
+Logging::LogListEntryList KelmCmdUpdateLog::snapshots() const
+{
+    return { d->before, d->after };
 }
 
 bool KelmCmdUpdateLog::mergeWith(const QUndoCommand *other)
@@ -115,7 +144,15 @@ bool KelmCmdUpdateLog::mergeWith(const QUndoCommand *other)
                        || (d->changesMark() && next->d->changesMark());
     if (!merge)
         return false;
-    d->after = next->d->after;
+    // The picture before the first step and after the last: a step that left
+    // the picture as it was hands on the one its neighbour saw.
+    Logging::LogListEntry after = next->d->after;
+    if (!next->d->changesPicture)
+        after.takePictures(d->after);
+    if (!d->changesPicture)
+        d->before.takePictures(next->d->before);
+    d->after = after;
+    d->changesPicture = d->changesPicture || next->d->changesPicture;
     return true;
 }
 
@@ -152,6 +189,12 @@ void KelmCmdUpdateLog::apply(const Logging::LogListEntry &target, bool onlyChang
         list->setColor(target.color(), id);
     if (differs(target.rating() != other.rating()) && target.rating() > 0)
         list->setRating(target.rating(), id);
+    if (!d->changesPicture) {
+        // The step left the picture as it was: the entry's own is the one it had.
+        if (!onlyChanges)
+            list->setThumbnail(list->entry(id).record(-1).thumbnailImage(), id);
+        return;
+    }
     const QImage image = target.record(-1).thumbnailImage();
     if (onlyChanges ? (image != other.record(-1).thumbnailImage() && !image.isNull()) : true)
         list->setThumbnail(image, id);

@@ -20,6 +20,8 @@ public:
     ~KelmCmdUpdateLog() override;
 
     bool mergeWith(const QUndoCommand *other) override;
+    //! What the step keeps: the entry before and after it.
+    Logging::LogListEntryList snapshots() const;
 
 protected:
     void doUndo() override;

@@ -314,6 +314,17 @@ void LogListEntry::setColor(const QColor &color)
     forRecords(-1, [&](Kelm::LogEntryData &r) { r.setColor(color); });
 }
 
+void LogListEntry::takePictures(const LogListEntry &from)
+{
+    for (int i = 0; i < m_records.size(); ++i) {
+        Kelm::LogEntryData &record = m_records[i];
+        const bool marked = record.isFieldModified(Kelm::LogEntryData::ThumbnailField);
+        record.setThumbnailImage(i < from.m_records.size() ? from.m_records.at(i).thumbnailImage() : QImage());
+        if (!marked)
+            record.unmarkModified(Kelm::LogEntryData::ThumbnailField);
+    }
+}
+
 QDebug operator<<(QDebug debug, const LogListEntry &entry)
 {
     QDebugStateSaver saver(debug);

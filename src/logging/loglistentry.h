@@ -90,6 +90,9 @@ public:
     void setCustomValues(const QVariantMap &values, int captureId = -1);
     void setCustomValue(const QString &key, const QVariant &value, int captureId = -1);
     void setColor(const QColor &color);
+    //! The records' pictures without their modification marks: \a from's record
+    //! of the same place each (a null picture past its records). Names stay.
+    void takePictures(const LogListEntry &from);
 
 private:
     const Kelm::LogEntryData &readRecord(int captureId) const;

@@ -44,6 +44,18 @@ public:
 
     bool start() { return server.start(); }
 
+    //! Keeps each uploaded picture of an entry under a name of its own, which the
+    //! entry's record then holds, as the service does.
+    void namePictures()
+    {
+        server.addRoute("POST", "/thumbnail/log_entry/*", [this](const TestSupport::HttpStandInRequest &request) {
+            const int id = request.target.mid(request.target.lastIndexOf('/') + 1).toInt();
+            const QString name = QStringLiteral("picture-%1.png").arg(id);
+            changeLog(id, { { "thumbnail", name } });
+            return TestSupport::HttpStandIn::qvariant(QVariantMap{ { "thumbnail", name } });
+        });
+    }
+
     QList<QVariantMap> logs()
     {
         QMutexLocker locker(&m_mutex);

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 using Logging::LogListEntry;
+using Logging::LogListEntryList;
 
 namespace {
 
@@ -98,6 +99,7 @@ private slots:
     void merging();
     void undoReappliesTheOldSnapshot();
     void customFieldUpdates();
+    void onlyAStepThatChangesThePictureKeepsIt();
 
 private:
     int added(int seconds, const QString &comment);
@@ -244,6 +246,98 @@ void TestKelmCmd::customFieldUpdates()
     QCOMPARE(m_list->customData(QStringLiteral("take"), id), QVariant(1));
     KelmUndoStack::instance()->undo();
     QVERIFY(!m_list->customData(QStringLiteral("take"), id).isValid());
+}
+
+namespace {
+
+QImage filled(Qt::GlobalColor colour)
+{
+    QImage image(64, 36, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+//! The pictures a step holds, by cache key.
+QSet<qint64> heldBy(const QUndoCommand *step)
+{
+    QSet<qint64> keys;
+    LogListEntryList entries;
+    if (const auto *update = dynamic_cast<const KelmCmdUpdateLog *>(step))
+        entries = update->snapshots();
+    else if (const auto *add = dynamic_cast<const KelmCmdAddLog *>(step))
+        entries = { add->entry() };
+    else if (const auto *remove = dynamic_cast<const KelmCmdRemoveLog *>(step))
+        entries = { remove->entry() };
+    for (const LogListEntry &entry : entries) {
+        for (const Kelm::LogEntryData &record : entry.records()) {
+            if (!record.thumbnailImage().isNull())
+                keys.insert(record.thumbnailImage().cacheKey());
+        }
+    }
+    return keys;
+}
+
+} // namespace
+
+void TestKelmCmd::onlyAStepThatChangesThePictureKeepsIt()
+{
+    KelmUndoStack *stack = KelmUndoStack::instance();
+    const int id = added(1, QStringLiteral("c"));
+    const QImage first = filled(Qt::red);
+    m_list->setThumbnail(first, id);
+    const auto shown = [this, id] { return m_list->entry(id).record(-1).thumbnailImage().cacheKey(); };
+    QCOMPARE(shown(), first.cacheKey());
+    QVERIFY(heldBy(stack->command(stack->count() - 1)).isEmpty());
+
+    // An in point moved with the player's picture: the step keeps both pictures.
+    const QImage second = filled(Qt::green);
+    QVERIFY(stack->push(new KelmCmdUpdateLog(id, tc(2), tc(6), second)));
+    QCOMPARE(shown(), second.cacheKey());
+    QCOMPARE(heldBy(stack->command(stack->count() - 1)), (QSet<qint64>{ first.cacheKey(), second.cacheKey() }));
+    // A comment, a rating and a custom value keep none, and their undo leaves
+    // the picture the entry shows.
+    QVERIFY(stack->push(new KelmCmdUpdateLog(id, QStringLiteral("comment"))));
+    QVERIFY(stack->push(new KelmCmdUpdateLog(id, 5, QColor(Qt::blue))));
+    QVERIFY(stack->push(new KelmCmdUpdateLog(id, QStringLiteral("take"), QVariant(1))));
+    for (int i = 1; i <= 3; ++i)
+        QVERIFY(heldBy(stack->command(stack->count() - i)).isEmpty());
+    for (int i = 0; i < 3; ++i) {
+        stack->undo();
+        QCOMPARE(shown(), second.cacheKey());
+    }
+    QCOMPARE(m_list->entry(id).comment(), QStringLiteral("c"));
+    stack->undo();
+    QCOMPARE(shown(), first.cacheKey());
+    QCOMPARE(m_list->entry(id).inTime(), tc(1));
+    stack->redo();
+    QCOMPARE(shown(), second.cacheKey());
+    stack->undo();
+
+    // Merged moves: one undo goes back to the picture before the first of them,
+    // one redo to the picture after the last, whichever of them took a picture.
+    const QImage third = filled(Qt::yellow);
+    QVERIFY(stack->push(new KelmCmdUpdateLog(id, tc(2), tc(6), QImage())));
+    const int steps = stack->count();
+    QVERIFY(stack->push(new KelmCmdUpdateLog(id, tc(3), tc(6), third)));
+    QCOMPARE(stack->count(), steps);
+    QCOMPARE(shown(), third.cacheKey());
+    stack->undo();
+    QCOMPARE(shown(), first.cacheKey());
+    QCOMPARE(m_list->entry(id).inTime(), tc(1));
+    stack->redo();
+    QCOMPARE(shown(), third.cacheKey());
+    stack->undo();
+
+    const QImage fourth = filled(Qt::cyan);
+    QVERIFY(stack->push(new KelmCmdUpdateLog(id, tc(2), tc(6), fourth)));
+    QVERIFY(stack->push(new KelmCmdUpdateLog(id, tc(3), tc(6), QImage())));
+    QCOMPARE(stack->count(), steps);
+    QCOMPARE(shown(), fourth.cacheKey());
+    stack->undo();
+    QCOMPARE(shown(), first.cacheKey());
+    stack->redo();
+    QCOMPARE(shown(), fourth.cacheKey());
+    QCOMPARE(m_list->entry(id).inTime(), tc(3));
 }
 
 QTEST_MAIN(TestKelmCmd)

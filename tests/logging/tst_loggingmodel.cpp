@@ -1,11 +1,16 @@
 #include "journalrun.h"
 #include "logstore.h"
+#include "stillpreview.h"
 
 #include "clients/json/kelmapi.h"
 #include "logging/clipmark.h"
+#include "logging/kelmcmdaddlog.h"
+#include "logging/kelmcmdremovelog.h"
+#include "logging/kelmcmdupdatelog.h"
 #include "logging/kelmlogdataprovider.h"
 #include "logging/logentrymessages.h"
 #include "logging/loggingmodel.h"
+#include "logging/panel.h"
 #include "logging/writejournal.h"
 #include "assets/assetregister.h"
 #include "assets/rangestatusfixture.h"
@@ -15,6 +20,7 @@
 #include "widgets/editingsystemdrag.h"
 #include "widgets/itempainting.h"
 #include "widgets/kelmsignals.h"
+#include "widgets/kelmundostack.h"
 #include "widgets/logdefaultvalueproviderinterface.h"
 #include "widgets/promiseddragfiles.h"
 #include "support/altheld.h"
@@ -29,6 +35,7 @@
 #include <QAbstractItemModelTester>
 #include <QBuffer>
 #include <QMimeData>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -86,6 +93,54 @@ bool serveEveryPicture(TestSupport::HttpStandIn &files, const QImage &picture)
     return true;
 }
 
+//! A full-size frame of a playing clip, another at every second.
+QImage frameAt(int seconds)
+{
+    QImage image(1280, 720, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((seconds * 37) % 360, 200, 200));
+    QPainter painter(&image);
+    painter.fillRect(seconds % 1000, 100, 200, 200, Qt::white);
+    return image;
+}
+
+//! The pictures that the steps of the undo history hold, by cache key, with their sizes.
+QHash<qint64, qint64> historyPictures()
+{
+    QHash<qint64, qint64> pictures;
+    const auto take = [&pictures](const LogListEntry &entry) {
+        for (const Kelm::LogEntryData &record : entry.records()) {
+            const QImage image = record.thumbnailImage();
+            if (!image.isNull())
+                pictures.insert(image.cacheKey(), image.sizeInBytes());
+        }
+    };
+    const QUndoStack *stack = KelmUndoStack::instance();
+    for (int i = 0; i < stack->count(); ++i) {
+        const QUndoCommand *step = stack->command(i);
+        if (const auto *add = dynamic_cast<const KelmCmdAddLog *>(step))
+            take(add->entry());
+        else if (const auto *remove = dynamic_cast<const KelmCmdRemoveLog *>(step))
+            take(remove->entry());
+        else if (const auto *update = dynamic_cast<const KelmCmdUpdateLog *>(step)) {
+            for (const LogListEntry &snapshot : update->snapshots())
+                take(snapshot);
+        }
+    }
+    return pictures;
+}
+
+QSet<qint64> rowPictures(const LoggingModel *model)
+{
+    QSet<qint64> pictures;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (const Kelm::LogEntryData &record : model->entryAt(model->index(row, 0))->records()) {
+            if (!record.thumbnailImage().isNull())
+                pictures.insert(record.thumbnailImage().cacheKey());
+        }
+    }
+    return pictures;
+}
+
 // The longest the GUI thread may be held while the table talks to the server.
 constexpr qint64 stallLimitMs = TestSupport::guiStallLimitMs;
 
@@ -127,6 +182,7 @@ private slots:
     void remoteAddAndDelete();
     void pendingThumbnailWaitsForItsUpload();
     void anAnnouncedChangeKeepsTheRowsPicture();
+    void aDayOfTypedEntriesKeepsNoPictureInTheHistory();
     void markersGoThroughMarkerRoutes();
     void markersKeptByTheirEntryShowTheirTimelineTime_data();
     void markersKeptByTheirEntryShowTheirTimelineTime();
@@ -972,13 +1028,7 @@ void TestLoggingModel::anAnnouncedChangeKeepsTheRowsPicture()
     QVERIFY(serveEveryPicture(files, served));
     const auto restore = qScopeGuard(
         [] { ServiceMonitor::instance()->setStaticHost(ServiceKind::FilesHttp, QHostAddress()); });
-    // The service keeps each uploaded picture under a name of its own.
-    m_store->server.addRoute("POST", "/thumbnail/log_entry/*", [this](const TestSupport::HttpStandInRequest &request) {
-        const int id = request.target.mid(request.target.lastIndexOf('/') + 1).toInt();
-        const QString name = QStringLiteral("picture-%1.png").arg(id);
-        m_store->changeLog(id, { { "thumbnail", name } });
-        return TestSupport::HttpStandIn::qvariant(QVariantMap{ { "thumbnail", name } });
-    });
+    m_store->namePictures();
 
     m_model->setSequences({ logging({ 7 }) });
     QVERIFY(settled(m_model));
@@ -1013,6 +1063,101 @@ void TestLoggingModel::anAnnouncedChangeKeepsTheRowsPicture()
     QTRY_COMPARE(shown().size(), served.size());
     QCOMPARE(shown().pixelColor(0, 0), QColor(Qt::blue));
     QCOMPARE(files.requests().size(), 1);
+}
+
+// Entries typed as the logging text types them (the entry at the first key with
+// the player's picture; at Enter its comment and its out point), each stored,
+// its picture uploaded and the change announced back; another clip opened every
+// few entries and the first one opened again, its rows' pictures read from the
+// files server. The window keeps every step until another template is chosen:
+// no step here changes a picture, so the history holds none of its own.
+void TestLoggingModel::aDayOfTypedEntriesKeepsNoPictureInTheHistory()
+{
+    m_store->namePictures();
+    TestSupport::HttpStandIn files;
+    QVERIFY(serveEveryPicture(files, frameAt(0).scaledToWidth(300)));
+    KelmUndoStack::instance()->clear();
+    QWidget container;
+    Logging::Panel panel(&container);
+    Logging::LogList::setInstance(&panel);
+    Logging::KelmLogDataProvider provider;
+    StillPreview player;
+    const auto restore = qScopeGuard([&panel] {
+        KelmUndoStack::instance()->clear();
+        panel.setInterface(nullptr);
+        Logging::LogList::setInstance(nullptr);
+        ServiceMonitor::instance()->setStaticHost(ServiceKind::FilesHttp, QHostAddress());
+    });
+    panel.setDataProvider(&provider);
+    panel.setInterface(&player);
+    LoggingModel *model = panel.model();
+    model->connectRemoteChanges(&m_remote);
+
+    constexpr int clips = 3;
+    constexpr int entriesPerClip = 4;
+    int seconds = 0;
+    for (int capture = 7; capture < 7 + clips; ++capture) {
+        panel.setSequence(logging({ capture }));
+        QVERIFY(settled(model));
+        for (int i = 0; i < entriesPerClip; ++i) {
+            seconds += 10;
+            player.now = Media::Timecode::fromFrames((10 * 3600 + seconds) * 25, m_rate);
+            player.image = frameAt(seconds);
+            QVERIFY(KelmUndoStack::instance()->push(new KelmCmdAddLog(player.now)));
+            const int id = panel.currentEntry().id();
+            QVERIFY(id > 0);
+            QVERIFY(!panel.entry(id).record(-1).thumbnailImage().isNull());
+            player.now = Media::Timecode::fromFrames((10 * 3600 + seconds + 4) * 25, m_rate);
+            const LogListEntry entry = panel.entry(id);
+            QVERIFY(KelmUndoStack::instance()->push(
+                new KelmCmdUpdateLog(id, entry.name(), entry.event(), QStringLiteral("typed %1").arg(seconds))));
+            QVERIFY(KelmUndoStack::instance()->push(
+                new KelmCmdUpdateLog(id, entry.inTime(), player.now, entry.record(-1).thumbnailImage())));
+            QVERIFY(written(model));
+            const int dbId = panel.entry(id).logEntryId();
+            QVERIFY(dbId > 0);
+            QCOMPARE(panel.entry(id).thumbnailName(), QStringLiteral("picture-%1.png").arg(dbId));
+            m_remote.clipLogEntryAdded(capture, dbId);
+            m_remote.clipLogEntryUpdated(capture, dbId);
+            QVERIFY(settled(model));
+        }
+    }
+    QCOMPARE(m_store->logs().size(), clips * entriesPerClip);
+
+    // The first clip again: its rows' pictures come from the files server.
+    panel.setSequence(logging({ 7 }));
+    QVERIFY(settled(model));
+    QCOMPARE(model->rowCount(), entriesPerClip);
+    for (int row = 0; row < model->rowCount(); ++row)
+        model->index(row, LoggingModel::ThumbColumn).data(Qt::DecorationRole);
+    QTRY_COMPARE(rowPictures(model).size(), entriesPerClip);
+
+    const QHash<qint64, qint64> held = historyPictures();
+    const QSet<qint64> shown = rowPictures(model);
+    int own = 0;
+    qint64 ownBytes = 0;
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        if (!shown.contains(it.key())) {
+            ++own;
+            ownBytes += it.value();
+        }
+    }
+    qInfo() << "undo steps" << KelmUndoStack::instance()->count() << "hold" << held.size() << "pictures," << own
+            << "of them no row's:" << ownBytes << "bytes";
+    QCOMPARE(KelmUndoStack::instance()->count(), clips * entriesPerClip * 3);
+    QCOMPARE(own, 0);
+    QCOMPARE(ownBytes, qint64(0));
+
+    // The history still works on the rows shown: the last entry of this clip
+    // gets its comment back and keeps the picture it shows, unmarked.
+    const LogListEntry last = *model->entryAt(model->index(entriesPerClip - 1, 0));
+    const qint64 picture = last.record(-1).thumbnailImage().cacheKey();
+    QVERIFY(KelmUndoStack::instance()->push(new KelmCmdUpdateLog(last.id(), QStringLiteral("changed again"))));
+    QCOMPARE(panel.entry(last.id()).comment(), QStringLiteral("changed again"));
+    KelmUndoStack::instance()->undo();
+    QCOMPARE(panel.entry(last.id()).comment(), last.comment());
+    QCOMPARE(panel.entry(last.id()).record(-1).thumbnailImage().cacheKey(), picture);
+    QVERIFY(!panel.entry(last.id()).record(-1).isFieldModified(Kelm::LogEntryData::ThumbnailField));
 }
 
 void TestLoggingModel::markersGoThroughMarkerRoutes()
