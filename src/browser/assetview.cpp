@@ -20,8 +20,10 @@
 #include "util/settings.h"
 #include "widgets/assetdeleter.h"
 #include "widgets/customui/customui.h"
+#include "widgets/itemtextpainting.h"
 #include "widgets/kelmsignals.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -44,6 +46,35 @@
 
 #include <algorithm>
 #include <functional>
+
+namespace {
+
+//! The table's cells, as the style paints them, except that a name in a
+//! narrow column keeps its first letters where the view's middle elision
+//! would leave little more than the ellipsis beside the thumbnail.
+class ReadableItemDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->text.isEmpty())
+            return;
+        const QWidget *widget = option->widget;
+        const QStyle *style = widget ? widget->style() : QApplication::style();
+        // The width the style elides to: its text rectangle less the text's margins.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const int width =
+            style->subElementRect(QStyle::SE_ItemViewItemText, option, widget).width() - 2 * margin;
+        option->textElideMode = ItemPainting::readableElideMode(QFontMetrics(option->font), option->text,
+                                                                option->textElideMode, width);
+    }
+};
+
+} // namespace
 
 AssetView::MediaViewPrivate::MediaViewPrivate(AssetView *view_)
     : QObject(view_)
@@ -116,6 +147,10 @@ AssetView::MediaViewPrivate::MediaViewPrivate(AssetView *view_)
     ui.treeView->header()->show();
     ui.listView->setTextElideMode(Qt::ElideMiddle);
     ui.tableView->setTextElideMode(Qt::ElideMiddle);
+    ui.tableView->setItemDelegate(new ReadableItemDelegate(ui.tableView));
+    // The table's rows are one line high: a name wrapped at its blanks showed
+    // its first word and an ellipsis where more of it would fit.
+    ui.tableView->setWordWrap(false);
     // Enabling sorting shows the indicator again, so a click on a section sorts.
     for (QHeaderView *header : { ui.tableView->horizontalHeader(), ui.treeView->header() })
         header->setSortIndicatorShown(false);

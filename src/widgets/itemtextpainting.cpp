@@ -8,6 +8,28 @@
 
 namespace ItemPainting {
 
+namespace {
+
+// Fewer of its first characters than this, and a name no longer reads as itself.
+constexpr int readableStart = 3;
+
+} // namespace
+
+Qt::TextElideMode readableElideMode(const QFontMetrics &metrics, const QString &text, Qt::TextElideMode mode,
+                                    int width)
+{
+    if (mode != Qt::ElideMiddle)
+        return mode;
+    // A narrow cell gives middle elision room for the ellipsis and a letter
+    // from each end, or for the ellipsis alone: the start, which names the
+    // item, takes all the room instead.
+    const QString middle = metrics.elidedText(text, Qt::ElideMiddle, width);
+    const int kept = middle.indexOf(QChar(0x2026));
+    if (kept < 0 || kept >= qMin(readableStart, text.size()))
+        return mode;
+    return Qt::ElideRight;
+}
+
 QSizeF layoutText(QTextLayout &layout, int width)
 {
     qreal height = 0;
@@ -34,17 +56,40 @@ void paintText(QPainter *painter, const QStyleOptionViewItem &option, const QRec
     QTextLayout layout(option.text, option.font);
     layout.setTextOption(textOption);
     QSizeF size = layoutText(layout, rect.width());
+    const QFontMetrics metrics(option.font);
+    const auto elided = [&](const QString &line) {
+        return metrics.elidedText(line, readableElideMode(metrics, line, option.textElideMode, rect.width()),
+                                  rect.width());
+    };
     if (size.width() > rect.width() || size.height() > rect.height()) {
         // Each line on its own: a long description must not swallow the name above it.
-        const QFontMetrics metrics(option.font);
         QStringList lines = option.text.split(QChar::LineSeparator);
         for (QString &line : lines)
-            line = metrics.elidedText(line, option.textElideMode, rect.width());
+            line = elided(line);
         layout.setText(lines.join(QChar::LineSeparator));
         size = layoutText(layout, rect.width());
     }
+    if (size.height() > rect.height() && layout.lineCount() > 1) {
+        // Placed by its alignment, a text taller than the cell starts above it,
+        // over the row before, and its first line (the name) is the one lost:
+        // the lines that fit are kept, from the top. Each is a line of the
+        // text by now, elided above.
+        int shown = 1;
+        qreal height = layout.lineAt(0).height();
+        while (shown < layout.lineCount() && height + layout.lineAt(shown).height() <= rect.height())
+            height += layout.lineAt(shown++).height();
+        const QTextLine last = layout.lineAt(shown - 1);
+        QString kept = layout.text().left(last.textStart() + last.textLength());
+        // A separator left at the end would open an empty line below.
+        if (kept.endsWith(QChar::LineSeparator))
+            kept.chop(1);
+        layout.setText(kept);
+        size = layoutText(layout, rect.width());
+    }
     const QSize laidOut(rect.width(), int(size.height()));
-    const QRect placed = QStyle::alignedRect(option.direction, option.displayAlignment, laidOut, rect);
+    QRect placed = QStyle::alignedRect(option.direction, option.displayAlignment, laidOut, rect);
+    if (placed.top() < rect.top())
+        placed.moveTop(rect.top());
     layout.draw(painter, placed.topLeft());
 }
 

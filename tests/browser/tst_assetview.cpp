@@ -134,6 +134,8 @@ private slots:
     void columnMenu();
     void firstStartColumnsReadWhole_data();
     void firstStartColumnsReadWhole();
+    void namesKeepTheirFirstLetters_data();
+    void namesKeepTheirFirstLetters();
     void contextMenu_data();
     void contextMenu();
     void searchesByTheClip();
@@ -476,6 +478,102 @@ void TestAssetView::firstStartColumnsReadWhole()
     QTRY_COMPARE(table->model()->rowCount(), 2);
     QCoreApplication::processEvents();
     QCOMPARE(header->sectionSize(MediaMetaDataModel::SizeColumn), 40);
+}
+
+void TestAssetView::namesKeepTheirFirstLetters_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("letters");
+    // The widths a small screen's window gives the names: a word beside the
+    // thumbnail with its status marks, and, where even that is too much, the
+    // first letters.
+    for (const char *name : {"Harbour interview", "Title cards", "Market square"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, a word").arg(QLatin1String(name))))
+            << QString::fromLatin1(name) << 6;
+        QTest::newRow(qPrintable(QStringLiteral("%1, its first letters").arg(QLatin1String(name))))
+            << QString::fromLatin1(name) << 3;
+    }
+}
+
+void TestAssetView::namesKeepTheirFirstLetters()
+{
+    QFETCH(QString, name);
+    QFETCH(int, letters);
+    auto store = new ViewStore;
+    store->addEntry(new AssetEntry(ClipPtr(new Clip(clipRecord(1, name), false))));
+    AssetView view;
+    // The program's own font, whose ellipsis is as wide as two letters.
+    view.setFont(QFont(QStringLiteral("arial")));
+    view.setStore(store);
+    view.setViewMode(0);
+    view.restoreHeaderState(QByteArray());
+    view.resize(600, 300);
+    view.show();
+    QVERIFY(TestSupport::exposed(&view));
+    QTableView *table = view.tableView();
+    QTRY_COMPARE(table->model()->rowCount(), 1);
+    const QModelIndex cell = table->model()->index(0, MediaMetaDataModel::NameColumn);
+    const int picture = qvariant_cast<QPixmap>(cell.data(Qt::DecorationRole)).width();
+    QVERIFY(picture > 0);
+    const QFontMetrics metrics = table->fontMetrics();
+    table->horizontalHeader()->resizeSection(MediaMetaDataModel::NameColumn,
+                                             picture + 16 + metrics.averageCharWidth() * letters);
+    QCoreApplication::processEvents();
+    const QImage shot = table->viewport()->grab().toImage();
+    const QRect rect = table->visualRect(cell);
+    // The ink beside the thumbnail: letters stand as high as capitals, an
+    // ellipsis is a row of dots on the base line.
+    const QColor base = table->palette().color(QPalette::Base);
+    const auto inked = [&](int x, int y) {
+        const QColor pixel = shot.pixelColor(x, y);
+        return qAbs(pixel.red() - base.red()) + qAbs(pixel.green() - base.green()) +
+                   qAbs(pixel.blue() - base.blue()) >=
+               192;
+    };
+    const int from = rect.left() + picture + 1;
+    int top = rect.bottom();
+    int bottom = rect.top();
+    for (int y = rect.top() + 1; y < rect.bottom(); ++y) {
+        for (int x = from; x < rect.right(); ++x) {
+            if (inked(x, y)) {
+                top = qMin(top, y);
+                bottom = qMax(bottom, y);
+            }
+        }
+    }
+    const int ink = bottom - top + 1;
+    QVERIFY2(ink >= metrics.capHeight() / 2,
+             qPrintable(
+                 QStringLiteral("\"%1\" in a %2 px column: the drawn text stands %3 px high, its capitals %4")
+                     .arg(name)
+                     .arg(rect.width())
+                     .arg(ink)
+                     .arg(metrics.capHeight())));
+    // The letters, where the dots are not: as wide as the name's first one
+    // (three where it has room for a word), starting right of the thumbnail;
+    // a glyph's ink is a few pixels narrower than its advance.
+    int first = rect.right();
+    int last = from;
+    for (int y = top; y <= top + metrics.capHeight() / 2; ++y) {
+        for (int x = from; x < rect.right(); ++x) {
+            if (inked(x, y)) {
+                first = qMin(first, x);
+                last = qMax(last, x);
+            }
+        }
+    }
+    const QString start = name.left(letters >= 6 ? 3 : 1);
+    QVERIFY2(
+        first - from <= 2 * metrics.averageCharWidth() &&
+            last - first + 4 >= metrics.horizontalAdvance(start),
+        qPrintable(QStringLiteral("\"%1\" in a %2 px column: letters from %3 to %4 px after the thumbnail, "
+                                  "\"%5\" is %6 px")
+                       .arg(name)
+                       .arg(rect.width())
+                       .arg(first - from)
+                       .arg(last - from)
+                       .arg(start)
+                       .arg(metrics.horizontalAdvance(start))));
 }
 
 void TestAssetView::contextMenu_data()

@@ -11,7 +11,8 @@
 
 namespace {
 
-QImage textImage(const QString &text, const QRect &rect, Qt::TextElideMode elide)
+QImage textImage(const QString &text, const QRect &rect, Qt::TextElideMode elide,
+                 Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop)
 {
     QImage image(rect.size() + QSize(8, 8), QImage::Format_ARGB32);
     image.fill(Qt::white);
@@ -20,7 +21,7 @@ QImage textImage(const QString &text, const QRect &rect, Qt::TextElideMode elide
     option.font = QApplication::font();
     option.fontMetrics = QFontMetrics(option.font);
     option.textElideMode = elide;
-    option.displayAlignment = Qt::AlignLeft | Qt::AlignTop;
+    option.displayAlignment = alignment;
     option.direction = Qt::LeftToRight;
     QPainter painter(&image);
     painter.setPen(Qt::black);
@@ -38,6 +39,8 @@ private slots:
     void cellGeometry_data();
     void cellGeometry();
     void eachLineElidedOnItsOwn();
+    void tallTextKeepsItsFirstLines_data();
+    void tallTextKeepsItsFirstLines();
     void paintsFromTheModel();
 };
 
@@ -90,6 +93,39 @@ void TestAssetViewItemDelegate::eachLineElidedOnItsOwn()
     const QRect wide(4, 4, metrics.horizontalAdvance(description) + 40, metrics.height() * 3);
     const QImage fitting = textImage(text, wide, Qt::ElideMiddle);
     QCOMPARE(fitting, textImage(text, wide, Qt::ElideNone));
+}
+
+void TestAssetViewItemDelegate::tallTextKeepsItsFirstLines_data()
+{
+    const QChar separator(QChar::LineSeparator);
+    const QStringList lines{QStringLiteral("Harbour interview"), QStringLiteral("/media/Demo/harbour.mov"),
+                            QStringLiteral("258.54 KB"), QStringLiteral("H.264 (1280 x 720)")};
+    const QFontMetrics metrics(QApplication::font());
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("lines");
+    // A list row's description beside its thumbnail, centred as the model
+    // aligns it, in a row of two lines.
+    QTest::newRow("description") << lines.join(separator) << lines.mid(0, 2).join(separator) << 2;
+    QTest::newRow("one line") << lines.join(separator) << lines.first() << 1;
+}
+
+void TestAssetViewItemDelegate::tallTextKeepsItsFirstLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QFETCH(int, lines);
+    const QFontMetrics metrics(QApplication::font());
+    const QRect rect(4, 4 + metrics.height(), metrics.horizontalAdvance(text) + 20,
+                     metrics.lineSpacing() * lines);
+    const Qt::Alignment centred = Qt::AlignLeft | Qt::AlignVCenter;
+    const QImage painted = textImage(text, rect, Qt::ElideMiddle, centred);
+    // Nothing over the row above: the first line, the name, starts the cell.
+    for (int y = 0; y < rect.top(); ++y)
+        for (int x = 0; x < painted.width(); ++x)
+            QVERIFY2(painted.pixelColor(x, y) == QColor(Qt::white),
+                     qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
+    QCOMPARE(painted, textImage(shown, rect, Qt::ElideMiddle, centred));
 }
 
 void TestAssetViewItemDelegate::paintsFromTheModel()

@@ -16,7 +16,12 @@
 #include "startupdriver.h"
 #include "windowsettings.h"
 
+#include "../assets/assetsfixture.h"
+
+#include "assets/clip.h"
+#include "browser/assetbrowser.h"
 #include "browser/assetdatastore.h"
+#include "browser/assetentry.h"
 #include "browser/mediametadatamodel.h"
 #include "logger/captureview.h"
 #include "logger/mediabrowser.h"
@@ -110,6 +115,59 @@ QStringList cutSections(const QAbstractItemView *view, QHeaderView *header, int 
     return cut;
 }
 
+//! Two clips in the asset table, as a media space lists them.
+class ListedAssets : public AssetDataStore
+{
+public:
+    ListedAssets()
+    {
+        int id = 1;
+        for (const char *name : {"Harbour interview", "Title cards"})
+            addEntry(
+                new AssetEntry(Kelm::ClipPtr(new Kelm::Clip(clipRecord(id++, QLatin1String(name)), false))));
+    }
+    void init() override {}
+    void refresh() override {}
+};
+
+//! The asset names the table shows as an ellipsis alone: a name's letters
+//! stand as high as its capitals, an ellipsis is a row of dots on the base line.
+QStringList namesWithoutLetters(QTableView *table)
+{
+    QStringList cut;
+    const QImage shot = table->viewport()->grab().toImage();
+    const QFontMetrics metrics = table->fontMetrics();
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        const QModelIndex cell = table->model()->index(row, MediaMetaDataModel::NameColumn);
+        const QRect rect = table->visualRect(cell);
+        const int picture = qvariant_cast<QPixmap>(cell.data(Qt::DecorationRole)).width();
+        if (!table->viewport()->rect().contains(rect))
+            continue;
+        // The cell's ground, where its text leaves a margin.
+        const QColor ground = shot.pixelColor(rect.right() - 1, rect.center().y());
+        int top = rect.bottom();
+        int bottom = rect.top();
+        for (int y = rect.top() + 1; y < rect.bottom(); ++y) {
+            for (int x = rect.left() + picture + 1; x < rect.right() - 1; ++x) {
+                const QColor pixel = shot.pixelColor(x, y);
+                if (qAbs(pixel.red() - ground.red()) + qAbs(pixel.green() - ground.green()) +
+                        qAbs(pixel.blue() - ground.blue()) >=
+                    192) {
+                    top = qMin(top, y);
+                    bottom = qMax(bottom, y);
+                }
+            }
+        }
+        if (bottom - top + 1 < metrics.capHeight() / 2)
+            cut.append(
+                QStringLiteral("asset table: \"%1\" in a %2 px column shows %3 px high ink, no letters")
+                    .arg(cell.data().toString())
+                    .arg(rect.width())
+                    .arg(qMax(0, bottom - top + 1)));
+    }
+    return cut;
+}
+
 //! A column that must show \a sample whole on one line.
 QString narrowerThan(const QAbstractItemView *view, QHeaderView *header, int column, const QString &sample)
 {
@@ -146,6 +204,8 @@ class TestWindowSizes : public QObject
         Logger::resetFirstShowForTest();
         auto *window = new Logger;
         Startup::dressWindow(window);
+        if (auto *browser = window->findChild<AssetBrowser *>())
+            browser->setStore(new ListedAssets);
         window->show();
         if (!TestSupport::exposed(window))
             return window;
@@ -244,6 +304,12 @@ class TestWindowSizes : public QObject
                          : QStringLiteral("28/12/2026 23:58"));
             if (!captured.isEmpty())
                 found.append(captured);
+            if (auto *table = qobject_cast<QTableView *>(view);
+                table && table->objectName() == QLatin1String("tableView")) {
+                if (table->model()->rowCount() == 0)
+                    found.append(QStringLiteral("asset table: no rows"));
+                found += namesWithoutLetters(table);
+            }
         }
         // The logging table up to its comment, every title whole.
         auto *table = window->findChild<QTableView *>(QStringLiteral("loggingTableView"));
