@@ -146,7 +146,9 @@ private slots:
         const Media::FrameRate rate(25, 1, false);
         preview->previewInterface()->seek(
             Media::Timecode::fromFrames(Media::Timecode(10, 0, 0, 0, rate).frames() + frames - 10, rate));
-        QTRY_VERIFY_WITH_TIMEOUT(!preview->previewInterface()->isPlaying(), 20000);
+        // Played out: stopped at the end, not in the moment the seek stops it.
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->previewInterface()->isPlaying() && slider->currentFrame() >= frames - 10,
+                                 20000);
         // OUT moves the current entry's out point to where the player stands.
         QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("out")), Qt::LeftButton);
         // The player stands at the clip's end now, well after the typed entry.

@@ -235,10 +235,21 @@ class TestWindowSizes : public QObject
         window->setWindowState(Qt::WindowNoState);
         window->setGeometry(QRect(QPoint(0, 0), size));
         QTRY_COMPARE(window->size(), size);
-        // The layout of a first start on that screen.
+        // The layout of a first start on that screen, once it has settled
+        // there (a fixed pause left a half-sized layout on a loaded machine).
         window->resetLayout();
-        QTest::qWait(200);
+        QStringList cut;
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                cut = unreadable(window);
+                return cut.isEmpty();
+            },
+            5000);
         quit(window);
+        QVERIFY2(settled, qPrintable(QStringLiteral("at %1x%2: %3")
+                                         .arg(size.width())
+                                         .arg(size.height())
+                                         .arg(cut.join(QStringLiteral("; ")))));
         m_store->remove(QString(), QStringLiteral("geometry/logger//window"));
         m_store->setValue(QString(), QStringLiteral("geometry/logger//full-screen"), true);
     }
@@ -386,6 +397,8 @@ private slots:
     {
         QFETCH(QSize, left);
         leaveLayoutAt(left);
+        if (QTest::currentTestFailed())
+            return;
         Logger *window = startWindow();
         QTRY_COMPARE(window->size(), m_screen);
         expectReadable(window, QStringLiteral("window-%1-left-at-%2x%3.png")
