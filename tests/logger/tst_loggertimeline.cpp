@@ -42,6 +42,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 
 class TestLoggerTimeline : public QObject
@@ -73,6 +74,16 @@ private slots:
         WindowTest::setUpSettings(m_folder);
         PlayerTestSupport::registerFormats();
         QVERIFY(m_assets.start());
+        // The service stores what is logged. A route it does not hold answers
+        // 404, a refusal, which takes a new entry's row away as soon as its
+        // creation is answered: on a loaded machine, before the checks.
+        auto nextId = std::make_shared<std::atomic<int>>(5000);
+        m_assets.server.addRoute("POST", "/log_entries", [nextId](const TestSupport::HttpStandInRequest &) {
+            return TestSupport::HttpStandIn::json(nextId->fetch_add(1));
+        });
+        m_assets.server.addRoute("PUT", "/log_entries/*", [](const TestSupport::HttpStandInRequest &) {
+            return TestSupport::HttpStandIn::json(QVariantMap());
+        });
     }
 
     void anEntryTypedAgainstTheChosenClipShowsOnTheTimeline()
