@@ -277,21 +277,40 @@ private slots:
         QTest::addColumn<Media::Timecode>("out");
         QTest::addColumn<QString>("shownOut");
         QTest::addColumn<QString>("storedOut");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QStringList>("codec");
+        const QStringList h264{ "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p" };
+        // XDCAM HD 422 as cameras write it: long-GOP MPEG-2 in MXF.
+        const QStringList xdcam{ "-c:v", "mpeg2video", "-pix_fmt", "yuv422p", "-b:v", "50M", "-g", "12", "-f", "mxf" };
+        const QStringList xdcamFields = xdcam + QStringList{ "-flags", "+ildct+ilme", "-top", "1" };
         const Media::FrameRate df5994(60000, 1001, true), nd5994(60000, 1001, false), df2997(30000, 1001, true),
             p50(50, 1, false);
         // The labels 00:01:00;00 to ;03 do not exist at 59.94 drop-frame.
         QTest::newRow("59.94 drop-frame over a dropped minute")
             << "60000/1001" << Media::Timecode(0, 0, 59, 30, df5994) << Media::Timecode(0, 0, 59, 58, df5994) << 3
-            << Media::Timecode(0, 1, 0, 5, df5994) << "00:01:00,02" << "00:01:00:05:60000/1001";
+            << Media::Timecode(0, 1, 0, 5, df5994) << "00:01:00,02" << "00:01:00:05:60000/1001" << "mov" << "320x180"
+            << h264;
         QTest::newRow("29.97 drop-frame over the tenth minute")
             << "30000/1001" << Media::Timecode(0, 9, 59, 15, df2997) << Media::Timecode(0, 9, 59, 28, df2997) << 4
-            << Media::Timecode(0, 10, 0, 2, df2997) << "00:10:00;02" << "00:10:00:02:30000/1001";
+            << Media::Timecode(0, 10, 0, 2, df2997) << "00:10:00;02" << "00:10:00:02:30000/1001" << "mov"
+            << "320x180" << h264;
         QTest::newRow("50p over midnight") << "50" << Media::Timecode(23, 59, 59, 20, p50)
                                            << Media::Timecode(23, 59, 59, 48, p50) << 5
-                                           << Media::Timecode(0, 0, 0, 3, p50) << "00:00:00.01" << "00:00:00:03:50/1";
+                                           << Media::Timecode(0, 0, 0, 3, p50) << "00:00:00.01" << "00:00:00:03:50/1"
+                                           << "mov" << "320x180" << h264;
         QTest::newRow("59.94 non-drop over midnight")
             << "60000/1001" << Media::Timecode(23, 59, 59, 30, nd5994) << Media::Timecode(23, 59, 59, 58, nd5994) << 3
-            << Media::Timecode(0, 0, 0, 1, nd5994) << "00:00:00.00" << "00:00:00:01:60000/1001 nd";
+            << Media::Timecode(0, 0, 0, 1, nd5994) << "00:00:00.00" << "00:00:00:01:60000/1001 nd" << "mov"
+            << "320x180" << h264;
+        QTest::newRow("XDCAM HD 1080i59.94 over the hour")
+            << "30000/1001" << Media::Timecode(0, 59, 59, 0, df2997) << Media::Timecode(0, 59, 59, 27, df2997) << 5
+            << Media::Timecode(1, 0, 0, 2, df2997) << "01:00:00;02" << "01:00:00:02:30000/1001" << "mxf"
+            << "1920x1080" << xdcamFields;
+        QTest::newRow("XDCAM HD 720p59.94 over a dropped minute")
+            << "60000/1001" << Media::Timecode(0, 0, 59, 30, df5994) << Media::Timecode(0, 0, 59, 57, df5994) << 7
+            << Media::Timecode(0, 1, 0, 8, df5994) << "00:01:00;04" << "00:01:00:08:60000/1001" << "mxf"
+            << "1280x720" << xdcam;
     }
 
     // A logger's in and out points at the rates cameras record: the entry
@@ -307,12 +326,16 @@ private slots:
         QFETCH(Media::Timecode, out);
         QFETCH(QString, shownOut);
         QFETCH(QString, storedOut);
+        QFETCH(QString, file);
+        QFETCH(QString, size);
+        QFETCH(QStringList, codec);
         QVERIFY(start.isValid() && in.isValid() && out.isValid());
         QCOMPARE(Media::TimecodePeriod::framesBetween(in, out), qint64(steps));
         static int clips = 0;
         const int id = 60 + clips++;
-        const Kelm::ClipPtr clip = WindowTest::cameraClip(m_folder.path(), QStringLiteral("camera%1.mov").arg(id), id,
-                                                          QStringLiteral("Camera, take %1").arg(id), rate, start, 90);
+        const Kelm::ClipPtr clip =
+            WindowTest::cameraClip(m_folder.path(), QStringLiteral("camera%1.%2").arg(id).arg(file), id,
+                                   QStringLiteral("Camera, take %1").arg(id), rate, start, 90, size, codec);
         QVERIFY(clip && clip->isValid());
         OpenAlSystem audio;
         const std::unique_ptr<Logger> window(new Logger);
