@@ -105,12 +105,8 @@ void TestSequence::lookupsOverMidnight()
     QFETCH(Media::Timecode, time);
     QFETCH(bool, found);
     const Media::FrameRate p50(50, 1, false);
-    Kelm::ClipData record = clipOf(3, "night", Util::FileType::mov(), p50);
     const Media::Timecode start(23, 59, 59, 40, p50);
-    record.video().first().setTimecodeStart(start);
-    record.video().first().setTimecodeEnd(start + 39);
-    record.clearModified();
-    const ClipPtr clip = Clip::fromData(record);
+    const ClipPtr clip = clipFrom(3, "night", start, 40);
     QVERIFY(clip && clip->isValid());
     Sequence chain(Kelm::ClipPtrList{ clip }, Sequence::SEQUENCE_CAPTURE_CHAIN);
     QCOMPARE(chain.startTimecode(), start);

@@ -153,12 +153,7 @@ void TestSequenceBrowser::rowsFollowTheSequence()
 void TestSequenceBrowser::anEntryOverMidnightHasItsLength()
 {
     const Media::FrameRate df5994(60000, 1001, true);
-    Kelm::ClipData record = clipOf(2, "night", Util::FileType::mov(), df5994);
-    const Media::Timecode start(23, 59, 59, 50, df5994);
-    record.video().first().setTimecodeStart(start);
-    record.video().first().setTimecodeEnd(start + 19);
-    record.clearModified();
-    const Kelm::ClipPtr clip = Kelm::Clip::fromData(record);
+    const Kelm::ClipPtr clip = clipFrom(2, "night", Media::Timecode(23, 59, 59, 50, df5994), 20);
     QVERIFY(clip && clip->isValid());
     Kelm::SequencePtr sequence(new Kelm::Sequence(Kelm::ClipPtrList{ clip }, Kelm::Sequence::SEQUENCE_CAPTURE_CHAIN));
     SequenceModel model;
