@@ -13,10 +13,19 @@
 
 namespace {
 
+// The edit's rate as the parser writes it and clip 5's first label in the
+// database: 25 fps from 10:00:00:00 unless a test records elsewhere.
+struct AafCamera
+{
+    QString editRate = QStringLiteral("25/1");
+    Media::Timecode start = Media::Timecode(10, 0, 0, 0, pal);
+};
+
 // What the server's parser says of a small edit: two clips (one of them in the
-// database as clip 5, starting at 10:00:00:00), a subclip, a two-entry sequence
-// with markers at its start, on its cut and near its end, and a clip marker.
-QVariantMap description()
+// database as clip 5), a subclip, a two-entry sequence of 25 frames each (from
+// the clip's first frame and from its 100th) with markers at its start, on its
+// cut and near its end, and a clip marker.
+QVariantMap description(const AafCamera &camera = AafCamera())
 {
     const QVariantMap first{{"mobid", "fm1"},
                             {"sourcemobid", "sm1"},
@@ -37,7 +46,7 @@ QVariantMap description()
         return QVariantMap{{"clip", "sm1"}, {"starttime", start}, {"length", length}};
     };
     return QVariantMap{
-        {"editrate", "25/1"},
+        {"editrate", camera.editRate},
         {"clips", QVariantList{first, second}},
         {"markers", QVariantMap{{"sm1", QVariantList{marker("clip note", 10)}},
                                 {"seq1", QVariantList{marker("a", 0), marker("b", 0), marker("cut", 25),
@@ -54,21 +63,26 @@ QVariantMap description()
                                               {"comments", QVariantMap{{"Comments", "nice"}, {"Proxy File", "p.mov"}}}}}}};
 }
 
-// The stand-in's answers: the description for "/aaf/", clip 5, no custom
-// fields or log entries, a new id for every creation (sequence entries refused
-// while \a failEntries is set), and 404 for anything else.
-TestSupport::HttpStandIn::Handler aafServer(std::atomic<int> &nextId, std::atomic<bool> &failEntries)
+// The stand-in's answers: the description for "/aaf/", clip 5 (ten seconds
+// long), no custom fields or log entries, a new id for every creation (sequence
+// entries refused while \a failEntries is set), and 404 for anything else.
+TestSupport::HttpStandIn::Handler aafServer(std::atomic<int> &nextId, std::atomic<bool> &failEntries,
+                                            const AafCamera &camera = AafCamera())
 {
     using TestSupport::HttpStandIn;
-    return [&nextId, &failEntries](const TestSupport::HttpStandInRequest &request) -> TestSupport::HttpStandInReply {
+    return [&nextId, &failEntries, camera](const TestSupport::HttpStandInRequest &request) -> TestSupport::HttpStandInReply {
         const QByteArray path = request.target;
         if (request.method == "GET" && path.startsWith("/aaf/"))
-            return HttpStandIn::json(description());
+            return HttpStandIn::json(description(camera));
         if (request.method == "GET" && path.startsWith("/clips/5")) {
             Kelm::ClipData clip = clipWithVideo(5, QStringLiteral("A001"), QStringLiteral("/media/A001.mov"));
             clip.asset().setAssetType(Kelm::AssetData::Clip);
             Kelm::VideoEssenceData video = clip.video().first();
             video.setSize(Media::FrameSize(1920, 1080));
+            const Media::FrameRate rate = camera.start.frameRate();
+            video.setFrameRate(rate);
+            video.setTimecodeStart(camera.start);
+            video.setTimecodeEnd(camera.start + (10 * rate.nominalFps() - 1));
             clip.setVideo({video});
             return HttpStandIn::qvariant(clip.toJSON());
         }

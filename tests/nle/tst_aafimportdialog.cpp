@@ -68,6 +68,8 @@ private slots:
     void unreadableFileLeavesOnlyCancel();
     void importWritesWhatTheTreeKeeps();
     void failedWriteIsReported();
+    void sequenceOverMidnightPlacesItsMarkers_data();
+    void sequenceOverMidnightPlacesItsMarkers();
     void treeIsLinkedOffTheWindowThread();
     void importWritesOffTheWindowThread();
     void droppedAafFileOpensTheDialog();
@@ -311,6 +313,60 @@ void tst_AafImportDialog::failedWriteIsReported()
 // The linking asks the database and the server on a worker: the window answers
 // while it runs, Import waits for the tree, and a build asked for later wins
 // over one still running.
+void tst_AafImportDialog::sequenceOverMidnightPlacesItsMarkers_data()
+{
+    QTest::addColumn<QString>("editRate");
+    QTest::addColumn<Media::Timecode>("start");
+    QTest::addColumn<QStringList>("times"); // of the markers a, b, cut and end in their entries
+    // The first entry (the clip's first 25 frames) runs over midnight; the
+    // second starts 100 frames into the clip.
+    const Media::FrameRate ntsc(60000, 1001, true);
+    const Media::FrameRate p50(50, 1, false);
+    QTest::newRow("59.94 drop-frame")
+        << "60000/1001" << Media::Timecode(23, 59, 59, 50, ntsc)
+        << QStringList{"23:59:59:50:60000/1001", "23:59:59:50:60000/1001", "00:00:01:30:60000/1001",
+                       "00:00:01:54:60000/1001"};
+    QTest::newRow("50p") << "50/1" << Media::Timecode(23, 59, 59, 40, p50)
+                         << QStringList{"23:59:59:40:50/1", "23:59:59:40:50/1", "00:00:01:40:50/1",
+                                        "00:00:02:14:50/1"};
+}
+
+// Markers of a sequence whose first entry runs over midnight land in the
+// entries that hold them, the one on the cut in the entry after it.
+void tst_AafImportDialog::sequenceOverMidnightPlacesItsMarkers()
+{
+    QFETCH(QString, editRate);
+    QFETCH(Media::Timecode, start);
+    QFETCH(QStringList, times);
+    AafCamera camera;
+    camera.editRate = editRate;
+    camera.start = start;
+    m_fixture.server.setHandler(aafServer(m_nextId, m_failEntries, camera));
+    AafImportDialog dialog;
+    Private *d = startImport(dialog, writeAaf());
+    QTRY_VERIFY_WITH_TIMEOUT(d->ui.ok_button->isEnabled(), 20000);
+    QTest::mouseClick(d->ui.ok_button, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(d->ui.ok_button->text(), QStringLiteral("Done"), 20000);
+    m_fixture.server.setHandler(aafServer(m_nextId, m_failEntries));
+
+    QCOMPARE(m_fixture.server.requests("POST", "/sequence_entries").size(), 2);
+    QMap<QString, QVariantMap> placed;
+    for (const HttpStandInRequest &request : requestsUnder(m_fixture.server, "POST", "/sequence_markers")) {
+        const QVariantMap marker = requestJson(request).toMap();
+        placed.insert(marker.value("comment").toString(), marker);
+    }
+    QCOMPARE(placed.keys(), (QStringList{"a", "b", "cut", "end"}));
+    QStringList placedTimes;
+    for (const QVariantMap &marker : qAsConst(placed))
+        placedTimes << marker.value("time_in_sequence_entry").toString();
+    QCOMPARE(placedTimes, times);
+    const auto entryOf = [&placed](const char *comment) { return placed.value(comment).value("sequence_entry_id"); };
+    QCOMPARE(entryOf("a"), entryOf("b"));
+    QCOMPARE(entryOf("cut"), entryOf("end"));
+    QVERIFY(entryOf("a") != entryOf("cut"));
+    QCOMPARE(d->written.failures, 0);
+}
+
 void tst_AafImportDialog::treeIsLinkedOffTheWindowThread()
 {
     AafImportDialog dialog;
