@@ -402,18 +402,26 @@ void AafImportDialog::AafImportDialogPrivate::ImportRun::run(const std::function
                 QList<Kelm::ClipData> pieces;
                 if (isR3DClip(segment.clip)) {
                     const QList<Kelm::ClipData> captureClips = client->getCaptureClips(record.capture().captureID());
+                    // Frames counted from the segment's in point the shorter way
+                    // round midnight: a recording over it has files whose labels
+                    // after midnight count below the segment's in.
+                    const auto fromIn = [&in](const Media::Timecode &time) {
+                        return time.frameRate() == in.frameRate() ? Media::Timecode::compare(in, time)
+                                                                  : time.frames() - in.frames();
+                    };
                     if (captureClips.size() > 1) {
                         for (const Kelm::ClipData &clip : captureClips) {
                             const Media::Timecode clipIn = clip.timecodeStart();
                             const Media::Timecode clipOut = clip.timecodeEnd();
                             qDebug() << "checking clip:" << clipIn.toString() << clipOut.toString();
-                            const qint64 from = std::max(clipIn.frames(), in.frames());
-                            const qint64 to = std::min(clipOut.frames(), out.frames());
+                            // The file's end label is its last frame, the segment's out the frame after.
+                            const qint64 from = std::max<qint64>(0, fromIn(clipIn));
+                            const qint64 to = std::min<qint64>(segment.length, fromIn(clipOut) + 1);
                             if (from >= to)
                                 continue;
                             Kelm::ClipData piece = clip;
-                            piece.metadata().setTimecodeIn(Media::Timecode::fromFrames(from, in.frameRate()));
-                            piece.metadata().setTimecodeOut(Media::Timecode::fromFrames(to, in.frameRate()));
+                            piece.metadata().setTimecodeIn(plusFrames(in, from));
+                            piece.metadata().setTimecodeOut(plusFrames(in, to));
                             qDebug() << "intersection: " << from << to;
                             if (!segment.name.isEmpty())
                                 piece.metadata().setClipName(segment.name);
