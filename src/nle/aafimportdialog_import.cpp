@@ -7,7 +7,6 @@
 #include "data/sequenceentrydata.h"
 #include "data/userdata.h"
 #include "database/databaseutil.h"
-#include "media/timecodeperiod.h"
 #include "nle/progressupdater.h"
 
 #include <QCheckBox>
@@ -441,9 +440,10 @@ void AafImportDialog::AafImportDialogPrivate::ImportRun::run(const std::function
                 for (const Kelm::ClipData &piece : qAsConst(pieces)) {
                     const Media::Timecode pieceIn = piece.metadata().timecodeIn();
                     const Media::Timecode pieceOut = piece.metadata().timecodeOut();
-                    // Counted on from the in point: a piece recorded over
-                    // midnight has an out label whose day count is below its in's.
-                    const qint64 duration = Media::TimecodePeriod::framesBetween(pieceIn, pieceOut);
+                    // Counted from the in point the shorter way round midnight: a
+                    // piece recorded over it has an out label whose day count is
+                    // below its in's.
+                    const qint64 duration = Media::Timecode::compare(pieceIn, pieceOut);
                     Kelm::SequenceEntryData entry(piece.clipID(), pieceIn, pieceOut, piece.metadata().clipName(),
                                                   QString(), QStringLiteral("aaf import"));
                     entry.setSequence(sequence.sequenceID(), segmentIndex);
