@@ -1130,15 +1130,22 @@ void Logger::LoggerPrivate::sizeSideDocks()
     // beside it (the row's picture, not the view's icon size, which it does
     // not set).
     const int picture = ItemPainting::ThumbnailWidth + ItemPainting::StatusColumnWidth + 16;
-    const int name = assets ? picture + assets->fontMetrics().averageCharWidth() * 6 : 0;
-    // The names, of the entries and of the assets, read as a word or two where
-    // the window has room for them (they give way first where it has not).
+    // Room for a name's first word (its start names the asset).
+    const int name = assets ? picture + assets->fontMetrics().averageCharWidth() * 9 : 0;
+    // The times with their room to spare (a smaller screen may have taken
+    // it), and the names, of the entries and of the assets, as a word or two
+    // where the window has room for them (they give way first where it has not).
+    const int time = loggingPanel ? loggingPanel->timecodeColumnWidth() : 0;
+    const int timeAtLeast = loggingPanel ? loggingPanel->timecodeColumnWidth(true) : 0;
     const struct
     {
         QHeaderView *header;
         int column;
         int width;
-    } names[] = { { entries, Logging::LoggingModel::NameColumn, table ? table->fontMetrics().averageCharWidth() * 14 + 16 : 0 },
+    } names[] = { { entries, Logging::LoggingModel::InColumn, time },
+                  { entries, Logging::LoggingModel::OutColumn, time },
+                  { entries, Logging::LoggingModel::MarkColumn, time },
+                  { entries, Logging::LoggingModel::NameColumn, table ? table->fontMetrics().averageCharWidth() * 14 + 16 : 0 },
                   { files, MediaMetaDataModel::NameColumn, name } };
     for (const auto &column : names) {
         if (column.header && !column.header->isSectionHidden(column.column)
@@ -1153,9 +1160,9 @@ void Logger::LoggerPrivate::sizeSideDocks()
     const QScreen *screen = q->screen();
     const bool settled = !q->isFullScreen() || !screen || q->size() == screen->geometry().size();
     if (over > 0 && settled) {
-        // The times keep a few pixels beside the timecode; thumbnails get
-        // smaller; sizes lose their room to spare.
-        const int time = table ? table->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:00")) + 12 : 0;
+        // The times keep a few pixels beside the timecode before an asset's
+        // name loses its first word; thumbnails get smaller; sizes lose
+        // their room to spare.
         const int size = assets ? assets->fontMetrics().horizontalAdvance(QStringLiteral("999.99 MB")) + 16 : 0;
         const int nameAtLeast = assets ? picture + assets->fontMetrics().averageCharWidth() * 3 : 0;
         auto *view = mediaBrowser->assetBrowser()->findChild<AssetView *>();
@@ -1170,10 +1177,10 @@ void Logger::LoggerPrivate::sizeSideDocks()
                       { entries, Logging::LoggingModel::CommentColumn, 110 },
                       { files, MediaMetaDataModel::ResolutionColumn, resolution },
                       { files, MediaMetaDataModel::CapturedColumn, captured },
+                      { entries, Logging::LoggingModel::MarkColumn, timeAtLeast },
+                      { entries, Logging::LoggingModel::OutColumn, timeAtLeast },
+                      { entries, Logging::LoggingModel::InColumn, timeAtLeast },
                       { files, MediaMetaDataModel::NameColumn, name },
-                      { entries, Logging::LoggingModel::MarkColumn, time },
-                      { entries, Logging::LoggingModel::OutColumn, time },
-                      { entries, Logging::LoggingModel::InColumn, time },
                       { entries, Logging::LoggingModel::ThumbColumn, 52 },
                       { files, MediaMetaDataModel::SizeColumn, size },
                       // Last, the comments down to their title (they wrap

@@ -3,7 +3,7 @@
 // at a first start, with a layout left on a screen of another size, and with a
 // logging dock the user made narrower. Every panel reads whole: the media
 // browser's tabs without scroll arrows, its filter bar and the first columns
-// of its asset table, the logging table up to its Comment column with headers
+// of its asset table (each asset's name with its first word), the logging table up to its Comment column with headers
 // that are not cut (also once a longer list shows its scroll bar), and the
 // picture's buttons. Each window is kept as a
 // picture for people to look at.
@@ -168,6 +168,46 @@ QStringList namesWithoutLetters(QTableView *table)
     return cut;
 }
 
+//! The item delegate's own reckoning of a cell, opened for the test.
+class OpenDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::initStyleOption;
+};
+
+//! The asset names the table cuts inside their first word, as its delegate
+//! elides them into the room beside the thumbnail: a name's first word is
+//! what names it ("Harbour", not "Harb…view").
+QStringList namesWithoutTheirFirstWord(QTableView *table)
+{
+    QStringList cut;
+    auto *delegate = qobject_cast<QStyledItemDelegate *>(table->itemDelegate());
+    if (!delegate)
+        return { QStringLiteral("asset table: no item delegate") };
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        const QModelIndex cell = table->model()->index(row, MediaMetaDataModel::NameColumn);
+        QStyleOptionViewItem option;
+        option.initFrom(table);
+        option.widget = table;
+        option.font = table->font();
+        option.rect = table->visualRect(cell);
+        option.textElideMode = table->textElideMode();
+        option.decorationSize = table->iconSize();
+        static_cast<OpenDelegate *>(delegate)->initStyleOption(&option, cell);
+        const QStyle *style = table->style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+        const int width = style->subElementRect(QStyle::SE_ItemViewItemText, &option, table).width() - 2 * margin;
+        const QString shown = QFontMetrics(option.font).elidedText(option.text, option.textElideMode, width);
+        const QString word = option.text.section(QLatin1Char(' '), 0, 0);
+        if (!shown.startsWith(word))
+            cut.append(QStringLiteral("asset table: \"%1\" in a %2 px column reads \"%3\"")
+                           .arg(option.text)
+                           .arg(option.rect.width())
+                           .arg(shown));
+    }
+    return cut;
+}
+
 //! A column that must show \a sample whole on one line.
 QString narrowerThan(const QAbstractItemView *view, QHeaderView *header, int column, const QString &sample)
 {
@@ -320,6 +360,7 @@ class TestWindowSizes : public QObject
                 if (table->model()->rowCount() == 0)
                     found.append(QStringLiteral("asset table: no rows"));
                 found += namesWithoutLetters(table);
+                found += namesWithoutTheirFirstWord(table);
             }
         }
         // The logging table up to its comment, every title whole.
