@@ -122,6 +122,7 @@ const Settings::Key dockGroup(geometryGroup, Settings::Key("dock-state"));
 const Settings::Key layoutKey(dockGroup, Settings::Key("/layout"));
 const Settings::Key lockedKey(dockGroup, Settings::Key("/locked"));
 const Settings::Key previewRectKey(geometryGroup, Settings::Key("preview-rect"));
+const Settings::Key windowWidthKey(geometryGroup, Settings::Key("window-width"));
 const Settings::Key loggingModeKey("current_logging-mode");
 const Settings::Key logsEnabledKey("logs/enabled");
 // How long closing the window waits for the last entries to be stored.
@@ -338,6 +339,8 @@ public:
     void fitSideDocks();
     //! The picture's width when the window was last closed (0: not known).
     int leftPictureWidth = 0;
+    //! The width of the window the layout was left in; 0 where not known.
+    int leftWindowWidth = 0;
     //! Set on a start without a stored layout until the window has its screen's size.
     bool sizeDocksOnResize = false;
     //! The layout the user left, restored again once the window has its size:
@@ -504,6 +507,7 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
         central->setMaximumSize(width, height);
         leftPictureWidth = width;
     }
+    leftWindowWidth = qBound(0, Settings::instance()->value(windowWidthKey, 0).toInt(), QWIDGETSIZE_MAX);
     q->setCentralWidget(central);
     q->setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
     q->setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
@@ -1076,9 +1080,10 @@ void Logger::LoggerPrivate::onResetLayout()
     onLockDockableWindows();
     q->setLoggingMode(loggingMode);
     updateMarksDock();
-    // The logging table's columns are part of the layout.
+    // The tables' columns are part of the layout.
     if (loggingPanel)
         loggingPanel->resetHeaderState();
+    mediaBrowser->assetBrowser()->resetHeaderState();
     sizeSideDocks();
 }
 
@@ -1232,15 +1237,21 @@ void Logger::LoggerPrivate::fitSideDocks()
     // The docks keep the widths the user left them at. A window narrower
     // than the one the layout was left in (a layout of a larger screen)
     // squeezes them and the picture alike: the picture narrower than it was
-    // left, or at its least. Then the docks take the widths a first start
-    // gives them.
+    // left, or at its least, or, where the picture was left at its least
+    // already, the docks narrower than their panels. Then the docks take the
+    // widths a first start gives them. A panel the user left cut in a window
+    // of this size stays as it was left.
     const QWidget *picture = q->centralWidget();
     if (!picture)
         return;
     const int slack = 8;
     // Down to its buttons' width where the sizing put it there (a small
     // screen): a layout left at this size keeps it.
-    if (picture->width() + slack >= pictureLeastWidth(true) && picture->width() + slack >= leftPictureWidth)
+    const bool squeezed = picture->width() + slack < pictureLeastWidth(true) || picture->width() + slack < leftPictureWidth;
+    const bool narrower = leftWindowWidth > 0 && q->width() + slack < leftWindowWidth;
+    const bool cut = (!mediaBrowserDock->isHidden() && browserReadableWidth() > mediaBrowserDock->width())
+                     || (!loggingDock->isHidden() && loggingReadableWidth() > loggingDock->width());
+    if (!squeezed && !(narrower && cut))
         return;
     sizeSideDocks();
 }
@@ -2118,6 +2129,7 @@ void Logger::closeEvent(QCloseEvent *event)
         const QSize size = centralWidget()->size();
         settings->setValue(previewRectKey, QStringLiteral("%1,%2").arg(size.width()).arg(size.height()),
                            Settings::DatabaseStore);
+        settings->setValue(windowWidthKey, width(), Settings::DatabaseStore);
     }
     // Written by the settings' own thread: a database that does not answer must
     // not hold the window; what it has not taken by the end of the run is kept

@@ -29,6 +29,8 @@
 #include "logging/loggingmodel.h"
 #include "support/xvfbdisplay.h"
 
+#include <functional>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDockWidget>
@@ -267,8 +269,9 @@ class TestWindowSizes : public QObject
         delete window;
         QTRY_VERIFY(!m_store->value(QString(), layoutKey).toByteArray().isEmpty());
     }
-    //! What a screen of \a size left: its layout, and a window that was full screen.
-    void leaveLayoutAt(const QSize &size)
+    //! What a screen of \a size left: its layout, and a window that was full
+    //! screen; \a change is what the user did to the layout there.
+    void leaveLayoutAt(const QSize &size, const std::function<void(Logger *)> &change = {})
     {
         m_store->clear(QString());
         Logger *window = startWindow();
@@ -285,6 +288,10 @@ class TestWindowSizes : public QObject
                 return cut.isEmpty();
             },
             5000);
+        if (settled && change) {
+            change(window);
+            QCoreApplication::processEvents();
+        }
         quit(window);
         QVERIFY2(settled, qPrintable(QStringLiteral("at %1x%2: %3")
                                          .arg(size.width())
@@ -292,6 +299,29 @@ class TestWindowSizes : public QObject
                                          .arg(cut.join(QStringLiteral("; ")))));
         m_store->remove(QString(), QStringLiteral("geometry/logger//window"));
         m_store->setValue(QString(), QStringLiteral("geometry/logger//full-screen"), true);
+    }
+
+    //! The asset table's header, and the widths of its first columns.
+    static QHeaderView *assetHeader(Logger *window)
+    {
+        auto *table = window->findChild<QTableView *>(QStringLiteral("tableView"));
+        return table ? table->horizontalHeader() : nullptr;
+    }
+    static QList<int> assetColumns(Logger *window)
+    {
+        QList<int> widths;
+        if (QHeaderView *header = assetHeader(window)) {
+            for (int column = 0; column <= MediaMetaDataModel::CapturedColumn; ++column)
+                widths.append(header->sectionSize(column));
+        }
+        return widths;
+    }
+    static QString widthsText(const QList<int> &widths)
+    {
+        QStringList text;
+        for (int width : widths)
+            text.append(QString::number(width));
+        return text.join(QLatin1Char(' '));
     }
 
     //! What of the window does not read whole.
@@ -447,6 +477,81 @@ private slots:
                                    .arg(left.width())
                                    .arg(left.height()));
         quit(window);
+    }
+
+    //! A layout the user made on another screen: the side panels and their
+    //! columns wider, the picture at its least. On this screen every panel
+    //! reads; left on a smaller one, the asset table keeps the user's columns.
+    void wideLayoutLeftOnAnotherScreen_data() { layoutLeftOnAnotherScreen_data(); }
+    void wideLayoutLeftOnAnotherScreen()
+    {
+        QFETCH(QSize, left);
+        QList<int> widths;
+        leaveLayoutAt(left, [&](Logger *window) {
+            QDockWidget *browser = dock(window, "Media Browser");
+            QDockWidget *logging = dock(window, "Logging");
+            QHeaderView *files = assetHeader(window);
+            auto *table = window->findChild<QTableView *>(QStringLiteral("loggingTableView"));
+            QVERIFY(browser && logging && files && table);
+            // The room the picture gives, half to each panel, into its columns.
+            const int room = window->centralWidget()->width() - window->centralWidget()->minimumSizeHint().width();
+            const int browserWidth = browser->width();
+            const int loggingWidth = logging->width();
+            window->resizeDocks({ browser, logging }, { browserWidth + room / 2, loggingWidth + room / 2 },
+                                Qt::Horizontal);
+            QTRY_VERIFY(browser->width() > browserWidth && logging->width() > loggingWidth);
+            files->resizeSection(MediaMetaDataModel::NameColumn,
+                                 files->sectionSize(MediaMetaDataModel::NameColumn) + browser->width() - browserWidth);
+            table->horizontalHeader()->resizeSection(
+                Logging::LoggingModel::CommentColumn,
+                table->horizontalHeader()->sectionSize(Logging::LoggingModel::CommentColumn) + logging->width()
+                    - loggingWidth);
+            QStringList cut;
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             cut = unreadable(window);
+                             return cut.isEmpty();
+                         },
+                         5000),
+                     qPrintable(cut.join(QStringLiteral("; "))));
+            widths = assetColumns(window);
+        });
+        if (QTest::currentTestFailed())
+            return;
+        Logger *window = startWindow();
+        QTRY_COMPARE(window->size(), m_screen);
+        expectReadable(window, QStringLiteral("window-%1-wide-left-at-%2x%3.png")
+                                   .arg(QString::fromLatin1(screenOfRun()))
+                                   .arg(left.width())
+                                   .arg(left.height()));
+        // Changed only where it does not fit.
+        if (left.width() < m_screen.width())
+            QCOMPARE(widthsText(assetColumns(window)), widthsText(widths));
+        quit(window);
+    }
+
+    //! Reset layout gives the tables their first start's columns back.
+    void resetLayoutGivesTheFirstColumns()
+    {
+        Logger *window = startWindow();
+        QTRY_COMPARE(window->size(), m_screen);
+        QStringList cut;
+        const auto readable = [&] {
+            cut = unreadable(window);
+            return cut.isEmpty();
+        };
+        QVERIFY2(QTest::qWaitFor(readable, 5000), qPrintable(cut.join(QStringLiteral("; "))));
+        const QList<int> first = assetColumns(window);
+        QHeaderView *files = assetHeader(window);
+        files->resizeSection(MediaMetaDataModel::NameColumn, files->sectionSize(MediaMetaDataModel::NameColumn) + 150);
+        files->resizeSection(MediaMetaDataModel::SizeColumn, files->sectionSize(MediaMetaDataModel::SizeColumn) + 60);
+        window->resetLayout();
+        const bool reset = QTest::qWaitFor([&] { return readable() && assetColumns(window) == first; }, 5000);
+        StartupTest::keepPicture(window, QStringLiteral("window-%1-reset.png").arg(QString::fromLatin1(screenOfRun())));
+        const QString widths = widthsText(assetColumns(window));
+        quit(window);
+        QVERIFY2(reset, qPrintable(QStringLiteral("asset columns %1, at the first start %2; %3")
+                                       .arg(widths, widthsText(first), cut.join(QStringLiteral("; ")))));
     }
 
     //! A logging dock the user narrowed comes back as narrow, start after start.
