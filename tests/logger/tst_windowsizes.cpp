@@ -301,6 +301,26 @@ class TestWindowSizes : public QObject
         m_store->setValue(QString(), QStringLiteral("geometry/logger//full-screen"), true);
     }
 
+    //! A start on this screen with the layout left on a screen of \a left:
+    //! it reads whole; the asset table's first columns as it starts.
+    QList<int> startOnLayoutLeftAt(const QSize &left, const char *kind)
+    {
+        Logger *window = startWindow();
+        QList<int> columns;
+        if (QTest::qWaitFor([&] { return window->size() == m_screen; }, 5000)) {
+            expectReadable(window, QStringLiteral("window-%1-%2-at-%3x%4.png")
+                                       .arg(QString::fromLatin1(screenOfRun()), QLatin1String(kind))
+                                       .arg(left.width())
+                                       .arg(left.height()));
+            columns = assetColumns(window);
+        } else {
+            QTest::qFail(qPrintable(QStringLiteral("the window is %1x%2").arg(window->width()).arg(window->height())),
+                         __FILE__, __LINE__);
+        }
+        quit(window);
+        return columns;
+    }
+
     //! The asset table's header, and the widths of its first columns.
     static QHeaderView *assetHeader(Logger *window)
     {
@@ -468,15 +488,8 @@ private slots:
     {
         QFETCH(QSize, left);
         leaveLayoutAt(left);
-        if (QTest::currentTestFailed())
-            return;
-        Logger *window = startWindow();
-        QTRY_COMPARE(window->size(), m_screen);
-        expectReadable(window, QStringLiteral("window-%1-left-at-%2x%3.png")
-                                   .arg(QString::fromLatin1(screenOfRun()))
-                                   .arg(left.width())
-                                   .arg(left.height()));
-        quit(window);
+        if (!QTest::currentTestFailed())
+            startOnLayoutLeftAt(left, "left");
     }
 
     //! A layout the user made on another screen: the side panels and their
@@ -518,16 +531,10 @@ private slots:
         });
         if (QTest::currentTestFailed())
             return;
-        Logger *window = startWindow();
-        QTRY_COMPARE(window->size(), m_screen);
-        expectReadable(window, QStringLiteral("window-%1-wide-left-at-%2x%3.png")
-                                   .arg(QString::fromLatin1(screenOfRun()))
-                                   .arg(left.width())
-                                   .arg(left.height()));
+        const QList<int> started = startOnLayoutLeftAt(left, "wide-left");
         // Changed only where it does not fit.
-        if (left.width() < m_screen.width())
-            QCOMPARE(widthsText(assetColumns(window)), widthsText(widths));
-        quit(window);
+        if (left.width() < m_screen.width() && !QTest::currentTestFailed())
+            QCOMPARE(widthsText(started), widthsText(widths));
     }
 
     //! Reset layout gives the tables their first start's columns back.
