@@ -337,6 +337,9 @@ public:
     //! Sizes the side docks as a first start does when a restored layout does
     //! not fit the window (left on a larger screen); a layout that fits stays.
     void fitSideDocks();
+    //! After a switch of the logging mode: the room the browser leaves or
+    //! takes goes to or comes from the logging table's narrowed columns.
+    void fitLoggingMode();
     //! The picture's width when the window was last closed (0: not known).
     int leftPictureWidth = 0;
     //! The width of the window the layout was left in; 0 where not known.
@@ -1270,12 +1273,57 @@ void Logger::LoggerPrivate::onToggleAspectRatio()
     Settings::instance()->setValue(aspectRatioKey, QVariant::fromValue(next));
 }
 
+void Logger::LoggerPrivate::fitLoggingMode()
+{
+    auto *table = loggingDock->findChild<QTableView *>(QStringLiteral("loggingTableView"));
+    const QWidget *picture = q->centralWidget();
+    if (!table || !picture || !loggingPanel || loggingDock->isHidden())
+        return;
+    if (loggingMode == 0) {
+        // Beside the browser again: where the live layout no longer fits, the
+        // panels are sized as at a first start.
+        if ((!mediaBrowserDock->isHidden() && browserReadableWidth() > mediaBrowserDock->width())
+            || loggingReadableWidth() > loggingDock->width())
+            sizeSideDocks();
+        return;
+    }
+    // Live logging has no browser: the comments and the times a small
+    // screen narrowed get the room back, from the picture down to its least.
+    QHeaderView *header = table->horizontalHeader();
+    const int time = loggingPanel->timecodeColumnWidth();
+    const struct
+    {
+        int column;
+        int width;
+    } wanted[] = { { Logging::LoggingModel::CommentColumn, loggingPanel->commentColumnWidth() },
+                   { Logging::LoggingModel::InColumn, time },
+                   { Logging::LoggingModel::OutColumn, time },
+                   { Logging::LoggingModel::MarkColumn, time } };
+    const int spare = picture->width() - pictureLeastWidth();
+    int grown = 0;
+    for (const auto &column : wanted) {
+        if (header->isSectionHidden(column.column))
+            continue;
+        const int now = header->sectionSize(column.column);
+        const int by = qMin(column.width - now, spare - grown);
+        if (by <= 0)
+            continue;
+        header->resizeSection(column.column, now + by);
+        grown += header->sectionSize(column.column) - now;
+    }
+    if (grown > 0)
+        q->resizeDocks({ loggingDock }, { loggingDock->width() + grown }, Qt::Horizontal);
+}
+
 void Logger::LoggerPrivate::onSwitchToLiveLogging()
 {
     const bool was = loggingMode == 1;
     q->setLoggingMode(1);
     if (was)
         return;
+    // Once the docks have taken their places: the window lays them out at
+    // the turn after the logging dock got its width back.
+    QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, [this] { fitLoggingMode(); }); });
     // The file's target goes with the media browser: entries typed now wait
     // for a capture chosen in the capture view.
     q->chooseLiveCaptures({});
@@ -1287,6 +1335,7 @@ void Logger::LoggerPrivate::onSwitchToFileLogging()
     q->setLoggingMode(0);
     if (was)
         return;
+    QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, [this] { fitLoggingMode(); }); });
     // The captures' target goes with the capture view: entries typed now wait
     // for an entry chosen in the media browser.
     q->chooseLoggingTarget(Kelm::ClipPtr(), Kelm::SequencePtr());

@@ -69,6 +69,10 @@ protected:
     }
 };
 
+// Wide enough that a sentence of comment reads as a line or two, not a
+// column of single words.
+constexpr int commentWidth = 260;
+
 QPointer<QWidget> parentWidget;
 Panel *theInstance = nullptr;
 Panel::CaptureStartSource captureStartSource;
@@ -292,9 +296,7 @@ void Panel::PanelPrivate::resizeColumn(int column)
         table->setColumnWidth(column, 45);
         break;
     case 8:
-        // Wide enough that a sentence of comment reads as a line or two, not a
-        // column of single words.
-        table->setColumnWidth(column, 260);
+        table->setColumnWidth(column, commentWidth);
         break;
     default:
         table->setColumnWidth(column, 100);
@@ -859,6 +861,11 @@ void Panel::restoreHeaderState()
 int Panel::timecodeColumnWidth(bool least) const
 {
     return least ? d->leastTimecodeWidth() : d->timecodeWidth();
+}
+
+int Panel::commentColumnWidth() const
+{
+    return commentWidth;
 }
 
 void Panel::resetHeaderState()

@@ -32,6 +32,7 @@
 #include <functional>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QHeaderView>
@@ -168,6 +169,16 @@ QStringList namesWithoutLetters(QTableView *table)
                     .arg(qMax(0, bottom - top + 1)));
     }
     return cut;
+}
+
+//! One of the window's actions, as its shortcut triggers it.
+QAction *windowAction(QWidget *window, const char *key)
+{
+    for (QAction *action : window->actions()) {
+        if (action->objectName() == QLatin1String(key))
+            return action;
+    }
+    return nullptr;
 }
 
 //! The item delegate's own reckoning of a cell, opened for the test.
@@ -604,7 +615,9 @@ private slots:
         window = startWindow();
         QTRY_COMPARE(window->size(), m_screen);
         QTest::qWait(500);
-        window->setLoggingMode(1);
+        QAction *live = windowAction(window, "logger/switch_to_live_logging");
+        QVERIFY(live);
+        live->trigger();
         auto *view = window->findChild<CaptureView *>();
         QVERIFY(view);
         QTRY_VERIFY(view->isVisible());
@@ -639,8 +652,26 @@ private slots:
                 return cut.isEmpty();
             },
             5000);
+        // Its comments read as a sentence on a line or two, not a word a line.
+        QHeaderView *header = table->horizontalHeader();
+        const int sentence = table->fontMetrics().averageCharWidth() * 20 + 20;
+        const bool readable = QTest::qWaitFor(
+            [&] {
+                cut = cutSections(table, header, Logging::LoggingModel::CommentColumn, QStringLiteral("logging table"));
+                return cut.isEmpty() && header->sectionSize(Logging::LoggingModel::CommentColumn) >= sentence;
+            },
+            5000);
         StartupTest::keepPicture(window, QStringLiteral("window-%1-live.png").arg(QString::fromLatin1(screenOfRun())));
         QVERIFY2(whole, qPrintable(cut.join(QStringLiteral("; "))));
+        QVERIFY2(readable, qPrintable(QStringLiteral("the comments are %1 px wide, a sentence needs %2; %3")
+                                          .arg(header->sectionSize(Logging::LoggingModel::CommentColumn))
+                                          .arg(sentence)
+                                          .arg(cut.join(QStringLiteral("; ")))));
+        // Back to file logging (Alt+B): the browser beside it reads again.
+        QAction *files = windowAction(window, "logger/switch_to_file_logging");
+        QVERIFY(files);
+        files->trigger();
+        expectReadable(window, QStringLiteral("window-%1-live-then-files.png").arg(QString::fromLatin1(screenOfRun())));
         quit(window);
     }
 };
