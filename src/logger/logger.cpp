@@ -1129,7 +1129,7 @@ void Logger::LoggerPrivate::sizeSideDocks()
     // which wrap and elide, give way first, down to a few words.
     const int separator = q->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, q);
     // A few pixels to spare: the docks' frames round.
-    int room = q->width() - pictureLeastWidth() - 2 * separator - 8;
+    int room = q->width() - pictureLeastWidth() - 2 * separator - 2;
     auto *table = loggingDock->findChild<QTableView *>(QStringLiteral("loggingTableView"));
     QHeaderView *entries = table ? table->horizontalHeader() : nullptr;
     auto *assets = mediaBrowser->assetBrowser()->findChild<QTableView *>(QStringLiteral("tableView"));
@@ -1207,7 +1207,7 @@ void Logger::LoggerPrivate::sizeSideDocks()
         // Still more than the room beside a fifth of the window: the picture
         // gives way to its buttons' width before any panel is cut.
         if ((mediaBrowserDock->isHidden() ? 0 : browserReadableWidth()) + loggingReadableWidth() > room)
-            room = q->width() - pictureLeastWidth(true) - 2 * separator - 8;
+            room = q->width() - pictureLeastWidth(true) - 2 * separator - 2;
         logging = loggingReadableWidth();
         browser = mediaBrowserDock->isHidden() ? 0 : browserReadableWidth();
     }
