@@ -255,13 +255,19 @@ class TestWindowSizes : public QObject
     Logger *startWindow()
     {
         Logger::resetFirstShowForTest();
+        const QString mode = QStringLiteral("mediabrowser/mode");
+        m_store->remove(QString(), mode);
         auto *window = new Logger;
         Startup::dressWindow(window);
-        if (auto *browser = window->findChild<AssetBrowser *>())
-            browser->setStore(new ListedAssets);
         window->show();
         if (!TestSupport::exposed(window))
             return window;
+        // The browser shows the media space it last showed once its lookup
+        // (off this thread) is done, with a store of its own: the two clips
+        // come after that, as a search's results would.
+        QTest::qWaitFor([&] { return m_store->value(QString(), mode).isValid(); }, 10000);
+        if (auto *browser = window->findChild<AssetBrowser *>())
+            browser->setStore(new ListedAssets);
         QCoreApplication::processEvents();
         if (window->isFullScreen() && window->size() != m_screen)
             window->setGeometry(QRect(QPoint(0, 0), m_screen));
