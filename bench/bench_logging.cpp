@@ -522,8 +522,9 @@ int main(int argc, char **argv)
         stallFigure(item);
     endWhileAway();
     memoryPerEntry();
-    memoryPerEntry(0, true);
     memoryPerEntry(6);
+    // Last: what it leaves behind would be counted by the cases after it.
+    memoryPerEntry(0, true);
     enterToStored();
     return 0;
 }

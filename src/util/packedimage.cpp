@@ -60,6 +60,8 @@ PackedImage::PackedImage(const QImage &image)
     m_key = nextKey.fetch_add(1);
     if (packable(image.format())) {
         m_png = imageToPng(image);
+        // The encoder's buffer grows by doubling: keep only the bytes.
+        m_png.squeeze();
         if (!m_png.isEmpty()) {
             m_size = image.size();
             m_format = image.format();
