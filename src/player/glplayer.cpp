@@ -124,6 +124,8 @@ public:
     bool useShader = false;
     bool initialised = false;
     GLint textureFilter = GL_LINEAR;
+    //! The filter the texture was last given (0: none yet).
+    GLint filterSet = 0;
     GLuint texture = 0;
     bool hasTexture = false;
     float textureRight = 1.0f;
@@ -257,8 +259,6 @@ bool GLPlayer::GLPlayerPrivate::upload(const Media::Picture &picture, const QSiz
     const QSize allocated =
         powerOfTwo ? QSize(powerOfTwoAtLeast(size.width()), powerOfTwoAtLeast(size.height())) : size;
     gl->glBindTexture(GL_TEXTURE_2D, texture);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, textureFilter);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, textureFilter);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     // Lines of any width, odd ones included, are packed tight.
@@ -575,6 +575,7 @@ void GLPlayer::initializeGL()
     glGenTextures(1, &d->texture);
     d->storage = QSize();
     d->sampled = QSize();
+    d->filterSet = 0;
     d->uploadNeeded = true;
     d->initialised = true;
 }
@@ -681,6 +682,17 @@ void GLPlayer::paintGL()
     gl->glEnable(GL_TEXTURE_2D);
     if (!picture.isNull() && d->hasTexture) {
         glBindTexture(GL_TEXTURE_2D, d->texture);
+        // A texture sampled at the display's size lands texel on pixel: the
+        // linear filter then gives each pixel its own texel, as the nearest
+        // does, at more cost per pixel in a software renderer (a quarter of
+        // its drawing of 1080p50 into a half-size view). A picture drawn
+        // larger than it was sampled keeps the linear one.
+        const GLint filter = d->sampled == display ? GL_NEAREST : d->textureFilter;
+        if (filter != d->filterSet) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            d->filterSet = filter;
+        }
         gl->glBegin(GL_QUADS);
         gl->glTexCoord2f(0.0f, 0.0f);
         gl->glVertex2f(left, top);
