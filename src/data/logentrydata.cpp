@@ -54,9 +54,17 @@ const QString &LogEntryData::pendingThumbnailName()
 
 LogEntryData::LogEntryData(const QImage &thumbnailImage, const QString &name, const Media::Timecode &in,
                            const Media::Timecode &out, const QString &comment, int rating)
-    : m_thumbnailImage(thumbnailImage), m_inTime(in), m_outTime(out), m_comment(comment), m_rating(rating),
+    : m_thumbnail(thumbnailImage), m_inTime(in), m_outTime(out), m_comment(comment), m_rating(rating),
       m_name(name)
 {
+}
+
+void LogEntryData::setThumbnailImage(const QImage &image)
+{
+    if (m_thumbnail.image() == image)
+        return;
+    m_thumbnail = Util::PackedImage(image);
+    markModified(ThumbnailField);
 }
 
 LogEntryData::LogEntryData(const Media::Timecode &in, const Media::Timecode &out, const QString &name,
