@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -577,6 +578,52 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rig.clock->now() > then + 1000, 10000);
         QCOMPARE(rig.sink.shownLumas(), QList<int>{7});
         QCOMPARE(player.currentFrame(), 7);
+    }
+
+    void jumpsWhileStoppedAreTakenUpAtOnce()
+    {
+        // A logger scrubbing a stopped player: each jump is taken up when it
+        // comes. The clock's sleeps last until the test ends, so a stopped
+        // player that waited in one (rather than in a wait a command ends)
+        // would show nothing until then.
+        class EndlessSleepClock : public PacingClock
+        {
+        public:
+            void sleep(int) override
+            {
+                std::unique_lock<std::mutex> locker(m_lock);
+                m_ended.wait(locker, [this] { return m_over; });
+            }
+            void end()
+            {
+                std::lock_guard<std::mutex> locker(m_lock);
+                m_over = true;
+                m_ended.notify_all();
+            }
+
+        private:
+            std::mutex m_lock;
+            std::condition_variable m_ended;
+            bool m_over = false;
+        };
+        auto *clock = new EndlessSleepClock;
+        FakePlayer player(new NumberedInput(60), Media::FrameRate(25, 1, false));
+        EventTarget target;
+        RecordingSink sink;
+        MediaPlayerThread thread(nullptr, &target, &sink);
+        thread.setClock(clock);
+        thread.setControlInterface(&player);
+        const auto over = qScopeGuard([&] {
+            clock->end();
+            thread.setControlInterface(nullptr);
+            thread.shutdown();
+        });
+        QList<int> wanted;
+        for (int frame : {7, 41, 3, 58, 12}) {
+            wanted << frame;
+            thread.addCommand({Command::JumpTo, frame});
+            QTRY_COMPARE_WITH_TIMEOUT(sink.shownLumas(), wanted, 5000);
+        }
     }
 
     void playingBackwardsStopsAtTheFirstFrame()
