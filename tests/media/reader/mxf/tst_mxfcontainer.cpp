@@ -73,6 +73,10 @@ const QList<Fixtures::Output> &outputs()
                                                     "12", "-bf", "2", "-f", "mxf_opatom"}))},
             {"atom-mpeg2-intra.mxf", Fixtures::video(sd({"-c:v", "mpeg2video", "-pix_fmt", "yuv422p", "-b:v", "30M",
                                                           "-g", "1", "-f", "mxf_opatom"}))},
+            // Long-GOP AVC as cameras and encoders write it: High with
+            // B-pictures, frame wrapped.
+            {"h264.mxf", Fixtures::video({"-vf", "scale=640:360", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "12",
+                                          "-bf", "2", "-f", "mxf"})},
         };
         return made;
     }();
@@ -224,6 +228,8 @@ void TestMxfContainer::initTestCase()
                                                        "12", "-bf", "2", "-f", "mxf_opatom"}))},
         {"atom-mpeg2-intra-second.mxf", Fixtures::video(sd({"-c:v", "mpeg2video", "-pix_fmt", "yuv422p", "-b:v",
                                                              "30M", "-g", "1", "-f", "mxf_opatom"}))},
+        {"h264-second.mxf", Fixtures::video({"-vf", "scale=160:96", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-g",
+                                                 "12", "-bf", "3", "-f", "mxf"})},
         // More sample sets than one read of the sound stream takes.
         {"atom-audio-second.mxf", Fixtures::audio({"-c:a", "pcm_s24le", "-f", "mxf_opatom"})},
     };
@@ -252,6 +258,7 @@ void TestMxfContainer::opensLikeFfprobe_data()
     QTest::newRow("OP-Atom long-GOP MPEG-2") << "atom-mpeg2.mxf" << "mpeg2 generic 422 long-gop pal sd" << "" << "atom";
     QTest::newRow("OP-Atom I-frame MPEG-2") << "atom-mpeg2-intra.mxf" << "mpeg2 generic 422 long-gop pal sd" << ""
                                             << "atom";
+    QTest::newRow("OP1a long-GOP AVC High") << "h264.mxf" << "avc long high" << "" << "op1a";
 }
 
 void TestMxfContainer::opensLikeFfprobe()
@@ -414,6 +421,7 @@ void TestMxfContainer::decodesLikeFfmpeg_data()
     QTest::newRow("OP1a long-GOP MPEG-2") << "mpeg2-second.mxf" << 720 << 576 << 0;
     QTest::newRow("OP-Atom long-GOP MPEG-2") << "atom-mpeg2-second.mxf" << 720 << 576 << 0;
     QTest::newRow("OP-Atom I-frame MPEG-2") << "atom-mpeg2-intra.mxf" << 720 << 576 << 0;
+    QTest::newRow("OP1a long-GOP AVC High, B-pictures") << "h264-second.mxf" << 160 << 96 << 0;
 }
 
 void TestMxfContainer::decodesLikeFfmpeg()
