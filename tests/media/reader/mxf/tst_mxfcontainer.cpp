@@ -202,6 +202,7 @@ private slots:
     void seekDecodesOnlyTheFramesGroup();
     void seekCopiesOutOnlyTheFrameSought_data();
     void seekCopiesOutOnlyTheFrameSought();
+    void seekLeavesOutLongGopAvcPicturesNothingRefersTo();
     void seekReadsNoPacketPastThePicture();
     void containerChoiceServesEveryMxfType();
     void missingFileGivesNoContainer();
@@ -551,6 +552,27 @@ void TestMxfContainer::seekCopiesOutOnlyTheFrameSought()
                                 .arg(decoder->picturesWritten() - before)));
     }
     QVERIFY2(longest >= 6, "no seek decoded pictures on its way to the frame");
+}
+
+void TestMxfContainer::seekLeavesOutLongGopAvcPicturesNothingRefersTo()
+{
+    // AVC pictures that no other refers to and that are shown before the
+    // frame sought are not decoded on the way to it (mpv drops them on its
+    // exact seeks too): about a third of what a seek into groups with
+    // B-pictures decodes. The index's temporal offsets tell which come
+    // before the frame. Every frame stays ffmpeg's, sought backwards frame by
+    // frame and across groups.
+    const QString path = m_dir.filePath("h264-second.mxf");
+    const QList<QByteArray> theirs = ReaderLuma::ffmpegLuma(path, 160, 96);
+    QVERIFY(theirs.size() >= 24);
+    std::unique_ptr<Media::Reader> reader = ReaderLuma::open(path, Util::FileType::mxf());
+    QVERIFY(reader);
+    QList<int> targets;
+    for (int frame = int(theirs.size()) - 1; frame >= 0; --frame)
+        targets << frame;
+    targets << 11 << 23 << 5 << 22 << 10;
+    const QString failure = ReaderLuma::seeksLeavingOutUnreferencedPictures(*reader, theirs, targets);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 void TestMxfContainer::containerChoiceServesEveryMxfType()
