@@ -202,7 +202,8 @@ private slots:
     void seekDecodesOnlyTheFramesGroup();
     void seekCopiesOutOnlyTheFrameSought_data();
     void seekCopiesOutOnlyTheFrameSought();
-    void seekLeavesOutLongGopAvcPicturesNothingRefersTo();
+    void seekLeavesOutPicturesNothingRefersTo_data();
+    void seekLeavesOutPicturesNothingRefersTo();
     void seekReadsNoPacketPastThePicture();
     void containerChoiceServesEveryMxfType();
     void missingFileGivesNoContainer();
@@ -554,16 +555,29 @@ void TestMxfContainer::seekCopiesOutOnlyTheFrameSought()
     QVERIFY2(longest >= 6, "no seek decoded pictures on its way to the frame");
 }
 
-void TestMxfContainer::seekLeavesOutLongGopAvcPicturesNothingRefersTo()
+void TestMxfContainer::seekLeavesOutPicturesNothingRefersTo_data()
 {
-    // AVC pictures that no other refers to and that are shown before the
-    // frame sought are not decoded on the way to it (mpv drops them on its
-    // exact seeks too): about a third of what a seek into groups with
-    // B-pictures decodes. The index's temporal offsets tell which come
-    // before the frame. Every frame stays ffmpeg's, sought backwards frame by
-    // frame and across groups.
-    const QString path = m_dir.filePath("h264-second.mxf");
-    const QList<QByteArray> theirs = ReaderLuma::ffmpegLuma(path, 160, 96);
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("OP1a long-GOP AVC High, B-pictures") << "h264-second.mxf" << 160 << 96;
+    QTest::newRow("OP1a long-GOP MPEG-2") << "mpeg2-second.mxf" << 720 << 576;
+    QTest::newRow("OP-Atom long-GOP MPEG-2") << "atom-mpeg2-second.mxf" << 720 << 576;
+}
+
+void TestMxfContainer::seekLeavesOutPicturesNothingRefersTo()
+{
+    // Pictures that no other refers to (AVC's unreferenced pictures, MPEG-2's
+    // B pictures) and that are shown before the frame sought are not decoded
+    // on the way to it (mpv drops them on its exact seeks too): a third to a
+    // half of what a seek into groups with B-pictures decodes. The index's
+    // temporal offsets tell which come before the frame. Every frame stays
+    // ffmpeg's, sought backwards frame by frame and across groups.
+    QFETCH(QString, name);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    const QString path = m_dir.filePath(name);
+    const QList<QByteArray> theirs = ReaderLuma::ffmpegLuma(path, width, height);
     QVERIFY(theirs.size() >= 24);
     std::unique_ptr<Media::Reader> reader = ReaderLuma::open(path, Util::FileType::mxf());
     QVERIFY(reader);
