@@ -358,6 +358,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     qInstallMessageHandler(quiet);
+    // libavcodec's complaints about the encoder's own SEI in MXF would drown the table.
+    av_log_set_level(AV_LOG_FATAL);
     Media::registerMxfContainers();
     Media::registerMpeg2Container();
     Media::registerMovContainer();
