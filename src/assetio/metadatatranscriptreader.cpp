@@ -20,10 +20,10 @@ ImportAsset MetadataTranscriptReader::scan(QIODevice *device, bool)
         auto place = [&](const Media::Timecode &time) {
             if (time.isNull() || !rate.isValid())
                 return time;
-            Media::Timecode onRate = time.convertedTo(rate, false);
-            if (start.frames() != 0)
-                onRate += start;
-            return onRate;
+            // Added also to a start of 00:00:00:00: the sum is counted in
+            // frames, which moves a label drop-frame counting skips (the first
+            // of most minutes) onto one that exists.
+            return time.convertedTo(rate, false) + start;
         };
         entry.setInTime(place(entry.inTime()));
         entry.setMarkTime(place(entry.markTime()));

@@ -333,8 +333,10 @@ SequenceEntry Sequence::findTimeInSequence(const Media::Timecode &time, Media::T
     const Media::Timecode end = d->endLocked();
     if (time < start || (end.isValid() && time > end))
         return {};
-    const qint64 at = time.frames();
-    qint64 position = start.frames();
+    // Counted from the start, so that a sequence over midnight finds the
+    // labels after it.
+    const qint64 at = Media::TimecodePeriod::framesBetween(start, time);
+    qint64 position = 0;
     for (int i = 0; i < d->entries.size(); ++i) {
         const SequenceEntry &e = d->entries.at(i);
         const qint64 length = SequenceImpl::lengthOf(e);

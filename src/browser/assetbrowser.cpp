@@ -522,6 +522,18 @@ void AssetBrowser::dropEvent(QDropEvent *event)
 }
 
 AssetView *AssetBrowser::view() const { return d->ui.mediaView; }
+
+void AssetBrowser::resetHeaderState()
+{
+    // An empty state is the default one: the view's next restore lays it out.
+    d->pendingHeaderState.clear();
+    if (hasHeader(d->ui.mediaView->viewMode())) {
+        d->ui.mediaView->restoreHeaderState(QByteArray());
+        d->saveHeaderState(true);
+    } else {
+        Settings::instance()->setValue(headerStateKey, QByteArray());
+    }
+}
 AssetResults *AssetBrowser::pageBar() const { return d->ui.paged_results_settings; }
 QWidget *AssetBrowser::pagedFrame() const { return d->ui.paged_frame; }
 QString AssetBrowser::statusText() const { return d->ui.search_results->text(); }

@@ -43,6 +43,9 @@ public:
     static void setLocalStoreFactory(LocalStoreFactory factory);
 
     AssetView *view() const;
+    //! Puts the asset table's columns back to their default widths and keeps
+    //! that, also for a view that shows no header now.
+    void resetHeaderState();
     AssetResults *pageBar() const;
     QWidget *pagedFrame() const;
     QString statusText() const;

@@ -193,8 +193,10 @@ QVariant Model::ModelPrivate::value(int property, int role) const
         if (!rateAsFields)
             return essence.frameRate().toDisplayString();
         const QPair<bool, qint32> given = essence.encoding().dominance();
+        // Dominance 1 and 2 are the progressive ones; an encoding that names
+        // none counts as progressive.
         const int dominance = given.first ? given.second : 1;
-        return essence.frameRate().toScanString(!(dominance == 1 || dominance == 2));
+        return essence.frameRate().toScanString(dominance == 1 || dominance == 2);
     }
     case VideoTrack:
         return clip && clip->hasVideo() ? QVariant(QStringLiteral("V1")) : QVariant();

@@ -815,12 +815,14 @@ int AssetView::leastColumnWidth(int column) const
     // The text's margins on both sides, the grid line the cell leaves, and the
     // few pixels the laid-out text takes beyond its rounded advance (a cell a
     // pixel or two short of it is elided).
-    const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 1
-                        + table->fontMetrics().averageCharWidth() / 2;
+    const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 1 + 3;
     const QFontMetrics metrics = table->fontMetrics();
     switch (column) {
     case MediaMetaDataModel::SizeColumn:
-        return 80;
+        // As wide as the sizes rows bring, before they come: a column that
+        // widens with them pushes the capture times out of a panel sized
+        // beside it.
+        return qMax(80, metrics.horizontalAdvance(QStringLiteral("999.99 MB")) + margins);
     case MediaMetaDataModel::ResolutionColumn:
         return qMax(60, metrics.horizontalAdvance(QStringLiteral("3840 x 2160")) + margins);
     case MediaMetaDataModel::CapturedColumn: {

@@ -122,6 +122,7 @@ const Settings::Key dockGroup(geometryGroup, Settings::Key("dock-state"));
 const Settings::Key layoutKey(dockGroup, Settings::Key("/layout"));
 const Settings::Key lockedKey(dockGroup, Settings::Key("/locked"));
 const Settings::Key previewRectKey(geometryGroup, Settings::Key("preview-rect"));
+const Settings::Key windowWidthKey(geometryGroup, Settings::Key("window-width"));
 const Settings::Key loggingModeKey("current_logging-mode");
 const Settings::Key logsEnabledKey("logs/enabled");
 // How long closing the window waits for the last entries to be stored.
@@ -336,8 +337,13 @@ public:
     //! Sizes the side docks as a first start does when a restored layout does
     //! not fit the window (left on a larger screen); a layout that fits stays.
     void fitSideDocks();
+    //! After a switch of the logging mode: the room the browser leaves or
+    //! takes goes to or comes from the logging table's narrowed columns.
+    void fitLoggingMode();
     //! The picture's width when the window was last closed (0: not known).
     int leftPictureWidth = 0;
+    //! The width of the window the layout was left in; 0 where not known.
+    int leftWindowWidth = 0;
     //! Set on a start without a stored layout until the window has its screen's size.
     bool sizeDocksOnResize = false;
     //! The layout the user left, restored again once the window has its size:
@@ -504,6 +510,7 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
         central->setMaximumSize(width, height);
         leftPictureWidth = width;
     }
+    leftWindowWidth = qBound(0, Settings::instance()->value(windowWidthKey, 0).toInt(), QWIDGETSIZE_MAX);
     q->setCentralWidget(central);
     q->setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
     q->setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
@@ -1076,9 +1083,10 @@ void Logger::LoggerPrivate::onResetLayout()
     onLockDockableWindows();
     q->setLoggingMode(loggingMode);
     updateMarksDock();
-    // The logging table's columns are part of the layout.
+    // The tables' columns are part of the layout.
     if (loggingPanel)
         loggingPanel->resetHeaderState();
+    mediaBrowser->assetBrowser()->resetHeaderState();
     sizeSideDocks();
 }
 
@@ -1121,7 +1129,7 @@ void Logger::LoggerPrivate::sizeSideDocks()
     // which wrap and elide, give way first, down to a few words.
     const int separator = q->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, q);
     // A few pixels to spare: the docks' frames round.
-    int room = q->width() - pictureLeastWidth() - 2 * separator - 8;
+    int room = q->width() - pictureLeastWidth() - 2 * separator - 2;
     auto *table = loggingDock->findChild<QTableView *>(QStringLiteral("loggingTableView"));
     QHeaderView *entries = table ? table->horizontalHeader() : nullptr;
     auto *assets = mediaBrowser->assetBrowser()->findChild<QTableView *>(QStringLiteral("tableView"));
@@ -1130,15 +1138,22 @@ void Logger::LoggerPrivate::sizeSideDocks()
     // beside it (the row's picture, not the view's icon size, which it does
     // not set).
     const int picture = ItemPainting::ThumbnailWidth + ItemPainting::StatusColumnWidth + 16;
-    const int name = assets ? picture + assets->fontMetrics().averageCharWidth() * 6 : 0;
-    // The names, of the entries and of the assets, read as a word or two where
-    // the window has room for them (they give way first where it has not).
+    // Room for a name's first word (its start names the asset).
+    const int name = assets ? picture + assets->fontMetrics().averageCharWidth() * 9 : 0;
+    // The times with their room to spare (a smaller screen may have taken
+    // it), and the names, of the entries and of the assets, as a word or two
+    // where the window has room for them (they give way first where it has not).
+    const int time = loggingPanel ? loggingPanel->timecodeColumnWidth() : 0;
+    const int timeAtLeast = loggingPanel ? loggingPanel->timecodeColumnWidth(true) : 0;
     const struct
     {
         QHeaderView *header;
         int column;
         int width;
-    } names[] = { { entries, Logging::LoggingModel::NameColumn, table ? table->fontMetrics().averageCharWidth() * 14 + 16 : 0 },
+    } names[] = { { entries, Logging::LoggingModel::InColumn, time },
+                  { entries, Logging::LoggingModel::OutColumn, time },
+                  { entries, Logging::LoggingModel::MarkColumn, time },
+                  { entries, Logging::LoggingModel::NameColumn, table ? table->fontMetrics().averageCharWidth() * 14 + 16 : 0 },
                   { files, MediaMetaDataModel::NameColumn, name } };
     for (const auto &column : names) {
         if (column.header && !column.header->isSectionHidden(column.column)
@@ -1153,9 +1168,9 @@ void Logger::LoggerPrivate::sizeSideDocks()
     const QScreen *screen = q->screen();
     const bool settled = !q->isFullScreen() || !screen || q->size() == screen->geometry().size();
     if (over > 0 && settled) {
-        // The times keep a few pixels beside the timecode; thumbnails get
-        // smaller; sizes lose their room to spare.
-        const int time = table ? table->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:00")) + 12 : 0;
+        // The times keep a few pixels beside the timecode before an asset's
+        // name loses its first word; thumbnails get smaller; sizes lose
+        // their room to spare.
         const int size = assets ? assets->fontMetrics().horizontalAdvance(QStringLiteral("999.99 MB")) + 16 : 0;
         const int nameAtLeast = assets ? picture + assets->fontMetrics().averageCharWidth() * 3 : 0;
         auto *view = mediaBrowser->assetBrowser()->findChild<AssetView *>();
@@ -1170,10 +1185,10 @@ void Logger::LoggerPrivate::sizeSideDocks()
                       { entries, Logging::LoggingModel::CommentColumn, 110 },
                       { files, MediaMetaDataModel::ResolutionColumn, resolution },
                       { files, MediaMetaDataModel::CapturedColumn, captured },
+                      { entries, Logging::LoggingModel::MarkColumn, timeAtLeast },
+                      { entries, Logging::LoggingModel::OutColumn, timeAtLeast },
+                      { entries, Logging::LoggingModel::InColumn, timeAtLeast },
                       { files, MediaMetaDataModel::NameColumn, name },
-                      { entries, Logging::LoggingModel::MarkColumn, time },
-                      { entries, Logging::LoggingModel::OutColumn, time },
-                      { entries, Logging::LoggingModel::InColumn, time },
                       { entries, Logging::LoggingModel::ThumbColumn, 52 },
                       { files, MediaMetaDataModel::SizeColumn, size },
                       // Last, the comments down to their title (they wrap
@@ -1192,7 +1207,7 @@ void Logger::LoggerPrivate::sizeSideDocks()
         // Still more than the room beside a fifth of the window: the picture
         // gives way to its buttons' width before any panel is cut.
         if ((mediaBrowserDock->isHidden() ? 0 : browserReadableWidth()) + loggingReadableWidth() > room)
-            room = q->width() - pictureLeastWidth(true) - 2 * separator - 8;
+            room = q->width() - pictureLeastWidth(true) - 2 * separator - 2;
         logging = loggingReadableWidth();
         browser = mediaBrowserDock->isHidden() ? 0 : browserReadableWidth();
     }
@@ -1225,15 +1240,21 @@ void Logger::LoggerPrivate::fitSideDocks()
     // The docks keep the widths the user left them at. A window narrower
     // than the one the layout was left in (a layout of a larger screen)
     // squeezes them and the picture alike: the picture narrower than it was
-    // left, or at its least. Then the docks take the widths a first start
-    // gives them.
+    // left, or at its least, or, where the picture was left at its least
+    // already, the docks narrower than their panels. Then the docks take the
+    // widths a first start gives them. A panel the user left cut in a window
+    // of this size stays as it was left.
     const QWidget *picture = q->centralWidget();
     if (!picture)
         return;
     const int slack = 8;
     // Down to its buttons' width where the sizing put it there (a small
     // screen): a layout left at this size keeps it.
-    if (picture->width() + slack >= pictureLeastWidth(true) && picture->width() + slack >= leftPictureWidth)
+    const bool squeezed = picture->width() + slack < pictureLeastWidth(true) || picture->width() + slack < leftPictureWidth;
+    const bool narrower = leftWindowWidth > 0 && q->width() + slack < leftWindowWidth;
+    const bool cut = (!mediaBrowserDock->isHidden() && browserReadableWidth() > mediaBrowserDock->width())
+                     || (!loggingDock->isHidden() && loggingReadableWidth() > loggingDock->width());
+    if (!squeezed && !(narrower && cut))
         return;
     sizeSideDocks();
 }
@@ -1252,12 +1273,57 @@ void Logger::LoggerPrivate::onToggleAspectRatio()
     Settings::instance()->setValue(aspectRatioKey, QVariant::fromValue(next));
 }
 
+void Logger::LoggerPrivate::fitLoggingMode()
+{
+    auto *table = loggingDock->findChild<QTableView *>(QStringLiteral("loggingTableView"));
+    const QWidget *picture = q->centralWidget();
+    if (!table || !picture || !loggingPanel || loggingDock->isHidden())
+        return;
+    if (loggingMode == 0) {
+        // Beside the browser again: where the live layout no longer fits, the
+        // panels are sized as at a first start.
+        if ((!mediaBrowserDock->isHidden() && browserReadableWidth() > mediaBrowserDock->width())
+            || loggingReadableWidth() > loggingDock->width())
+            sizeSideDocks();
+        return;
+    }
+    // Live logging has no browser: the comments and the times a small
+    // screen narrowed get the room back, from the picture down to its least.
+    QHeaderView *header = table->horizontalHeader();
+    const int time = loggingPanel->timecodeColumnWidth();
+    const struct
+    {
+        int column;
+        int width;
+    } wanted[] = { { Logging::LoggingModel::CommentColumn, loggingPanel->commentColumnWidth() },
+                   { Logging::LoggingModel::InColumn, time },
+                   { Logging::LoggingModel::OutColumn, time },
+                   { Logging::LoggingModel::MarkColumn, time } };
+    const int spare = picture->width() - pictureLeastWidth();
+    int grown = 0;
+    for (const auto &column : wanted) {
+        if (header->isSectionHidden(column.column))
+            continue;
+        const int now = header->sectionSize(column.column);
+        const int by = qMin(column.width - now, spare - grown);
+        if (by <= 0)
+            continue;
+        header->resizeSection(column.column, now + by);
+        grown += header->sectionSize(column.column) - now;
+    }
+    if (grown > 0)
+        q->resizeDocks({ loggingDock }, { loggingDock->width() + grown }, Qt::Horizontal);
+}
+
 void Logger::LoggerPrivate::onSwitchToLiveLogging()
 {
     const bool was = loggingMode == 1;
     q->setLoggingMode(1);
     if (was)
         return;
+    // Once the docks have taken their places: the window lays them out at
+    // the turn after the logging dock got its width back.
+    QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, [this] { fitLoggingMode(); }); });
     // The file's target goes with the media browser: entries typed now wait
     // for a capture chosen in the capture view.
     q->chooseLiveCaptures({});
@@ -1269,6 +1335,7 @@ void Logger::LoggerPrivate::onSwitchToFileLogging()
     q->setLoggingMode(0);
     if (was)
         return;
+    QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, [this] { fitLoggingMode(); }); });
     // The captures' target goes with the capture view: entries typed now wait
     // for an entry chosen in the media browser.
     q->chooseLoggingTarget(Kelm::ClipPtr(), Kelm::SequencePtr());
@@ -2111,6 +2178,7 @@ void Logger::closeEvent(QCloseEvent *event)
         const QSize size = centralWidget()->size();
         settings->setValue(previewRectKey, QStringLiteral("%1,%2").arg(size.width()).arg(size.height()),
                            Settings::DatabaseStore);
+        settings->setValue(windowWidthKey, width(), Settings::DatabaseStore);
     }
     // Written by the settings' own thread: a database that does not answer must
     // not hold the window; what it has not taken by the end of the run is kept

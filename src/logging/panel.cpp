@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -40,6 +41,37 @@ const Settings::Key headerStateKey("logging/header-state");
 const Settings::Key highlightRowsKey("logging/highlight-rows");
 const Settings::Key confirmKey("logging/confirm-in-out-change");
 const Settings::Key aspectRatioKey("playback/display-aspect-ratio");
+
+//! The table's header, which sizes a column to its title with room for the
+//! sort arrow only where the arrow shows: Qt's own keeps that room beside
+//! every title, some 30 px a column that a small screen's panels lack.
+class TitleHeader : public QHeaderView
+{
+public:
+    explicit TitleHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        setSectionsClickable(true);
+        setHighlightSections(true);
+        // A column sized to its title grows and shrinks as the arrow moves.
+        connect(this, &QHeaderView::sortIndicatorChanged, this, [this] { resizeSections(); });
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        if (isSortIndicatorShown() && sortIndicatorSection() != logicalIndex) {
+            QStyleOptionHeader option;
+            initStyleOption(&option);
+            size.rwidth() -= size.height() + style()->pixelMetric(QStyle::PM_HeaderMargin, &option, this);
+        }
+        return size;
+    }
+};
+
+// Wide enough that a sentence of comment reads as a line or two, not a
+// column of single words.
+constexpr int commentWidth = 260;
 
 QPointer<QWidget> parentWidget;
 Panel *theInstance = nullptr;
@@ -67,6 +99,7 @@ Panel::PanelPrivate::PanelPrivate(Panel *panel, QWidget *widget) : QObject(panel
     layout->setContentsMargins(0, 0, 0, 0);
     table = new QTableView(container);
     table->setObjectName(QStringLiteral("loggingTableView"));
+    table->setHorizontalHeader(new TitleHeader(table));
     layout->addWidget(table);
     loadStateLine = new QLabel(container);
     loadStateLine->setObjectName(QStringLiteral("loadState"));
@@ -227,6 +260,22 @@ int Panel::PanelPrivate::timecodeWidth() const
     return table->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:00")) + 22;
 }
 
+int Panel::PanelPrivate::leastTimecodeWidth() const
+{
+    // The timecode whole, beside the cell's margins and grid line.
+    return table->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:00")) + 12;
+}
+
+int Panel::PanelPrivate::keptTimecodeWidth(int column) const
+{
+    // A width the window chose between the least and the full one stays: set
+    // back to the full width at every other column's resize, the times would
+    // push the comments out of a panel sized for them.
+    if (table->horizontalHeader()->isSectionHidden(column))
+        return timecodeWidth();
+    return qBound(leastTimecodeWidth(), table->columnWidth(column), timecodeWidth());
+}
+
 void Panel::PanelPrivate::resizeColumn(int column)
 {
     if (table->horizontalHeader()->visualIndex(column) < 0)
@@ -247,9 +296,7 @@ void Panel::PanelPrivate::resizeColumn(int column)
         table->setColumnWidth(column, 45);
         break;
     case 8:
-        // Wide enough that a sentence of comment reads as a line or two, not a
-        // column of single words.
-        table->setColumnWidth(column, 260);
+        table->setColumnWidth(column, commentWidth);
         break;
     default:
         table->setColumnWidth(column, 100);
@@ -312,9 +359,10 @@ void Panel::PanelPrivate::onSectionResized(int section, int oldSize, int newSize
             table->setRowHeight(row, height);
     }
     adjustRowHeights();
-    resizeColumn(LoggingModel::InColumn);
-    if (table->horizontalHeader()->visualIndex(LoggingModel::OutColumn) >= 0)
-        table->setColumnWidth(LoggingModel::OutColumn, timecodeWidth());
+    for (int column : { LoggingModel::InColumn, LoggingModel::OutColumn }) {
+        if (table->horizontalHeader()->visualIndex(column) >= 0)
+            table->setColumnWidth(column, keptTimecodeWidth(column));
+    }
     saveHeaderState();
 }
 
@@ -808,6 +856,16 @@ void Panel::restoreHeaderState()
     d->applyHiddenColumns();
     d->configuring = false;
     d->configureTable();
+}
+
+int Panel::timecodeColumnWidth(bool least) const
+{
+    return least ? d->leastTimecodeWidth() : d->timecodeWidth();
+}
+
+int Panel::commentColumnWidth() const
+{
+    return commentWidth;
 }
 
 void Panel::resetHeaderState()

@@ -44,6 +44,12 @@ public:
     void restoreHeaderState();
     //! Puts the table's columns back to their default layout and keeps that.
     void resetHeaderState();
+    //! The width of the In and Out columns: a timecode with room to spare,
+    //! or, with \a least, the least the table keeps them at (a window on a
+    //! small screen takes the rest for its other panels).
+    int timecodeColumnWidth(bool least = false) const;
+    //! The width the default layout gives the comments.
+    int commentColumnWidth() const;
     //! Imports records made elsewhere as undoable additions (one step for the
     //! lot): options low byte "replace existing" (records with the times of an
     //! entry update it), high byte "absolute times" (else offsets from the

@@ -26,6 +26,9 @@ public:
     void resizeColumn(int column);
     void resizeColumns();
     int timecodeWidth() const;
+    int leastTimecodeWidth() const;
+    //! Column \a column's width, brought back within the time columns' range.
+    int keptTimecodeWidth(int column) const;
     int thumbnailHeight() const;
     void adjustRowHeight(int viewRow, const QString &comment);
     void adjustRowHeights();

@@ -83,12 +83,16 @@ void addInterchangeField(const QString &name, QList<Kelm::InterchangeField> &fie
 void sequenceMarkersFromRecords(const QList<Kelm::SequenceMarkerData> &records, const Media::Timecode &start,
                                 QList<Kelm::InterchangeMarker> &markers, QList<NLE::FCP::FCPMarkerData> &fcpMarkers)
 {
-    const qint64 startFrames = start.isValid() ? start.frames() : 0;
     for (const Kelm::SequenceMarkerData &record : records) {
         const Media::Timecode time = record.inTime();
         if (!time.isValid())
             continue;
-        if (!appendInterchangeMarker(time.frames() - startFrames, record.color(), record.comment(), markers))
+        // The shorter way round midnight, as for log entries: a sequence over
+        // it has markers after it whose day counts are below its start's.
+        const qint64 frame = start.isValid() && start.frameRate() == time.frameRate()
+                                 ? Media::Timecode::compare(start, time)
+                                 : time.frames() - (start.isValid() ? start.frames() : 0);
+        if (!appendInterchangeMarker(frame, record.color(), record.comment(), markers))
             continue;
         NLE::FCP::FCPMarkerData fcp;
         fcp.in = time;

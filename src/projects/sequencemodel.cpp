@@ -1,7 +1,9 @@
 #include "projects/sequencemodel.h"
+
 #include "projects/sequencemodel_p.h"
 
 #include "clients/json/kelmapi.h"
+#include "media/timecodeperiod.h"
 #include "projects/projectdroppayload.h"
 #include "util/jsonclient.h"
 #include "util/offguithread.h"
@@ -321,9 +323,11 @@ QVariant SequenceModel::data(const QModelIndex &index, int role) const
     case DurationColumn: {
         const Media::Timecode in = entry.inTimecode();
         const Media::Timecode out = entry.outTimecode();
-        if (!in.isValid() || !out.isValid() || out.frames() < in.frames())
+        if (!in.isValid() || !out.isValid() || in.frameRate() != out.frameRate())
             return {};
-        return entryTimeText(Media::Timecode::fromFrames(out.frames() - in.frames() + 1, in.frameRate()));
+        // The frames the entry plays, over midnight too, as the sequence counts them.
+        return entryTimeText(
+            Media::Timecode::fromFrames(Media::TimecodePeriod::framesBetween(in, out) + 1, in.frameRate()));
     }
     default:
         return {};

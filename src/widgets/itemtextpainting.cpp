@@ -23,9 +23,14 @@ Qt::TextElideMode readableElideMode(const QFontMetrics &metrics, const QString &
     // A narrow cell gives middle elision room for the ellipsis and a letter
     // from each end, or for the ellipsis alone: the start, which names the
     // item, takes all the room instead.
+    // Likewise a name of several words whose first word, which names it
+    // best, the middle elision would cut.
     const QString middle = metrics.elidedText(text, Qt::ElideMiddle, width);
     const int kept = middle.indexOf(QChar(0x2026));
-    if (kept < 0 || kept >= qMin(readableStart, text.size()))
+    if (kept < 0)
+        return mode;
+    const int firstWord = text.indexOf(QLatin1Char(' '));
+    if (kept >= qMin(readableStart, text.size()) && (firstWord <= 0 || kept >= firstWord))
         return mode;
     return Qt::ElideRight;
 }

@@ -24,7 +24,8 @@ void paintText(QPainter *painter, const QStyleOptionViewItem &option, const QRec
 QSizeF layoutText(QTextLayout &layout, int width);
 //! The elide mode that shows \a text at \a width: \a mode, except that a
 //! middle elision keeping fewer than three of the text's first characters
-//! (only an ellipsis, in a narrow cell) gives way to eliding at the right.
+//! (only an ellipsis, in a narrow cell), or cutting the first of its words,
+//! gives way to eliding at the right.
 Qt::TextElideMode readableElideMode(const QFontMetrics &metrics, const QString &text, Qt::TextElideMode mode,
                                     int width);
 

@@ -46,6 +46,8 @@ private slots:
     void fileName();
     void valueMap();
     void transcriptOnClip();
+    void transcriptOnDropFrameClip_data();
+    void transcriptOnDropFrameClip();
     void aaf();
 };
 
@@ -129,6 +131,47 @@ void TestMetadataReaders::transcriptOnClip()
     QCOMPARE(result.logEntries.at(1).source(), int(Kelm::LogEntryData::Import));
     ImportAsset noClip;
     QVERIFY(scanText(mapping, "00:00:07 [Ann]\ntext\n", noClip).logEntries.isEmpty());
+}
+
+void TestMetadataReaders::transcriptOnDropFrameClip_data()
+{
+    QTest::addColumn<Timecode>("start");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<Timecode>("in");
+    QTest::addColumn<Timecode>("out");
+    const FrameRate df2997(30000, 1001, true), df5994(60000, 1001, true);
+    // A minute's first labels do not exist at drop-frame rates: a time on
+    // them is counted as the clip's start plus its frames, as on a clip that
+    // starts later, and never kept as a label no frame has.
+    QTest::newRow("29.97 from midnight") << Timecode(df2997) << QByteArray("1\n00:01:00,000 --> 00:01:00,100\nhi\n")
+                                         << Timecode(0, 0, 59, 28, df2997) << Timecode(0, 1, 0, 2, df2997);
+    QTest::newRow("59.94 from midnight") << Timecode(df5994) << QByteArray("1\n00:01:00,000 --> 00:01:00,050\nhi\n")
+                                         << Timecode(0, 0, 59, 56, df5994) << Timecode(0, 0, 59, 58, df5994);
+    QTest::newRow("59.94 from an hour") << Timecode(1, 0, 0, 0, df5994)
+                                        << QByteArray("1\n00:01:00,000 --> 00:01:00,050\nhi\n")
+                                        << Timecode(1, 0, 59, 56, df5994) << Timecode(1, 0, 59, 58, df5994);
+}
+
+void TestMetadataReaders::transcriptOnDropFrameClip()
+{
+    QFETCH(Timecode, start);
+    QFETCH(QByteArray, text);
+    QFETCH(Timecode, in);
+    QFETCH(Timecode, out);
+    ImportAsset base;
+    base.clip.setClipID(7);
+    Kelm::VideoEssenceData video;
+    video.setFrameRate(start.frameRate());
+    video.setTimecodeStart(start);
+    video.setTimecodeEnd(start + 100000);
+    base.clip.setVideo({video});
+    const ImportAsset result = scanText(mappingOf(AssetIO::ImportExportTranscript, {}), text, base);
+    QCOMPARE(result.logEntries.size(), 1);
+    const Kelm::LogEntryData entry = result.logEntries.first();
+    QVERIFY(entry.inTime().isValid());
+    QVERIFY(entry.outTime().isValid());
+    QCOMPARE(entry.inTime(), in);
+    QCOMPARE(entry.outTime(), out);
 }
 
 void TestMetadataReaders::aaf()

@@ -36,6 +36,17 @@ inline Kelm::ClipData clipOf(int id, const QString &name, const Util::FileType &
     return record;
 }
 
+//! The live clip of \a frames frames from \a start, at its rate: a camera
+//! clip, possibly recorded over midnight.
+inline Kelm::ClipPtr clipFrom(int id, const QString &name, const Media::Timecode &start, int frames)
+{
+    Kelm::ClipData record = clipOf(id, name, Util::FileType::mov(), start.frameRate());
+    record.video().first().setTimecodeStart(start);
+    record.video().first().setTimecodeEnd(start + (frames - 1));
+    record.clearModified();
+    return Kelm::Clip::fromData(record);
+}
+
 //! The time \a frames frames after 10:00:00:00 at 25 frames per second.
 inline Media::Timecode clipTime(int frames)
 {

@@ -37,6 +37,7 @@ struct Probed
     QList<int> channels;
     int sampleRate = 0;
     QString timecode;
+    bool dropFrame = false;
 };
 
 Probed probeWrapped(const QString &path)
@@ -66,6 +67,7 @@ Probed probeWrapped(const QString &path)
         if (probed.timecode.isEmpty() && !tag.isEmpty())
             probed.timecode = tag;
     }
+    probed.dropFrame = probed.timecode.contains(';');
     probed.timecode.replace(';', ':');
     return probed;
 }
@@ -132,9 +134,24 @@ void TestClipGeneration::initTestCase()
                                                             "48000", "-timecode", "10:00:00:00", "-f", "mxf" } },
                                               { "mpeg2.mxf", Fixtures::video({ "-vf", "scale=720:576", "-c:v", "mpeg2video",
                                                                                 "-pix_fmt", "yuv422p", "-b:v", "10M",
-                                                                                "-g", "3", "-bf", "1", "-f", "mxf" }) } },
+                                                                                "-g", "3", "-bf", "1", "-f", "mxf" }) },
+                                              // As cameras write them: 59.94 and 50 fps, labels near the
+                                              // hour and midnight.
+                                              { "h264-5994.mov", Fixtures::video({ "-c:v", "libx264", "-r", "60000/1001",
+                                                                                   "-timecode", "00:59:59;56" }) },
+                                              { "h264-50.mp4", Fixtures::video({ "-c:v", "libx264", "-r", "50",
+                                                                                 "-timecode", "23:59:59:45" }) },
+                                              { "xdcam-1080i5994.mxf",
+                                                Fixtures::video({ "-vf", "scale=1920:1080", "-r", "30000/1001", "-c:v",
+                                                                  "mpeg2video", "-pix_fmt", "yuv422p", "-b:v", "50M",
+                                                                  "-flags", "+ildct+ilme", "-top", "1", "-g", "12",
+                                                                  "-timecode", "00:59:59;28", "-f", "mxf" }) },
+                                              { "xdcam-720p5994.mxf",
+                                                Fixtures::video({ "-vf", "scale=1280:720", "-r", "60000/1001", "-c:v",
+                                                                  "mpeg2video", "-pix_fmt", "yuv422p", "-b:v", "50M",
+                                                                  "-g", "12", "-timecode", "00:09:59;56", "-f", "mxf" }) } },
                                             0.2);
-    QCOMPARE(made.size(), 8);
+    QCOMPARE(made.size(), 12);
 }
 
 void TestClipGeneration::localClipDescribesItsMedia_data()
@@ -189,6 +206,10 @@ void TestClipGeneration::wrappedClipDescribesItsMedia_data()
     QTest::newRow("QuickTime ProRes 29.97 drop-frame timecode") << "prores.mov" << int(Util::WrapperType::Mov);
     QTest::newRow("MXF OP1a DV with sound and timecode") << "dv.mxf" << int(Util::WrapperType::MxfOp1a);
     QTest::newRow("MXF OP1a long-GOP MPEG-2, no sound") << "mpeg2.mxf" << int(Util::WrapperType::MxfOp1a);
+    QTest::newRow("QuickTime H.264 59.94 drop-frame") << "h264-5994.mov" << int(Util::WrapperType::Mov);
+    QTest::newRow("MP4 H.264 50p over midnight") << "h264-50.mp4" << int(Util::WrapperType::Mov);
+    QTest::newRow("MXF XDCAM HD 1080i59.94") << "xdcam-1080i5994.mxf" << int(Util::WrapperType::MxfOp1a);
+    QTest::newRow("MXF XDCAM HD 720p59.94") << "xdcam-720p5994.mxf" << int(Util::WrapperType::MxfOp1a);
 }
 
 // A clip made from one wrapped file describes what ffprobe finds in it: frame
@@ -229,6 +250,10 @@ void TestClipGeneration::wrappedClipDescribesItsMedia()
         QCOMPARE(clip->startTimecode().frames(), qint64(0));
     else
         QCOMPARE(clip->startTimecode().toString(), theirs.timecode);
+    if (!theirs.timecode.isEmpty())
+        QCOMPARE(rate.isDropFrame(), theirs.dropFrame);
+    // The last frame's label, past midnight when the clip runs over it.
+    QCOMPARE(clip->endTimecode(), Media::Timecode::fromFrames(clip->startTimecode().frames() + theirs.frames - 1, rate));
     QTRY_COMPARE_WITH_TIMEOUT(int(clip->ref.loadAcquire()), 1, 5000);
 }
 

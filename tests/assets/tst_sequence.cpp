@@ -21,6 +21,8 @@ private slots:
     void initTestCase();
     void timelineLookups_data();
     void timelineLookups();
+    void lookupsOverMidnight_data();
+    void lookupsOverMidnight();
     void storedEntryTimesPlaceOnTheTimeline_data();
     void storedEntryTimesPlaceOnTheTimeline();
     void kindsKeepTheirOwnStartAndIds();
@@ -80,6 +82,45 @@ void TestSequence::timelineLookups()
     // And back: the clip time of the entry is where the lookup started.
     QCOMPARE(sequence->toSequenceTime(found, inEntry), seqTime(at));
     QVERIFY(sequence->toSequenceTime(found, clipTime(clipFrame + 100)).isNull());
+}
+
+// A camera clip recorded over midnight, 50p from 23:59:59:40 for 40 frames,
+// as the logger's sequence of it: every label of the clip finds its frame,
+// after midnight too.
+void TestSequence::lookupsOverMidnight_data()
+{
+    const Media::FrameRate p50(50, 1, false);
+    QTest::addColumn<Media::Timecode>("time");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("first frame") << Media::Timecode(23, 59, 59, 40, p50) << true;
+    QTest::newRow("last frame of the day") << Media::Timecode(23, 59, 59, 49, p50) << true;
+    QTest::newRow("midnight") << Media::Timecode(0, 0, 0, 0, p50) << true;
+    QTest::newRow("last frame") << Media::Timecode(0, 0, 0, 29, p50) << true;
+    QTest::newRow("one frame past the end") << Media::Timecode(0, 0, 0, 30, p50) << false;
+    QTest::newRow("one frame before the start") << Media::Timecode(23, 59, 59, 39, p50) << false;
+}
+
+void TestSequence::lookupsOverMidnight()
+{
+    QFETCH(Media::Timecode, time);
+    QFETCH(bool, found);
+    const Media::FrameRate p50(50, 1, false);
+    const Media::Timecode start(23, 59, 59, 40, p50);
+    const ClipPtr clip = clipFrom(3, "night", start, 40);
+    QVERIFY(clip && clip->isValid());
+    Sequence chain(Kelm::ClipPtrList{ clip }, Sequence::SEQUENCE_CAPTURE_CHAIN);
+    QCOMPARE(chain.startTimecode(), start);
+    QCOMPARE(chain.endTimecode(), Media::Timecode(0, 0, 0, 29, p50));
+
+    Media::Timecode inEntry;
+    const SequenceEntry entry = chain.findTimeInSequence(time, &inEntry);
+    QCOMPARE(entry.isValid(), found);
+    if (!found)
+        return;
+    // The sequence starts at the clip's first frame: a label of the
+    // sequence is the same label of the clip.
+    QCOMPARE(inEntry, time);
+    QCOMPARE(chain.toSequenceTime(entry, inEntry), time);
 }
 
 // Points kept against stored entries, as markers are: entry 101 plays clip

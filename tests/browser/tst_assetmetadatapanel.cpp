@@ -376,6 +376,44 @@ private slots:
         Settings::instance()->setValue(Settings::Key("meta-data/duration-as-timecode"), false);
     }
 
+    void rateAsFieldsTellsTheScan_data()
+    {
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<Media::FrameRate>("rate");
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<QString>("frames");
+        const Media::FrameRate ntsc(30000, 1001, true), ntsc60(60000, 1001, true), p50(50, 1, false);
+        QTest::newRow("XDCAM HD 1080i59.94") << 405 << ntsc << "i59.94" << "29.97 fps";
+        QTest::newRow("XDCAM HD 720p59.94") << 407 << ntsc60 << "p59.94" << "59.94 fps";
+        QTest::newRow("XDCAM HD 1080i50") << 405 << pal << "i50" << "25 fps";
+        QTest::newRow("XDCAM HD 1080p50") << 406 << p50 << "p50" << "50 fps";
+        // Without an encoding the picture counts as progressive.
+        QTest::newRow("no encoding") << 0 << pal << "p25" << "25 fps";
+    }
+
+    // The scan form names interlaced pictures by their field rate and
+    // progressive ones by their frame rate: a 1080i59.94 camera file is
+    // i59.94, a 720p59.94 one p59.94.
+    void rateAsFieldsTellsTheScan()
+    {
+        QFETCH(int, encoding);
+        QFETCH(Media::FrameRate, rate);
+        QFETCH(QString, fields);
+        QFETCH(QString, frames);
+        Kelm::ClipData record = clipWith(8, 0, 48000);
+        record.video()[0].setFrameRate(rate);
+        record.video()[0].setEncodingID(encoding);
+        record.clearModified();
+        Model model;
+        model.setAsset(AssetEntry(ClipPtr(new Clip(record, false))));
+        const QModelIndex index = model.index(Model::FrameRate, 1);
+        QVERIFY(model.setData(index, Qt::Unchecked, Qt::CheckStateRole));
+        QCOMPARE(index.data().toString(), frames);
+        QVERIFY(model.setData(index, Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(index.data().toString(), fields);
+        QVERIFY(model.setData(index, Qt::Unchecked, Qt::CheckStateRole));
+    }
+
     void panelShowsOnlyTablesWithRows()
     {
         AssetMetaData::Panel panel;

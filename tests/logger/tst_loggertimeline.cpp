@@ -19,6 +19,7 @@
 #include "data/markerdata.h"
 #include "data/capturedescription.h"
 #include "media/aspectratio.h"
+#include "player/controlinterface.h"
 #include "player/openalsystem.h"
 #include "player/player_testsupport.h"
 #include "player/previewinterface.h"
@@ -28,11 +29,14 @@
 #include "support/xvfbdisplay.h"
 #include "util/settings.h"
 #include "widgets/imagebutton.h"
+#include "widgets/shortcutactions.h"
 #include "widgets/kelmundostack.h"
 #include "widgets/wrappingtextedit.h"
 
 #include <QAction>
 #include <QGraphicsView>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMutex>
 #include <QScopeGuard>
@@ -262,6 +266,143 @@ private slots:
         QCOMPARE(Settings::instance()->value(ratioKey).value<Media::AspectRatio>(), Media::AspectRatio(3));
         Settings::instance()->remove(ratioKey);
         KelmUndoStack::instance()->clear();
+    }
+
+    void inAndOutAtCameraRates_data()
+    {
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<Media::Timecode>("start");
+        QTest::addColumn<Media::Timecode>("in");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<Media::Timecode>("out");
+        QTest::addColumn<QString>("shownOut");
+        QTest::addColumn<QString>("storedOut");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QStringList>("codec");
+        const QStringList h264{ "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p" };
+        // XDCAM HD 422 as cameras write it: long-GOP MPEG-2 in MXF.
+        const QStringList xdcam{ "-c:v", "mpeg2video", "-pix_fmt", "yuv422p", "-b:v", "50M", "-g", "12", "-f", "mxf" };
+        const QStringList xdcamFields = xdcam + QStringList{ "-flags", "+ildct+ilme", "-top", "1" };
+        const Media::FrameRate df5994(60000, 1001, true), nd5994(60000, 1001, false), df2997(30000, 1001, true),
+            p50(50, 1, false);
+        // The labels 00:01:00;00 to ;03 do not exist at 59.94 drop-frame.
+        QTest::newRow("59.94 drop-frame over a dropped minute")
+            << "60000/1001" << Media::Timecode(0, 0, 59, 30, df5994) << Media::Timecode(0, 0, 59, 58, df5994) << 3
+            << Media::Timecode(0, 1, 0, 5, df5994) << "00:01:00,02" << "00:01:00:05:60000/1001" << "mov" << "320x180"
+            << h264;
+        QTest::newRow("29.97 drop-frame over the tenth minute")
+            << "30000/1001" << Media::Timecode(0, 9, 59, 15, df2997) << Media::Timecode(0, 9, 59, 28, df2997) << 4
+            << Media::Timecode(0, 10, 0, 2, df2997) << "00:10:00;02" << "00:10:00:02:30000/1001" << "mov"
+            << "320x180" << h264;
+        QTest::newRow("50p over midnight") << "50" << Media::Timecode(23, 59, 59, 20, p50)
+                                           << Media::Timecode(23, 59, 59, 48, p50) << 5
+                                           << Media::Timecode(0, 0, 0, 3, p50) << "00:00:00.01" << "00:00:00:03:50/1"
+                                           << "mov" << "320x180" << h264;
+        QTest::newRow("59.94 non-drop over midnight")
+            << "60000/1001" << Media::Timecode(23, 59, 59, 30, nd5994) << Media::Timecode(23, 59, 59, 58, nd5994) << 3
+            << Media::Timecode(0, 0, 0, 1, nd5994) << "00:00:00.00" << "00:00:00:01:60000/1001 nd" << "mov"
+            << "320x180" << h264;
+        QTest::newRow("XDCAM HD 1080i59.94 over the hour")
+            << "30000/1001" << Media::Timecode(0, 59, 59, 0, df2997) << Media::Timecode(0, 59, 59, 27, df2997) << 5
+            << Media::Timecode(1, 0, 0, 2, df2997) << "01:00:00;02" << "01:00:00:02:30000/1001" << "mxf"
+            << "1920x1080" << xdcamFields;
+        QTest::newRow("XDCAM HD 720p59.94 over a dropped minute")
+            << "60000/1001" << Media::Timecode(0, 0, 59, 30, df5994) << Media::Timecode(0, 0, 59, 57, df5994) << 7
+            << Media::Timecode(0, 1, 0, 8, df5994) << "00:01:00;04" << "00:01:00:08:60000/1001" << "mxf"
+            << "1280x720" << xdcam;
+    }
+
+    // A logger's in and out points at the rates cameras record: the entry
+    // takes the frame the player shows after a seek and after steps over a
+    // label drop-frame counting skips or over midnight; the table shows it,
+    // and the metadata service is sent it with its rate.
+    void inAndOutAtCameraRates()
+    {
+        QFETCH(QString, rate);
+        QFETCH(Media::Timecode, start);
+        QFETCH(Media::Timecode, in);
+        QFETCH(int, steps);
+        QFETCH(Media::Timecode, out);
+        QFETCH(QString, shownOut);
+        QFETCH(QString, storedOut);
+        QFETCH(QString, file);
+        QFETCH(QString, size);
+        QFETCH(QStringList, codec);
+        QVERIFY(start.isValid() && in.isValid() && out.isValid());
+        QCOMPARE(Media::TimecodePeriod::framesBetween(in, out), qint64(steps));
+        static int clips = 0;
+        const int id = 60 + clips++;
+        const Kelm::ClipPtr clip =
+            WindowTest::cameraClip(m_folder.path(), QStringLiteral("camera%1.%2").arg(id).arg(file), id,
+                                   QStringLiteral("Camera, take %1").arg(id), rate, start, 90, size, codec);
+        QVERIFY(clip && clip->isValid());
+        OpenAlSystem audio;
+        const std::unique_ptr<Logger> window(new Logger);
+        window->show();
+        QVERIFY(TestSupport::exposed(window.get()));
+        KelmUndoStack::instance()->clear();
+        const auto clearSteps = qScopeGuard([] { KelmUndoStack::instance()->clear(); });
+        window->chooseLoggingTarget(clip);
+        Logging::Panel *panel = Logging::Panel::instance();
+        PreviewInterface *player = panel->previewInterface();
+        QVERIFY(player);
+        auto *transport = dynamic_cast<ControlInterface *>(player);
+        QVERIFY(transport);
+        // The whole clip, over midnight too.
+        QCOMPARE(transport->frameRate(), start.frameRate());
+        QCOMPARE(transport->frameCount(), qint64(90));
+        const auto command = [&window](const char *key) {
+            for (QAction *action : window->actions()) {
+                if (action->objectName() == QLatin1String(key))
+                    return action;
+            }
+            return static_cast<QAction *>(nullptr);
+        };
+        // The player's keys are registered ones, on the preview.
+        QAction *stepForward = ShortCutActions::find(QStringLiteral("playback/step_forwd"));
+        QVERIFY(stepForward);
+        m_assets.server.clearRequests();
+
+        player->seek(in);
+        QTRY_COMPARE_WITH_TIMEOUT(player->currentTimecode(), in, 10000);
+        command("logging/create_in_point")->trigger();
+        QCOMPARE(panel->entryCount(), 1);
+        const int entry = panel->entryAt(0).id();
+        QCOMPARE(panel->entry(entry).inTime(), in);
+        panel->selectEntry(entry);
+        // Each step shows the next frame's label.
+        for (int step = 1; step <= steps; ++step) {
+            stepForward->trigger();
+            QTRY_COMPARE_WITH_TIMEOUT(player->currentTimecode(), in + step, 10000);
+        }
+        QCOMPARE(player->currentTimecode(), out);
+        command("logging/set_out_point")->trigger();
+        QCOMPARE(panel->entry(entry).outTime(), out);
+        QCOMPARE(panel->entry(entry).inTime(), in);
+
+        const QAbstractItemModel *table = panel->tableView()->model();
+        int outColumn = -1;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            if (table->headerData(column, Qt::Horizontal).toString() == QLatin1String("Out"))
+                outColumn = column;
+        }
+        QVERIFY(outColumn >= 0);
+        QCOMPARE(table->index(0, outColumn).data().toString(), shownOut);
+
+        // The service is sent the out point with its rate.
+        const auto sentOut = [this] {
+            QString last;
+            for (const TestSupport::HttpStandInRequest &request : m_assets.server.requests()) {
+                if (!request.target.startsWith("/log_entries"))
+                    continue;
+                const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+                if (body.contains(QStringLiteral("out_time")))
+                    last = body.value(QStringLiteral("out_time")).toString();
+            }
+            return last;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(sentOut(), storedOut, 20000);
     }
 
     // The move and slip keys act on every selected entry, by whole seconds, and

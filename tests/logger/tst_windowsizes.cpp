@@ -3,7 +3,7 @@
 // at a first start, with a layout left on a screen of another size, and with a
 // logging dock the user made narrower. Every panel reads whole: the media
 // browser's tabs without scroll arrows, its filter bar and the first columns
-// of its asset table, the logging table up to its Comment column with headers
+// of its asset table (each asset's name with its first word), the logging table up to its Comment column with headers
 // that are not cut (also once a longer list shows its scroll bar), and the
 // picture's buttons. Each window is kept as a
 // picture for people to look at.
@@ -29,7 +29,10 @@
 #include "logging/loggingmodel.h"
 #include "support/xvfbdisplay.h"
 
+#include <functional>
+
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QHeaderView>
@@ -168,6 +171,56 @@ QStringList namesWithoutLetters(QTableView *table)
     return cut;
 }
 
+//! One of the window's actions, as its shortcut triggers it.
+QAction *windowAction(QWidget *window, const char *key)
+{
+    for (QAction *action : window->actions()) {
+        if (action->objectName() == QLatin1String(key))
+            return action;
+    }
+    return nullptr;
+}
+
+//! The item delegate's own reckoning of a cell, opened for the test.
+class OpenDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::initStyleOption;
+};
+
+//! The asset names the table cuts inside their first word, as its delegate
+//! elides them into the room beside the thumbnail: a name's first word is
+//! what names it ("Harbour", not "Harb…view").
+QStringList namesWithoutTheirFirstWord(QTableView *table)
+{
+    QStringList cut;
+    auto *delegate = qobject_cast<QStyledItemDelegate *>(table->itemDelegate());
+    if (!delegate)
+        return { QStringLiteral("asset table: no item delegate") };
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        const QModelIndex cell = table->model()->index(row, MediaMetaDataModel::NameColumn);
+        QStyleOptionViewItem option;
+        option.initFrom(table);
+        option.widget = table;
+        option.font = table->font();
+        option.rect = table->visualRect(cell);
+        option.textElideMode = table->textElideMode();
+        option.decorationSize = table->iconSize();
+        static_cast<OpenDelegate *>(delegate)->initStyleOption(&option, cell);
+        const QStyle *style = table->style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+        const int width = style->subElementRect(QStyle::SE_ItemViewItemText, &option, table).width() - 2 * margin;
+        const QString shown = QFontMetrics(option.font).elidedText(option.text, option.textElideMode, width);
+        const QString word = option.text.section(QLatin1Char(' '), 0, 0);
+        if (!shown.startsWith(word))
+            cut.append(QStringLiteral("asset table: \"%1\" in a %2 px column reads \"%3\"")
+                           .arg(option.text)
+                           .arg(option.rect.width())
+                           .arg(shown));
+    }
+    return cut;
+}
+
 //! A column that must show \a sample whole on one line.
 QString narrowerThan(const QAbstractItemView *view, QHeaderView *header, int column, const QString &sample)
 {
@@ -202,13 +255,19 @@ class TestWindowSizes : public QObject
     Logger *startWindow()
     {
         Logger::resetFirstShowForTest();
+        const QString mode = QStringLiteral("mediabrowser/mode");
+        m_store->remove(QString(), mode);
         auto *window = new Logger;
         Startup::dressWindow(window);
-        if (auto *browser = window->findChild<AssetBrowser *>())
-            browser->setStore(new ListedAssets);
         window->show();
         if (!TestSupport::exposed(window))
             return window;
+        // The browser shows the media space it last showed once its lookup
+        // (off this thread) is done, with a store of its own: the two clips
+        // come after that, as a search's results would.
+        QTest::qWaitFor([&] { return m_store->value(QString(), mode).isValid(); }, 10000);
+        if (auto *browser = window->findChild<AssetBrowser *>())
+            browser->setStore(new ListedAssets);
         QCoreApplication::processEvents();
         if (window->isFullScreen() && window->size() != m_screen)
             window->setGeometry(QRect(QPoint(0, 0), m_screen));
@@ -227,8 +286,9 @@ class TestWindowSizes : public QObject
         delete window;
         QTRY_VERIFY(!m_store->value(QString(), layoutKey).toByteArray().isEmpty());
     }
-    //! What a screen of \a size left: its layout, and a window that was full screen.
-    void leaveLayoutAt(const QSize &size)
+    //! What a screen of \a size left: its layout, and a window that was full
+    //! screen; \a change is what the user did to the layout there.
+    void leaveLayoutAt(const QSize &size, const std::function<void(Logger *)> &change = {})
     {
         m_store->clear(QString());
         Logger *window = startWindow();
@@ -245,6 +305,10 @@ class TestWindowSizes : public QObject
                 return cut.isEmpty();
             },
             5000);
+        if (settled && change) {
+            change(window);
+            QCoreApplication::processEvents();
+        }
         quit(window);
         QVERIFY2(settled, qPrintable(QStringLiteral("at %1x%2: %3")
                                          .arg(size.width())
@@ -252,6 +316,49 @@ class TestWindowSizes : public QObject
                                          .arg(cut.join(QStringLiteral("; ")))));
         m_store->remove(QString(), QStringLiteral("geometry/logger//window"));
         m_store->setValue(QString(), QStringLiteral("geometry/logger//full-screen"), true);
+    }
+
+    //! A start on this screen with the layout left on a screen of \a left:
+    //! it reads whole; the asset table's first columns as it starts.
+    QList<int> startOnLayoutLeftAt(const QSize &left, const char *kind)
+    {
+        Logger *window = startWindow();
+        QList<int> columns;
+        if (QTest::qWaitFor([&] { return window->size() == m_screen; }, 5000)) {
+            expectReadable(window, QStringLiteral("window-%1-%2-at-%3x%4.png")
+                                       .arg(QString::fromLatin1(screenOfRun()), QLatin1String(kind))
+                                       .arg(left.width())
+                                       .arg(left.height()));
+            columns = assetColumns(window);
+        } else {
+            QTest::qFail(qPrintable(QStringLiteral("the window is %1x%2").arg(window->width()).arg(window->height())),
+                         __FILE__, __LINE__);
+        }
+        quit(window);
+        return columns;
+    }
+
+    //! The asset table's header, and the widths of its first columns.
+    static QHeaderView *assetHeader(Logger *window)
+    {
+        auto *table = window->findChild<QTableView *>(QStringLiteral("tableView"));
+        return table ? table->horizontalHeader() : nullptr;
+    }
+    static QList<int> assetColumns(Logger *window)
+    {
+        QList<int> widths;
+        if (QHeaderView *header = assetHeader(window)) {
+            for (int column = 0; column <= MediaMetaDataModel::CapturedColumn; ++column)
+                widths.append(header->sectionSize(column));
+        }
+        return widths;
+    }
+    static QString widthsText(const QList<int> &widths)
+    {
+        QStringList text;
+        for (int width : widths)
+            text.append(QString::number(width));
+        return text.join(QLatin1Char(' '));
     }
 
     //! What of the window does not read whole.
@@ -320,6 +427,7 @@ class TestWindowSizes : public QObject
                 if (table->model()->rowCount() == 0)
                     found.append(QStringLiteral("asset table: no rows"));
                 found += namesWithoutLetters(table);
+                found += namesWithoutTheirFirstWord(table);
             }
         }
         // The logging table up to its comment, every title whole.
@@ -397,15 +505,77 @@ private slots:
     {
         QFETCH(QSize, left);
         leaveLayoutAt(left);
+        if (!QTest::currentTestFailed())
+            startOnLayoutLeftAt(left, "left");
+    }
+
+    //! A layout the user made on another screen: the side panels and their
+    //! columns wider, the picture at its least. On this screen every panel
+    //! reads; left on a smaller one, the asset table keeps the user's columns.
+    void wideLayoutLeftOnAnotherScreen_data() { layoutLeftOnAnotherScreen_data(); }
+    void wideLayoutLeftOnAnotherScreen()
+    {
+        QFETCH(QSize, left);
+        QList<int> widths;
+        leaveLayoutAt(left, [&](Logger *window) {
+            QDockWidget *browser = dock(window, "Media Browser");
+            QDockWidget *logging = dock(window, "Logging");
+            QHeaderView *files = assetHeader(window);
+            auto *table = window->findChild<QTableView *>(QStringLiteral("loggingTableView"));
+            QVERIFY(browser && logging && files && table);
+            // The room the picture gives, half to each panel, into its columns.
+            const int room = window->centralWidget()->width() - window->centralWidget()->minimumSizeHint().width();
+            const int browserWidth = browser->width();
+            const int loggingWidth = logging->width();
+            window->resizeDocks({ browser, logging }, { browserWidth + room / 2, loggingWidth + room / 2 },
+                                Qt::Horizontal);
+            QTRY_VERIFY(browser->width() > browserWidth && logging->width() > loggingWidth);
+            files->resizeSection(MediaMetaDataModel::NameColumn,
+                                 files->sectionSize(MediaMetaDataModel::NameColumn) + browser->width() - browserWidth);
+            table->horizontalHeader()->resizeSection(
+                Logging::LoggingModel::CommentColumn,
+                table->horizontalHeader()->sectionSize(Logging::LoggingModel::CommentColumn) + logging->width()
+                    - loggingWidth);
+            QStringList cut;
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             cut = unreadable(window);
+                             return cut.isEmpty();
+                         },
+                         5000),
+                     qPrintable(cut.join(QStringLiteral("; "))));
+            widths = assetColumns(window);
+        });
         if (QTest::currentTestFailed())
             return;
+        const QList<int> started = startOnLayoutLeftAt(left, "wide-left");
+        // Changed only where it does not fit.
+        if (left.width() < m_screen.width() && !QTest::currentTestFailed())
+            QCOMPARE(widthsText(started), widthsText(widths));
+    }
+
+    //! Reset layout gives the tables their first start's columns back.
+    void resetLayoutGivesTheFirstColumns()
+    {
         Logger *window = startWindow();
         QTRY_COMPARE(window->size(), m_screen);
-        expectReadable(window, QStringLiteral("window-%1-left-at-%2x%3.png")
-                                   .arg(QString::fromLatin1(screenOfRun()))
-                                   .arg(left.width())
-                                   .arg(left.height()));
+        QStringList cut;
+        const auto readable = [&] {
+            cut = unreadable(window);
+            return cut.isEmpty();
+        };
+        QVERIFY2(QTest::qWaitFor(readable, 5000), qPrintable(cut.join(QStringLiteral("; "))));
+        const QList<int> first = assetColumns(window);
+        QHeaderView *files = assetHeader(window);
+        files->resizeSection(MediaMetaDataModel::NameColumn, files->sectionSize(MediaMetaDataModel::NameColumn) + 150);
+        files->resizeSection(MediaMetaDataModel::SizeColumn, files->sectionSize(MediaMetaDataModel::SizeColumn) + 60);
+        window->resetLayout();
+        const bool reset = QTest::qWaitFor([&] { return readable() && assetColumns(window) == first; }, 5000);
+        StartupTest::keepPicture(window, QStringLiteral("window-%1-reset.png").arg(QString::fromLatin1(screenOfRun())));
+        const QString widths = widthsText(assetColumns(window));
         quit(window);
+        QVERIFY2(reset, qPrintable(QStringLiteral("asset columns %1, at the first start %2; %3")
+                                       .arg(widths, widthsText(first), cut.join(QStringLiteral("; ")))));
     }
 
     //! A logging dock the user narrowed comes back as narrow, start after start.
@@ -451,7 +621,9 @@ private slots:
         window = startWindow();
         QTRY_COMPARE(window->size(), m_screen);
         QTest::qWait(500);
-        window->setLoggingMode(1);
+        QAction *live = windowAction(window, "logger/switch_to_live_logging");
+        QVERIFY(live);
+        live->trigger();
         auto *view = window->findChild<CaptureView *>();
         QVERIFY(view);
         QTRY_VERIFY(view->isVisible());
@@ -486,8 +658,26 @@ private slots:
                 return cut.isEmpty();
             },
             5000);
+        // Its comments read as a sentence on a line or two, not a word a line.
+        QHeaderView *header = table->horizontalHeader();
+        const int sentence = table->fontMetrics().averageCharWidth() * 20 + 20;
+        const bool readable = QTest::qWaitFor(
+            [&] {
+                cut = cutSections(table, header, Logging::LoggingModel::CommentColumn, QStringLiteral("logging table"));
+                return cut.isEmpty() && header->sectionSize(Logging::LoggingModel::CommentColumn) >= sentence;
+            },
+            5000);
         StartupTest::keepPicture(window, QStringLiteral("window-%1-live.png").arg(QString::fromLatin1(screenOfRun())));
         QVERIFY2(whole, qPrintable(cut.join(QStringLiteral("; "))));
+        QVERIFY2(readable, qPrintable(QStringLiteral("the comments are %1 px wide, a sentence needs %2; %3")
+                                          .arg(header->sectionSize(Logging::LoggingModel::CommentColumn))
+                                          .arg(sentence)
+                                          .arg(cut.join(QStringLiteral("; ")))));
+        // Back to file logging (Alt+B): the browser beside it reads again.
+        QAction *files = windowAction(window, "logger/switch_to_file_logging");
+        QVERIFY(files);
+        files->trigger();
+        expectReadable(window, QStringLiteral("window-%1-live-then-files.png").arg(QString::fromLatin1(screenOfRun())));
         quit(window);
     }
 };

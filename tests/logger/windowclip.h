@@ -39,6 +39,33 @@ inline Kelm::ClipPtr timecodedClip(const QString &folder, const QString &file, i
     return Kelm::Clip::fromData(record);
 }
 
+//! A camera clip of `frames` frames at the rate and start label of `start`
+//! (`rate` is ffmpeg's text of the same rate), 320x180 H.264 unless a size and
+//! the codec's options are given, and its live clip with that timecode range;
+//! a null pointer when ffmpeg could not make it.
+inline Kelm::ClipPtr cameraClip(const QString &folder, const QString &file, int id, const QString &name,
+                                const QString &rate, const Media::Timecode &start, int frames,
+                                const QString &size = QStringLiteral("320x180"),
+                                QStringList codec = { QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                                      QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                                                      QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p") })
+{
+    // ffmpeg's form of a label: a semicolon before the frame at a drop-frame rate.
+    const QString label = QString::asprintf("%02d:%02d:%02d%c%02d", start.hours(), start.minutes(), start.seconds(),
+                                            start.frameRate().isDropFrame() ? ';' : ':', start.frame());
+    codec << QStringLiteral("-timecode") << label;
+    const QString path = PlayerTestSupport::makeClip(folder, file, size, rate, frames, codec);
+    if (path.isEmpty())
+        return {};
+    Kelm::ClipData record = clipWithVideo(id, name, path);
+    Kelm::VideoEssenceData &video = record.video().first();
+    video.setFrameRate(start.frameRate());
+    video.setTimecodeStart(start);
+    video.setTimecodeEnd(start + (frames - 1));
+    record.clearModified();
+    return Kelm::Clip::fromData(record);
+}
+
 //! The window's timeline slider, or null.
 inline TimelineSlider *timelineSlider(QWidget *window)
 {

@@ -23,6 +23,7 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSemaphore>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QtTest>
 
@@ -164,6 +165,8 @@ private slots:
     void longNamesKeepTheCommentsInView_data();
     void longNamesKeepTheCommentsInView();
     void readEntriesAreAsHighAsTheirComments();
+    void narrowedTimesStayNarrowed();
+    void titlesKeepNoRoomForAHiddenArrow();
     void hiddenColumnsSurviveReset();
     void sortAcrossMidnight();
     void sortsEachColumn_data();
@@ -608,6 +611,68 @@ void TestPanel::readEntriesAreAsHighAsTheirComments()
                           .height();
     QTRY_VERIFY2(table->rowHeight(0) >= needs,
                  qPrintable(QStringLiteral("the row is %1 px high, its comment needs %2").arg(table->rowHeight(0)).arg(needs)));
+}
+
+// A window on a small screen gives the In and Out columns less room beside
+// their timecodes, and sizes the comments into the room that leaves: a
+// resize of another column (a name that widens, a thumbnail) keeps them so.
+void TestPanel::narrowedTimesStayNarrowed()
+{
+    QTableView *table = m_panel->tableView();
+    QHeaderView *header = table->horizontalHeader();
+    const int full = m_panel->timecodeColumnWidth();
+    const int least = m_panel->timecodeColumnWidth(true);
+    QVERIFY2(least < full, qPrintable(QStringLiteral("%1, %2").arg(least).arg(full)));
+    QVERIFY(table->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:00")) < least);
+    QCOMPARE(header->sectionSize(LoggingModel::InColumn), full);
+    for (int column : { LoggingModel::OutColumn, LoggingModel::InColumn })
+        header->resizeSection(column, least);
+    const int id = addAt(at(10, 0, 10));
+    KelmUndoStack::instance()->push(new KelmCmdUpdateLog(id, QStringLiteral("Kick-off"), QString(), QString()));
+    for (int column : { LoggingModel::NameColumn, LoggingModel::ThumbColumn, LoggingModel::CommentColumn })
+        header->resizeSection(column, header->sectionSize(column) + 10);
+    QCoreApplication::processEvents();
+    QCOMPARE(header->sectionSize(LoggingModel::InColumn), least);
+    QCOMPARE(header->sectionSize(LoggingModel::OutColumn), least);
+    // Never narrower than the timecode with its margins, never wider than its room.
+    header->resizeSection(LoggingModel::OutColumn, least - 30);
+    QCOMPARE(header->sectionSize(LoggingModel::OutColumn), least);
+    header->resizeSection(LoggingModel::InColumn, full + 30);
+    QCOMPARE(header->sectionSize(LoggingModel::InColumn), full);
+}
+
+// Columns sized to their titles keep room for the sort arrow where it shows,
+// not beside every title.
+void TestPanel::titlesKeepNoRoomForAHiddenArrow()
+{
+    QTableView *table = m_panel->tableView();
+    QHeaderView *header = table->horizontalHeader();
+    const auto titleNeeds = [&](int column) {
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.section = column;
+        option.text = table->model()->headerData(column, Qt::Horizontal).toString();
+        return header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+    };
+    const int number = LoggingModel::NumberColumn;
+    const int colour = LoggingModel::ColorColumn;
+    for (int sorted : { colour, number }) {
+        header->setSortIndicator(sorted, Qt::AscendingOrder);
+        QCoreApplication::processEvents();
+        const int other = sorted == number ? colour : number;
+        const int arrow = header->height();
+        QVERIFY2(header->sectionSize(other) < titleNeeds(other) + arrow / 2,
+                 qPrintable(QStringLiteral("sorted by %1: \"%2\" is %3 px, its title needs %4")
+                                .arg(sorted)
+                                .arg(table->model()->headerData(other, Qt::Horizontal).toString())
+                                .arg(header->sectionSize(other))
+                                .arg(titleNeeds(other))));
+        QVERIFY2(header->sectionSize(sorted) >= titleNeeds(sorted) + arrow / 2,
+                 qPrintable(QStringLiteral("\"%1\", sorted, is %2 px, its title needs %3 beside the arrow")
+                                .arg(table->model()->headerData(sorted, Qt::Horizontal).toString())
+                                .arg(header->sectionSize(sorted))
+                                .arg(titleNeeds(sorted))));
+    }
 }
 
 void TestPanel::hiddenColumnsSurviveReset()

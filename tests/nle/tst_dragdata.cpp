@@ -11,6 +11,7 @@ class tst_DragData : public QObject
 
 private slots:
     void markersFromEntries();
+    void sequenceMarkersOverMidnight();
     void fields();
 };
 
@@ -50,6 +51,25 @@ void tst_DragData::markersFromEntries()
     QList<NLE::FCP::FCPMarkerData> noFcp;
     clipMarkersForDrag(0, period, Timecode(), none, noFcp);
     QVERIFY(none.isEmpty() && noFcp.isEmpty());
+}
+
+// A sequence of a 59.94 drop-frame camera clip recorded over midnight: its
+// markers are offsets from its start on either side of midnight.
+void tst_DragData::sequenceMarkersOverMidnight()
+{
+    const FrameRate df5994(60000, 1001, true);
+    QList<Kelm::SequenceMarkerData> records;
+    for (const Timecode &time : {Timecode(0, 0, 0, 10, df5994), Timecode(23, 59, 59, 58, df5994)}) {
+        Kelm::SequenceMarkerData record;
+        record.setInTime(time);
+        records << record;
+    }
+    QList<Kelm::InterchangeMarker> markers;
+    QList<NLE::FCP::FCPMarkerData> fcp;
+    sequenceMarkersFromRecords(records, Timecode(23, 59, 59, 50, df5994), markers, fcp);
+    QCOMPARE(markers.size(), 2);
+    QCOMPARE(markers.at(0).frame, 8);
+    QCOMPARE(markers.at(1).frame, 20);
 }
 
 void tst_DragData::fields()

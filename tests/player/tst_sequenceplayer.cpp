@@ -10,6 +10,7 @@
 #include "player_testsupport.h"
 #include "support/messagelog.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,13 +53,14 @@ MediaClip makeNumberedClip(const QString &dir, const QString &name, const QStrin
     return clip;
 }
 
-Kelm::ClipData clipRecordFor(int id, const QString &name, const QString &path, int frames)
+Kelm::ClipData clipRecordFor(int id, const QString &name, const QString &path, int frames,
+                              const Media::Timecode &start = Media::Timecode(10, 0, 0, 0, Rate25))
 {
     Kelm::ClipData record = clipRecord(id, name);
     Kelm::VideoEssenceData video;
-    video.setFrameRate(Rate25);
-    video.setTimecodeStart(Media::Timecode(10, 0, 0, 0, Rate25));
-    video.setTimecodeEnd(Media::Timecode(10, 0, 0, 0, Rate25) + (frames - 1));
+    video.setFrameRate(start.frameRate());
+    video.setTimecodeStart(start);
+    video.setTimecodeEnd(start + (frames - 1));
     video.setSize(Media::FrameSize(160, 120));
     Kelm::FileLocationData location(Kelm::FileData{});
     location.setFileInfo(QFileInfo(path));
@@ -230,6 +232,63 @@ private slots:
         QVERIFY(!shown.isNull());
         QCOMPARE(player.currentTimecode(), player.startTimecode() + 44);
         widget.setControlInterface(nullptr);
+    }
+
+    void cameraRatesAndLabels_data()
+    {
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<Media::Timecode>("start");
+        QTest::addColumn<int>("frames");
+        const Media::FrameRate p50(50, 1, false), df2997(30000, 1001, true), df5994(60000, 1001, true),
+            nd5994(60000, 1001, false);
+        QTest::newRow("50p over midnight") << "50" << Media::Timecode(23, 59, 59, 40, p50) << 20;
+        QTest::newRow("29.97 drop-frame over midnight") << "30000/1001" << Media::Timecode(23, 59, 59, 20, df2997)
+                                                        << 20;
+        QTest::newRow("59.94 drop-frame over a dropped minute")
+            << "60000/1001" << Media::Timecode(0, 0, 59, 50, df5994) << 20;
+        QTest::newRow("59.94 drop-frame over the tenth minute")
+            << "60000/1001" << Media::Timecode(0, 59, 59, 50, df5994) << 20;
+        QTest::newRow("59.94 non-drop over midnight") << "60000/1001" << Media::Timecode(23, 59, 59, 50, nd5994)
+                                                      << 20;
+    }
+
+    // A camera clip played whole: every frame is there, shows its own
+    // picture and carries its own label, over midnight and over the labels
+    // drop-frame counting skips.
+    void cameraRatesAndLabels()
+    {
+        QFETCH(QString, rate);
+        QFETCH(Media::Timecode, start);
+        QFETCH(int, frames);
+        QVERIFY(start.isValid());
+        const QString path = QDir(m_dir.path()).filePath(QStringLiteral("camera-%1.mov").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"))));
+        // ffmpeg's own form: a semicolon before the frame at a drop-frame rate.
+        const QString label = QString::asprintf("%02d:%02d:%02d%c%02d", start.hours(), start.minutes(),
+                                                start.seconds(), start.frameRate().isDropFrame() ? ';' : ':',
+                                                start.frame());
+        const QStringList arguments{"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=" + rate,
+                                    "-frames:v", QString::number(frames), "-c:v", "libx264", "-g", "6",
+                                    "-pix_fmt", "yuv420p", "-timecode", label, path};
+        QCOMPARE(TestSupport::MediaFixtures::run(arguments), 0);
+        const QStringList md5s = ffmpegLumaMd5s(path);
+        QCOMPARE(md5s.size(), frames);
+        const Kelm::ClipPtr clip = Kelm::Clip::fromData(clipRecordFor(41, "camera", path, frames, start));
+        QVERIFY(clip && clip->isValid());
+        Kelm::SequencePtr sequence(new Kelm::Sequence(Kelm::Sequence::SEQUENCE_DATABASE, -1));
+        sequence->addEntry(clip, clip->startTimecode(), clip->endTimecode(), -1);
+        QCOMPARE(sequence->endTimecode(), sequence->startTimecode() + (frames - 1));
+
+        MediaPlayerWidget widget;
+        SequencePlayer player(&widget);
+        player.setSequence(sequence);
+        QCOMPARE(player.frameCount(), qint64(frames));
+        QCOMPARE(player.frameRate(), start.frameRate());
+        for (int position = 0; position < frames; ++position) {
+            const Media::Frame frame = frameAt(player, position);
+            QVERIFY2(!frame.isNull(), qPrintable(QStringLiteral("no frame at %1").arg(position)));
+            QCOMPARE(lumaMd5(frame.picture()), md5s.at(position));
+            QCOMPARE(player.currentTimecode(), sequence->startTimecode() + position);
+        }
     }
 
     void emptyAndInvalidSequences()

@@ -86,6 +86,7 @@ private slots:
     void initTestCase();
     void init();
     void rowsFollowTheSequence();
+    void anEntryOverMidnightHasItsLength();
     void thumbnailsArriveWithoutHoldingTheTable();
     void rowHeight_data();
     void rowHeight();
@@ -145,6 +146,22 @@ void TestSequenceBrowser::rowsFollowTheSequence()
     model.setSequence({});
     QCOMPARE(model.rowCount(), 0);
     QVERIFY(!model.isReadOnly());
+}
+
+// A 59.94 drop-frame camera clip recorded over midnight: the entry's length
+// is the frames it plays.
+void TestSequenceBrowser::anEntryOverMidnightHasItsLength()
+{
+    const Media::FrameRate df5994(60000, 1001, true);
+    const Kelm::ClipPtr clip = clipFrom(2, "night", Media::Timecode(23, 59, 59, 50, df5994), 20);
+    QVERIFY(clip && clip->isValid());
+    Kelm::SequencePtr sequence(new Kelm::Sequence(Kelm::ClipPtrList{ clip }, Kelm::Sequence::SEQUENCE_CAPTURE_CHAIN));
+    SequenceModel model;
+    model.setSequence(sequence);
+    QCOMPARE(model.rowCount(), 1);
+    QCOMPARE(model.index(0, SequenceModel::OutColumn).data().toString(), QStringLiteral("00:00:00,04"));
+    QCOMPARE(model.index(0, SequenceModel::DurationColumn).data().toString(),
+             Media::Timecode::fromFrames(20, df5994).toString(Media::Timecode::FormatSmpte));
 }
 
 // The files service sits on an entry's picture: the table is drawn at once
