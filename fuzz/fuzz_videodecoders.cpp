@@ -103,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         int used = 0, lost = 0;
         decoder->decode(Mem::Section::whole(block), used, lost);
         decoder->pictureType(Mem::Section::whole(block));
+        decoder->isNonReferencePicture(Mem::Section::whole(block));
         while (decoder->hasPicture())
             decoder->takePicture();
     }

@@ -467,8 +467,15 @@ void MediaPlayerThread::run()
             postState(control);
         }
     };
-    auto idle = [this, &clock]() {
-        clock.sleep(100);
+    // An idle tick waits for what ends it: for a stopped player a jump (a
+    // logger scrubbing), a speed, a hand-over or the end, taken up at once,
+    // never after a sleep that no command ends (a tenth of a second added to
+    // every seek). Without a player to take them, queued commands wait for a
+    // hand-over instead of ending every tick at once.
+    auto idle = [this, &clock, &interrupted](bool commandsEndIt) {
+        clock.waitFor([this, &interrupted, commandsEndIt] {
+            return commandsEndIt ? interrupted() : d->stopRequested || d->handOverPending;
+        }, 100);
         clock.restart();
         d->frameCounter = 0;
     };
@@ -509,7 +516,7 @@ void MediaPlayerThread::run()
         if (!control || !control->isValid()) {
             stopAhead(nullptr);
             endPlayback();
-            idle();
+            idle(false);
             continue;
         }
         // Held only for a few instructions by anyone: waiting is cheaper than
@@ -519,7 +526,7 @@ void MediaPlayerThread::run()
             d->commandLock.unlock();
             stopAhead(control);
             endPlayback();
-            idle();
+            idle(true);
             continue;
         }
         if (!d->commands.isEmpty()) {

@@ -60,9 +60,18 @@ public:
     }
     void waitFor(const std::function<bool()> &ready, int milliseconds) override
     {
-        std::unique_lock<std::mutex> locker(m_lock);
-        if (!ready())
-            block(locker, m_now + qMax(1, milliseconds), &ready);
+        bool waitedOut = false;
+        {
+            std::unique_lock<std::mutex> locker(m_lock);
+            if (!ready()) {
+                block(locker, m_now + qMax(1, milliseconds), &ready);
+                waitedOut = !ready();
+            }
+        }
+        // As in sleep(): an idle tick's wait that nothing ended lets the test
+        // thread run instead of spinning.
+        if (waitedOut && milliseconds >= 100)
+            QThread::msleep(1);
     }
     void waitForGuiThread(const std::function<bool()> &ready, int milliseconds) override
     {

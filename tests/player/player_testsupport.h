@@ -54,11 +54,17 @@ inline void registerFormats()
 
 //! The MD5 of the luma plane of every frame ffmpeg decodes from the file,
 //! in frame order: the plane taken as it is, without a range conversion.
-inline QStringList ffmpegLumaMd5s(const QString &path)
+//! With `asDecoded` every decoded picture once, as the file's timestamps
+//! stand (some MXF muxers leave them uneven, and ffmpeg's frame-rate
+//! keeping would drop or repeat a picture).
+inline QStringList ffmpegLumaMd5s(const QString &path, bool asDecoded = false)
 {
-    const QByteArray text = TestSupport::MediaFixtures::decode(
-        {QStringLiteral("-i"), path, QStringLiteral("-an")},
-        {QStringLiteral("-vf"), QStringLiteral("extractplanes=y"), QStringLiteral("-f"), QStringLiteral("framemd5")});
+    QStringList output{QStringLiteral("-vf"), QStringLiteral("extractplanes=y"), QStringLiteral("-f"),
+                       QStringLiteral("framemd5")};
+    if (asDecoded)
+        output = QStringList{QStringLiteral("-fps_mode"), QStringLiteral("passthrough")} + output;
+    const QByteArray text =
+        TestSupport::MediaFixtures::decode({QStringLiteral("-i"), path, QStringLiteral("-an")}, output);
     QStringList hashes;
     for (const QByteArray &line : text.split('\n')) {
         if (!line.startsWith('#') && !line.trimmed().isEmpty())

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -577,6 +578,105 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rig.clock->now() > then + 1000, 10000);
         QCOMPARE(rig.sink.shownLumas(), QList<int>{7});
         QCOMPARE(player.currentFrame(), 7);
+    }
+
+    void jumpsWhileStoppedAreTakenUpAtOnce()
+    {
+        // A logger scrubbing a stopped player: each jump is taken up when it
+        // comes. The clock's sleeps last until the test ends, so a stopped
+        // player that waited in one (rather than in a wait a command ends)
+        // would show nothing until then.
+        class EndlessSleepClock : public PacingClock
+        {
+        public:
+            void sleep(int) override
+            {
+                std::unique_lock<std::mutex> locker(m_lock);
+                m_ended.wait(locker, [this] { return m_over; });
+            }
+            void end()
+            {
+                std::lock_guard<std::mutex> locker(m_lock);
+                m_over = true;
+                m_ended.notify_all();
+            }
+
+        private:
+            std::mutex m_lock;
+            std::condition_variable m_ended;
+            bool m_over = false;
+        };
+        auto *clock = new EndlessSleepClock;
+        FakePlayer player(new NumberedInput(60), Media::FrameRate(25, 1, false));
+        EventTarget target;
+        RecordingSink sink;
+        MediaPlayerThread thread(nullptr, &target, &sink);
+        thread.setClock(clock);
+        thread.setControlInterface(&player);
+        const auto over = qScopeGuard([&] {
+            clock->end();
+            thread.setControlInterface(nullptr);
+            thread.shutdown();
+        });
+        QList<int> wanted;
+        for (int frame : {7, 41, 3, 58, 12}) {
+            wanted << frame;
+            thread.addCommand({Command::JumpTo, frame});
+            QTRY_COMPARE_WITH_TIMEOUT(sink.shownLumas(), wanted, 5000);
+        }
+    }
+
+    void jumpsWhileStoppedLandOnFfmpegsFrame_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("codec");
+        QTest::addColumn<bool>("sound");
+        const QStringList mpeg2{"-c:v", "mpeg2video", "-pix_fmt", "yuv422p", "-g", "12", "-bf", "2",
+                                "-flags", "+ildct+ilme", "-top", "1"};
+        const QStringList h264{"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "12", "-bf", "3"};
+        QTest::newRow("MPEG-2 4:2:2 long GOP, interlaced, MXF") << "road.mxf" << mpeg2 + QStringList{"-f", "mxf"}
+                                                                << true;
+        QTest::newRow("MPEG-2 4:2:2 long GOP, interlaced, TS") << "road.ts" << mpeg2 + QStringList{"-f", "mpegts"}
+                                                               << false;
+        QTest::newRow("H.264 with B-pictures, MXF") << "road-h264.mxf" << h264 + QStringList{"-f", "mxf"} << true;
+        QTest::newRow("H.264 with B-pictures, MOV") << "road-h264.mov" << h264 << true;
+        QTest::newRow("HEVC with B-pictures, MOV")
+            << "road-hevc.mov"
+            << QStringList{"-c:v", "libx265", "-pix_fmt", "yuv420p", "-tag:v", "hvc1", "-x265-params",
+                           "log-level=none:keyint=12"}
+            << true;
+    }
+
+    void jumpsWhileStoppedLandOnFfmpegsFrame()
+    {
+        // A logger scrubbing a stopped player over a long-GOP file: every
+        // jump hands over the picture of the frame it asked for, whichever
+        // pictures of its group the reader decodes or leaves out on the way.
+        QFETCH(QString, name);
+        QFETCH(QStringList, codec);
+        QFETCH(bool, sound);
+        const int frames = 40;
+        const QString path = makeClip(m_dir.path(), name, QStringLiteral("160x96"), QStringLiteral("25"), frames,
+                                      codec, sound);
+        QVERIFY(!path.isEmpty());
+        const QStringList expected = ffmpegLumaMd5s(path, true);
+        QCOMPARE(expected.size(), frames);
+        MediaInput *input = MediaInput::createForFiles(QUrl::fromLocalFile(path), {});
+        QVERIFY(input->init());
+        FakePlayer player(input, Media::FrameRate(25, 1, false));
+        Rig rig;
+        rig.thread.setControlInterface(&player);
+        // Into groups and back, each picture of a group with B-pictures, the
+        // first and the last frame.
+        const QList<int> jumps{30, 5, 23, 22, 21, 20, 19, 14, 13, 12, 11, 0, 39, 1, 26};
+        for (int i = 0; i < jumps.size(); ++i) {
+            rig.thread.addCommand({Command::JumpTo, jumps[i]});
+            QTRY_COMPARE_WITH_TIMEOUT(rig.sink.shownHashes().size(), i + 1, 10000);
+            QVERIFY2(rig.sink.shownHashes().last() == expected.at(jumps[i]),
+                     qPrintable(QStringLiteral("a jump to %1 showed ffmpeg's frame %2")
+                                    .arg(jumps[i])
+                                    .arg(expected.indexOf(rig.sink.shownHashes().last()))));
+        }
     }
 
     void playingBackwardsStopsAtTheFirstFrame()

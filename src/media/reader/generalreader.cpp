@@ -425,10 +425,12 @@ bool GeneralReader::leftOutOnTheWay(VideoStream *stream, const Mem::Section &pac
     // Exact as mpv's frame dropping on its exact seeks is: such a picture
     // changes no other, and it is not shown. About a third of the pictures a
     // seek into H.264 with B-pictures decodes.
-    if (m_framesToDiscard <= 0 || m_framesToDiscard > m_position - m_discardFrom || !stream->deliversWholePictures())
+    if (m_framesToDiscard <= 0 || m_framesToDiscard > m_position - m_discardFrom || !stream->deliversWholePictures()
+        || !m_decoder->isNonReferencePicture(packet))
         return false;
+    // Asked only of such a picture: an MXF index answers it by a search.
     const int shown = stream->currentPacketShownAs();
-    return shown >= m_discardFrom && shown < m_position && m_decoder->isNonReferencePicture(packet);
+    return shown >= m_discardFrom && shown < m_position;
 }
 
 bool GeneralReader::decodeFrame()

@@ -7,6 +7,7 @@
 #include "media/picture.h"
 #include "media/frame.h"
 #include "media/reader/framestream.h"
+#include "media/reader/generalreader.h"
 #include "media/reader/picturestream.h"
 #include "media/reader/reader.h"
 #include "support/mediafixtures.h"
@@ -159,6 +160,28 @@ inline QByteArray lumaAfterSeek(Media::Reader &reader, int frame)
     if (!pictures || !pictures->seek(frame))
         return QByteArray();
     return lumaOf(pictures->getPicture());
+}
+
+//! Seeks to each target in turn: empty when every picture is ffmpeg's and
+//! the reader left pictures that nothing refers to out in at least half of
+//! the seeks, else what went wrong first.
+inline QString seeksLeavingOutUnreferencedPictures(Media::Reader &reader, const QList<QByteArray> &theirs,
+                                                   const QList<int> &targets)
+{
+    auto *general = dynamic_cast<Media::GeneralReader *>(&reader);
+    if (!general)
+        return QStringLiteral("not a general reader");
+    for (int frame : targets) {
+        const QByteArray ours = lumaAfterSeek(reader, frame);
+        if (ours != theirs.value(frame))
+            return QStringLiteral("frame %1 after a seek is ffmpeg's frame %2 (%3 bytes)")
+                .arg(frame)
+                .arg(indexOf(theirs, ours))
+                .arg(ours.size());
+    }
+    if (general->packetsLeftOut() < targets.size() / 2)
+        return QStringLiteral("%1 packets left out in %2 seeks").arg(general->packetsLeftOut()).arg(targets.size());
+    return QString();
 }
 
 } // namespace ReaderLuma

@@ -94,26 +94,6 @@ std::optional<Timecode> H264Decoder::timecode() const
     return timecode;
 }
 
-bool H264Decoder::isNonReferencePicture(const Mem::Section &packet) const
-{
-    Mem::Section data = packet;
-    for (;;) {
-        Mem::Section nal;
-        const int length = H264::nextNalUnit(data, nal);
-        if (length == 0)
-            return false;
-        if (nal.size() > 0 && nal.constData()) {
-            const quint8 header = nal.constData()[0];
-            const int type = header & 0x1F;
-            // Coded slices (non-IDR, data partition A, IDR): the first tells.
-            if (type == 1 || type == 2 || type == 5)
-                return type != 5 && (header & 0x60) == 0;
-        }
-        if (length == -1)
-            return false;
-    }
-}
-
 int H264Decoder::pictureType(const Mem::Section &packet)
 {
     Mem::Section data = packet;

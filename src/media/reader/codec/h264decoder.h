@@ -23,8 +23,6 @@ public:
     int initializeWithData(const Mem::Section &packet, int &used) override;
     //! 1 I, 2 B, 3 P; I when nothing tells.
     int pictureType(const Mem::Section &packet) override;
-    //! Its first coded slice has nal_ref_idc 0 (every slice of the picture has).
-    bool isNonReferencePicture(const Mem::Section &packet) const override;
     std::optional<Timecode> timecode() const override;
 
     void scanCameraMetadata(const Mem::Section &packet);

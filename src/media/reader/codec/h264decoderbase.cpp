@@ -2,6 +2,7 @@
 
 #include "media/encodings.h"
 #include "media/reader/codec/avcodecstream.h"
+#include "media/reader/h264parser.h"
 #include "media/reader/h264sps.h"
 
 #include <QDebug>
@@ -189,6 +190,26 @@ int H264DecoderBase::handleDecoderState()
     }
     qWarning() << "MainConceptH264DecoderBase::handleDecoderState a ready picture could not be taken";
     return 0;
+}
+
+bool H264DecoderBase::isNonReferencePicture(const Mem::Section &packet) const
+{
+    Mem::Section data = packet;
+    for (;;) {
+        Mem::Section nal;
+        const int length = H264::nextNalUnit(data, nal);
+        if (length == 0)
+            return false;
+        if (nal.size() > 0 && nal.constData()) {
+            const quint8 header = nal.constData()[0];
+            const int type = header & 0x1F;
+            // Coded slices (non-IDR, data partition A, IDR): the first tells.
+            if (type == 1 || type == 2 || type == 5)
+                return type != 5 && (header & 0x60) == 0;
+        }
+        if (length == -1)
+            return false;
+    }
 }
 
 } // namespace Media

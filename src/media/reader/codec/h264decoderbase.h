@@ -35,6 +35,9 @@ public:
 
     //! Lays out the output frame first when pictures wait in the stream.
     bool flush() override;
+    //! Its first coded slice has nal_ref_idc 0 (every slice of the picture
+    //! has): long-GOP essence (camera XAVC and AVC in MXF, proxies) as well.
+    bool isNonReferencePicture(const Mem::Section &packet) const override;
 
 protected:
     bool preallocateOutputFrame() override { return true; }

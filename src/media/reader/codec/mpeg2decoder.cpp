@@ -24,4 +24,23 @@ int Mpeg2Decoder::pictureType(const Mem::Section &packet)
     return info.frameType;
 }
 
+bool Mpeg2Decoder::isNonReferencePicture(const Mem::Section &packet) const
+{
+    // The first picture header's coding type, read quietly: the sequence and
+    // group headers may come before it, a slice never does. The second
+    // field of a B field is a B field too.
+    const uchar *bytes = packet.constData();
+    const qint64 size = bytes ? qint64(packet.size()) : 0;
+    for (qint64 i = 0; i + 5 < size; ++i) {
+        if (bytes[i] != 0 || bytes[i + 1] != 0 || bytes[i + 2] != 1)
+            continue;
+        const uchar code = bytes[i + 3];
+        if (code >= 0x01 && code <= 0xAF)
+            return false;
+        if (code == 0x00)
+            return ((bytes[i + 5] >> 3) & 0x07) == 3;
+    }
+    return false;
+}
+
 } // namespace Media

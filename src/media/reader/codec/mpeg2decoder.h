@@ -14,6 +14,8 @@ public:
 
     //! 1 I, 2 B, 3 P; 0 without a valid picture header.
     int pictureType(const Mem::Section &packet) override;
+    //! A B picture (or B field pair): no other picture refers to it.
+    bool isNonReferencePicture(const Mem::Section &packet) const override;
 
 protected:
     quint32 decoderOptions() const override { return 16; }

@@ -130,6 +130,11 @@ int IndexedMxfStream::displayOffset(int frame) const
     return m_reader->displayOffset(int(qBound<qint64>(INT_MIN, qint64(frame) + m_startOffset, INT_MAX)));
 }
 
+int IndexedMxfStream::currentPacketFrame() const
+{
+    return int(qBound<qint64>(INT_MIN, qint64(m_buffer->currentIndex()) - m_startOffset, INT_MAX));
+}
+
 Mem::Section IndexedMxfStream::packetOf(int frame) const
 {
     return m_buffer->packetAt(int(qBound<qint64>(INT_MIN, qint64(frame) + m_startOffset, INT_MAX)));

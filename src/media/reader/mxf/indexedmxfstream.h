@@ -58,6 +58,8 @@ public:
     //! The held packet of the frame, or null.
     Mem::Section packetOf(int frame) const;
     int streamPosition() const { return m_nextIndex - m_startOffset; }
+    //! The frame of the packet nextData() answers (or answered last).
+    int currentPacketFrame() const;
     int streamFrameCount() const;
 
 protected:

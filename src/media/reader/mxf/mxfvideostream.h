@@ -23,6 +23,9 @@ public:
     void rewind() override { seekToFrame(0); }
     //! An index locates each edit unit's picture on its own.
     bool deliversWholePictures() const override;
+    //! From the index's temporal offsets: the pictures a seek decodes only
+    //! to reach its frame are told apart from those it needs.
+    int currentPacketShownAs() const override;
 
 private:
     Encoding m_encoding;

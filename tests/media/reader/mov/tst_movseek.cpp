@@ -226,21 +226,12 @@ void TestMovSeek::everyFrameAfterASeekLeavingOutUnreferencedPictures()
     const QList<QByteArray> &theirs = m_theirs[name];
     std::unique_ptr<Media::Reader> seeking = ReaderLuma::open(path(name), Util::FileType::mov());
     QVERIFY(seeking);
-    auto *general = dynamic_cast<Media::GeneralReader *>(seeking.get());
-    QVERIFY(general);
     QList<int> targets;
     for (int frame = int(theirs.size()) - 1; frame >= 0 && theirs.size() <= 48; --frame)
         targets << frame;
     targets << extra;
-    for (int frame : targets) {
-        const QByteArray ours = ReaderLuma::lumaAfterSeek(*seeking, frame);
-        QVERIFY2(ours == theirs.at(frame), qPrintable(QString("frame %1 after a seek is ffmpeg's frame %2 (%3 bytes)")
-                                                          .arg(frame)
-                                                          .arg(ReaderLuma::indexOf(theirs, ours))
-                                                          .arg(ours.size())));
-    }
-    QVERIFY2(general->packetsLeftOut() >= targets.size() / 2,
-             qPrintable(QString("%1 packets left out in %2 seeks").arg(general->packetsLeftOut()).arg(targets.size())));
+    const QString failure = ReaderLuma::seeksLeavingOutUnreferencedPictures(*seeking, theirs, targets);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 void TestMovSeek::seekStartsAtTheNearestRandomAccessPicture_data()

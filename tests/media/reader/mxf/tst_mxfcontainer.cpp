@@ -73,6 +73,10 @@ const QList<Fixtures::Output> &outputs()
                                                     "12", "-bf", "2", "-f", "mxf_opatom"}))},
             {"atom-mpeg2-intra.mxf", Fixtures::video(sd({"-c:v", "mpeg2video", "-pix_fmt", "yuv422p", "-b:v", "30M",
                                                           "-g", "1", "-f", "mxf_opatom"}))},
+            // Long-GOP AVC as cameras and encoders write it: High with
+            // B-pictures, frame wrapped.
+            {"h264.mxf", Fixtures::video({"-vf", "scale=640:360", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "12",
+                                          "-bf", "2", "-f", "mxf"})},
         };
         return made;
     }();
@@ -198,6 +202,8 @@ private slots:
     void seekDecodesOnlyTheFramesGroup();
     void seekCopiesOutOnlyTheFrameSought_data();
     void seekCopiesOutOnlyTheFrameSought();
+    void seekLeavesOutPicturesNothingRefersTo_data();
+    void seekLeavesOutPicturesNothingRefersTo();
     void seekReadsNoPacketPastThePicture();
     void containerChoiceServesEveryMxfType();
     void missingFileGivesNoContainer();
@@ -224,6 +230,8 @@ void TestMxfContainer::initTestCase()
                                                        "12", "-bf", "2", "-f", "mxf_opatom"}))},
         {"atom-mpeg2-intra-second.mxf", Fixtures::video(sd({"-c:v", "mpeg2video", "-pix_fmt", "yuv422p", "-b:v",
                                                              "30M", "-g", "1", "-f", "mxf_opatom"}))},
+        {"h264-second.mxf", Fixtures::video({"-vf", "scale=160:96", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-g",
+                                                 "12", "-bf", "3", "-f", "mxf"})},
         // More sample sets than one read of the sound stream takes.
         {"atom-audio-second.mxf", Fixtures::audio({"-c:a", "pcm_s24le", "-f", "mxf_opatom"})},
     };
@@ -252,6 +260,7 @@ void TestMxfContainer::opensLikeFfprobe_data()
     QTest::newRow("OP-Atom long-GOP MPEG-2") << "atom-mpeg2.mxf" << "mpeg2 generic 422 long-gop pal sd" << "" << "atom";
     QTest::newRow("OP-Atom I-frame MPEG-2") << "atom-mpeg2-intra.mxf" << "mpeg2 generic 422 long-gop pal sd" << ""
                                             << "atom";
+    QTest::newRow("OP1a long-GOP AVC High") << "h264.mxf" << "avc long high" << "" << "op1a";
 }
 
 void TestMxfContainer::opensLikeFfprobe()
@@ -414,6 +423,7 @@ void TestMxfContainer::decodesLikeFfmpeg_data()
     QTest::newRow("OP1a long-GOP MPEG-2") << "mpeg2-second.mxf" << 720 << 576 << 0;
     QTest::newRow("OP-Atom long-GOP MPEG-2") << "atom-mpeg2-second.mxf" << 720 << 576 << 0;
     QTest::newRow("OP-Atom I-frame MPEG-2") << "atom-mpeg2-intra.mxf" << 720 << 576 << 0;
+    QTest::newRow("OP1a long-GOP AVC High, B-pictures") << "h264-second.mxf" << 160 << 96 << 0;
 }
 
 void TestMxfContainer::decodesLikeFfmpeg()
@@ -543,6 +553,40 @@ void TestMxfContainer::seekCopiesOutOnlyTheFrameSought()
                                 .arg(decoder->picturesWritten() - before)));
     }
     QVERIFY2(longest >= 6, "no seek decoded pictures on its way to the frame");
+}
+
+void TestMxfContainer::seekLeavesOutPicturesNothingRefersTo_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("OP1a long-GOP AVC High, B-pictures") << "h264-second.mxf" << 160 << 96;
+    QTest::newRow("OP1a long-GOP MPEG-2") << "mpeg2-second.mxf" << 720 << 576;
+    QTest::newRow("OP-Atom long-GOP MPEG-2") << "atom-mpeg2-second.mxf" << 720 << 576;
+}
+
+void TestMxfContainer::seekLeavesOutPicturesNothingRefersTo()
+{
+    // Pictures that no other refers to (AVC's unreferenced pictures, MPEG-2's
+    // B pictures) and that are shown before the frame sought are not decoded
+    // on the way to it (mpv drops them on its exact seeks too): a third to a
+    // half of what a seek into groups with B-pictures decodes. The index's
+    // temporal offsets tell which come before the frame. Every frame stays
+    // ffmpeg's, sought backwards frame by frame and across groups.
+    QFETCH(QString, name);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    const QString path = m_dir.filePath(name);
+    const QList<QByteArray> theirs = ReaderLuma::ffmpegLuma(path, width, height);
+    QVERIFY(theirs.size() >= 24);
+    std::unique_ptr<Media::Reader> reader = ReaderLuma::open(path, Util::FileType::mxf());
+    QVERIFY(reader);
+    QList<int> targets;
+    for (int frame = int(theirs.size()) - 1; frame >= 0; --frame)
+        targets << frame;
+    targets << 11 << 23 << 5 << 22 << 10;
+    const QString failure = ReaderLuma::seeksLeavingOutUnreferencedPictures(*reader, theirs, targets);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 void TestMxfContainer::containerChoiceServesEveryMxfType()
