@@ -1,3 +1,4 @@
+#include "media/fielddominance.h"
 #include "player/glplayer.h"
 #include "player/mediainput.h"
 #include "support/windowwait.h"
@@ -385,6 +386,54 @@ private slots:
                                                            .arg(grey)));
         }
         Settings::instance()->setValue(Settings::Key("disable-shader"), true);
+    }
+
+    void glScanOfADecodedClipDecidesItsLines_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QStringList>("scan");
+        QTest::addColumn<QSize>("widget");
+        QTest::addColumn<int>("grey");
+        // The same lines of white and black by turns, stored losslessly: the
+        // decoder's word on the scan reaches the view.
+        QTest::newRow("720p H.264") << QSize(1280, 720) << QStringList() << QSize(960, 540) << 128;
+        QTest::newRow("1080i H.264")
+            << QSize(1920, 1080) << QStringList{QStringLiteral("-flags"), QStringLiteral("+ildct+ilme"),
+                                                QStringLiteral("-x264opts"), QStringLiteral("tff=1")}
+            << QSize(960, 540) << 255;
+    }
+
+    void glScanOfADecodedClipDecidesItsLines()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QStringList, scan);
+        QFETCH(QSize, widget);
+        QFETCH(int, grey);
+        registerFormats();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lines.mp4"));
+        QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+                              QStringLiteral("lavfi"), QStringLiteral("-i"),
+                              QStringLiteral("color=c=black:size=%1x%2:rate=25:duration=0.2,format=yuv420p,"
+                                             "geq=lum='if(mod(Y\\,2)\\,16\\,235)':cb=128:cr=128")
+                                  .arg(picture.width())
+                                  .arg(picture.height()),
+                              QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-qp"),
+                              QStringLiteral("0"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
+        arguments += scan;
+        QVERIFY(TestSupport::MediaFixtures::makeOnce(path, arguments));
+        std::unique_ptr<MediaInput> input(MediaInput::createForFiles(QUrl::fromLocalFile(path), {}));
+        QVERIFY(input->init());
+        QVERIFY(input->setPosition(1));
+        const Media::Frame frame = input->getFrame();
+        QVERIFY(!frame.isNull());
+        QCOMPARE(Media::isProgressiveDominance(frame.picture().dominance()), scan.isEmpty());
+        const QImage shot = renderGl(frame.picture(), widget);
+        QVERIFY(!shot.isNull());
+        int sum = 0, count = 0;
+        for (int y = 4; y < widget.height() - 4; ++y, ++count)
+            sum += qGray(shot.pixel(widget.width() / 2, y));
+        QVERIFY2(qAbs(sum / count - grey) <= 8, qPrintable(QStringLiteral("mean grey %1").arg(sum / count)));
     }
 
     void glPictureSampledOnAnotherThreadDrawsTheSame_data()
