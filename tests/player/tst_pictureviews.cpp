@@ -14,6 +14,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -233,6 +234,7 @@ private slots:
                 context.functions()->glGetString(GL_RENDERER)));
             context.doneCurrent();
         }
+        const auto restore = qScopeGuard([] { Settings::instance()->setValue(Settings::Key("disable-shader"), true); });
         Settings::instance()->remove(Settings::Key("disable-shader"));
         const Media::OwnedPicture owned = yuvPicture(1280, 720, [](int, int) { return QVector<int>{145, 54, 34}; });
         GLPlayer view;
@@ -242,7 +244,6 @@ private slots:
         view.show();
         QVERIFY(TestSupport::exposed(&view));
         const QImage shot = view.grabFramebuffer();
-        Settings::instance()->setValue(Settings::Key("disable-shader"), true);
         QCOMPARE(view.usesShader(), !GLPlayer::isSoftwareRenderer(renderer));
         QVERIFY2(GLPlayer::isSoftwareRenderer(renderer), qPrintable(renderer));
         const QColor want = expectedRgb({145, 54, 34}, owned.picture().ycbcrMatrix());
@@ -371,6 +372,7 @@ private slots:
         const Media::OwnedPicture owned = yuvPicture(
             picture.width(), picture.height(),
             [](int, int y) { return QVector<int>{y % 2 == 0 ? 235 : 16, 128, 128}; }, dominance);
+        const auto restore = qScopeGuard([] { Settings::instance()->setValue(Settings::Key("disable-shader"), true); });
         for (const bool shader : {true, false}) {
             Settings::instance()->setValue(Settings::Key("disable-shader"), shader);
             const QImage shot = renderGl(owned.picture(), widget);
@@ -385,7 +387,6 @@ private slots:
                                                            .arg(mean)
                                                            .arg(grey)));
         }
-        Settings::instance()->setValue(Settings::Key("disable-shader"), true);
     }
 
     void glScanOfADecodedClipDecidesItsLines_data()
