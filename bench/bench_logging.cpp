@@ -46,6 +46,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QPainter>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLoggingCategory>
@@ -407,7 +408,9 @@ void endWhileAway()
 //! another of four clips is opened after that many entries, as a logger's day
 //! goes (an entry every 10 s, a clip every minute): the rows of the clip left
 //! are gone, and what stays is what the history keeps.
-void memoryPerEntry(int perClip = 0)
+//! With \a grain, each frame has a camera's grain over a gradient, so that a
+//! picture packs as a real frame does, not as a flat colour.
+void memoryPerEntry(int perClip = 0, bool grain = false)
 {
     LogStore store;
     QImage served(300, 169, QImage::Format_ARGB32);
@@ -436,6 +439,19 @@ void memoryPerEntry(int perClip = 0)
     StillPreview player;
     player.image = QImage(1920, 1080, QImage::Format_RGB32);
     player.image.fill(Qt::darkGray);
+    QImage grainy;
+    if (grain) {
+        grainy = QImage(1920, 1080, QImage::Format_RGB32);
+        quint32 seed = 12345;
+        for (int y = 0; y < grainy.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(grainy.scanLine(y));
+            for (int x = 0; x < grainy.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const int noise = int(seed >> 27) - 16;
+                line[x] = qRgb(qBound(0, x / 8 + noise, 255), qBound(0, y / 5 + noise, 255), qBound(0, 96 + noise, 255));
+            }
+        }
+    }
     panel.setInterface(&player);
     panel.setSequences({ target() });
     Logging::LoggingModel *model = panel.model();
@@ -454,7 +470,12 @@ void memoryPerEntry(int perClip = 0)
         }
         player.now = Media::Timecode::fromFrames(10 * 3600 * 25 + i * 50, kRate);
         // A playing clip: each entry's picture is another frame.
-        player.image.fill(QColor::fromHsv(i % 360, 128, 128));
+        if (grain) {
+            player.image = grainy.copy();
+            QPainter(&player.image).fillRect((i * 37) % 1600, 200, 320, 320, QColor::fromHsv(i % 360, 128, 128));
+        } else {
+            player.image.fill(QColor::fromHsv(i % 360, 128, 128));
+        }
         KelmUndoStack::instance()->push(new KelmCmdAddLog(player.now));
         const int id = model->entryAt(model->index(model->rowCount() - 1, 0))->id();
         const Logging::LogListEntry entry = panel.entry(id);
@@ -472,8 +493,9 @@ void memoryPerEntry(int perClip = 0)
     const qint64 after = TestSupport::PeakMemory::restart();
     KelmUndoStack::instance()->clear();
     const qint64 cleared = TestSupport::PeakMemory::restart();
-    const QByteArray clips = perClip > 0 ? QByteArray::number(perClip) + " to a clip, four clips in turn"
-                                         : QByteArray("one clip");
+    const QByteArray clips = (perClip > 0 ? QByteArray::number(perClip) + " to a clip, four clips in turn"
+                                          : QByteArray("one clip"))
+                             + (grain ? ", frames with grain" : ", flat frames");
     std::printf("memory per 1000 entries typed (%d typed in %lld ms, %s, each stored and announced back, 300 px "
                 "pictures): %.1f MB with the undo history, %.1f MB of it given back when the history is cleared; "
                 "files server asked for %d pictures\n",
@@ -501,6 +523,8 @@ int main(int argc, char **argv)
     endWhileAway();
     memoryPerEntry();
     memoryPerEntry(6);
+    // Last: what it leaves behind would be counted by the cases after it.
+    memoryPerEntry(0, true);
     enterToStored();
     return 0;
 }

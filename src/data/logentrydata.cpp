@@ -54,9 +54,17 @@ const QString &LogEntryData::pendingThumbnailName()
 
 LogEntryData::LogEntryData(const QImage &thumbnailImage, const QString &name, const Media::Timecode &in,
                            const Media::Timecode &out, const QString &comment, int rating)
-    : m_thumbnailImage(thumbnailImage), m_inTime(in), m_outTime(out), m_comment(comment), m_rating(rating),
+    : m_thumbnail(thumbnailImage), m_inTime(in), m_outTime(out), m_comment(comment), m_rating(rating),
       m_name(name)
 {
+}
+
+void LogEntryData::setThumbnailImage(const QImage &image)
+{
+    if (m_thumbnail.image() == image)
+        return;
+    m_thumbnail = Util::PackedImage(image);
+    markModified(ThumbnailField);
 }
 
 LogEntryData::LogEntryData(const Media::Timecode &in, const Media::Timecode &out, const QString &name,
@@ -209,30 +217,15 @@ Media::FrameRate LogEntryData::placeholderRate()
     return Media::FrameRate(100, 1, false);
 }
 
-namespace {
-
-// A label drop-frame counting skips (the first two of most minutes at 29.97,
-// the first four at 59.94) becomes the label that follows them: the frame
-// after the minute's last, where the list's writer counted without skips.
-Media::Timecode existingLabel(const Media::Timecode &time)
-{
-    const Media::FrameRate &rate = time.frameRate();
-    if (!rate.isDropFrame() || time.seconds() != 0 || time.minutes() % 10 == 0)
-        return time;
-    const int skipped = rate.nominalFps() == 60 ? 4 : rate.nominalFps() == 30 ? 2 : 0;
-    if (time.frame() < 0 || time.frame() >= skipped)
-        return time;
-    return Media::Timecode(time.hours(), time.minutes(), 0, skipped, rate);
-}
-
-} // namespace
-
 Media::Timecode LogEntryData::placedOnRate(const Media::Timecode &time, const Media::FrameRate &target)
 {
+    // A label drop-frame counting skips becomes the label that follows: the
+    // frame after the minute's last, where the list's writer counted without
+    // skips.
     const Media::FrameRate &read = time.frameRate();
     if (!target.isValid() || !read.isValid() || read == placeholderRate() || read.nominalFps() == target.nominalFps()) {
         if (!target.isValid() || time.frame() < target.nominalFps())
-            return existingLabel(time.withFrameRate(target));
+            return time.withFrameRate(target).existingLabel();
         qWarning().noquote() << "LogEntryData::placedOnRate: frame" << time.frame() << "of" << time.toString()
                              << "lies past the last frame at" << target.nominalFps() << "fps; taking the last";
         return Media::Timecode(time.hours(), time.minutes(), time.seconds(), target.nominalFps() - 1, target);
@@ -241,7 +234,7 @@ Media::Timecode LogEntryData::placedOnRate(const Media::Timecode &time, const Me
     const qint64 frame = qMax(0, time.frame());
     const qint64 scaled = frame * target.nominalFps() / read.nominalFps();
     const int bounded = int(qMin<qint64>(scaled, target.nominalFps() - 1));
-    return existingLabel(Media::Timecode(time.hours(), time.minutes(), time.seconds(), bounded, target));
+    return Media::Timecode(time.hours(), time.minutes(), time.seconds(), bounded, target).existingLabel();
 }
 
 void LogEntryData::convertTimes(QList<LogEntryData> &entries, const Media::FrameRate &rate)

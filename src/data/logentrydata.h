@@ -2,6 +2,7 @@
 
 #include "data/systemdata.h"
 #include "media/timecode.h"
+#include "util/packedimage.h"
 
 #include <QColor>
 #include <QImage>
@@ -34,7 +35,15 @@ public:
     //! is uploaded ("_pending_"): no file has that name, so it is never fetched.
     static const QString &pendingThumbnailName();
     bool hasPendingThumbnail() const { return m_thumbnailName == pendingThumbnailName(); }
-    QImage thumbnailImage() const { return m_thumbnailImage; }
+    //! The picture, kept packed (its PNG bytes) and decoded when asked for.
+    QImage thumbnailImage() const { return m_thumbnail.image(); }
+    bool hasThumbnailImage() const { return !m_thumbnail.isNull(); }
+    //! The picture's PNG bytes, as they are uploaded.
+    QByteArray thumbnailPng() const { return m_thumbnail.png(); }
+    //! The same for copies of one picture set (Util::PackedImage::key).
+    quint64 thumbnailKey() const { return m_thumbnail.key(); }
+    //! The bytes the entry keeps for its picture.
+    qint64 thumbnailBytes() const { return m_thumbnail.heldBytes(); }
     Media::Timecode inTime() const { return m_inTime; }
     Media::Timecode markTime() const { return m_markTime; }
     Media::Timecode outTime() const { return m_outTime; }
@@ -54,7 +63,7 @@ public:
     void setCaptureID(int id) { m_captureID = id; }
     void setUuid(const QUuid &uuid) { m_uuid = uuid; }
     void setThumbnailName(const QString &name) { m_thumbnailName = name; }
-    void setThumbnailImage(const QImage &image) { setField(m_thumbnailImage, image, ThumbnailField); }
+    void setThumbnailImage(const QImage &image);
     void setInTime(const Media::Timecode &t) { setField(m_inTime, t, InTimeField); }
     void setMarkTime(const Media::Timecode &t) { setField(m_markTime, t, MarkTimeField); }
     void setOutTime(const Media::Timecode &t) { setField(m_outTime, t, OutTimeField); }
@@ -105,7 +114,7 @@ protected:
     int m_logEntryID = -1;
     int m_captureID = -1;
     QString m_thumbnailName;
-    QImage m_thumbnailImage;
+    Util::PackedImage m_thumbnail;
     Media::Timecode m_inTime;
     Media::Timecode m_markTime;
     Media::Timecode m_outTime;

@@ -25,7 +25,6 @@
 
 #include <QMultiMap>
 #include <QApplication>
-#include <QBuffer>
 #include <QDataStream>
 #include <QDebug>
 #include <QEventLoop>
@@ -296,18 +295,13 @@ QVariantMap entryItem(const LogListEntry &entry, QHash<qint64, QString> *picture
         item.insert(QStringLiteral("modified"), fields);
         item.insert(QStringLiteral("modifiedCustom"), QStringList(record.modifiedCustomFields().values()));
         // A picture not uploaded yet exists nowhere else.
-        if (record.isFieldModified(Record::ThumbnailField) && !record.thumbnailImage().isNull()) {
-            const QImage image = record.thumbnailImage();
-            auto known = pictures->constFind(image.cacheKey());
-            if (known == pictures->constEnd()) {
-                QByteArray png;
-                QBuffer buffer(&png);
-                buffer.open(QIODevice::WriteOnly);
-                image.save(&buffer, "PNG");
-                known = pictures->insert(image.cacheKey(), QString::fromLatin1(png.toBase64()));
-            }
+        if (record.isFieldModified(Record::ThumbnailField) && record.hasThumbnailImage()) {
+            const qint64 key = qint64(record.thumbnailKey());
+            auto known = pictures->constFind(key);
+            if (known == pictures->constEnd())
+                known = pictures->insert(key, QString::fromLatin1(record.thumbnailPng().toBase64()));
             item.insert(QStringLiteral("picture"), *known);
-            used->insert(image.cacheKey());
+            used->insert(key);
         }
         records.append(item);
     }
@@ -1215,7 +1209,7 @@ void LoggingModelPrivate::mergeFromServer(LogListEntry *entry, int dbId, const R
         take(Record::ColorField, [&] { mine.setColor(theirs.color()); });
         take(Record::ThumbnailField, [&] {
             // The picture of the name the row holds is the one it shows already.
-            if (theirs.thumbnailName() == mine.thumbnailName() && !mine.thumbnailImage().isNull())
+            if (theirs.thumbnailName() == mine.thumbnailName() && mine.hasThumbnailImage())
                 return;
             mine.setThumbnailName(theirs.thumbnailName());
             mine.setThumbnailImage(image);
@@ -1377,7 +1371,7 @@ void LoggingModelPrivate::onRemoteLogEntryUpdated(int captureId, int dbId)
     // copy, and undo steps keep the one it replaced for the rest of the run).
     QString heldPicture;
     for (const Record &record : rows.at(rowOfDbId(dbId))->records()) {
-        if (record.logEntryID() == dbId && !record.thumbnailImage().isNull())
+        if (record.logEntryID() == dbId && record.hasThumbnailImage())
             heldPicture = record.thumbnailName();
     }
     ++fetches;
@@ -1476,7 +1470,7 @@ void LoggingModelPrivate::askThumbnail(const QString &name)
             for (int row = 0; row < rows.size(); ++row) {
                 bool shown = false;
                 for (Record &record : rows.at(row)->records()) {
-                    if (record.thumbnailName() != name || !record.thumbnailImage().isNull())
+                    if (record.thumbnailName() != name || record.hasThumbnailImage())
                         continue;
                     const bool marked = record.isFieldModified(Record::ThumbnailField);
                     record.setThumbnailImage(image);
@@ -1607,9 +1601,9 @@ QVariant LoggingModel::data(const QModelIndex &index, int role) const
             // the row shows it once it is there. One still on its way to the
             // server has a placeholder name, never fetched.
             const Record &record = entry->record(-1);
-            if (record.thumbnailImage().isNull() && record.thumbnailName() == Kelm::LogEntryData::pendingThumbnailName())
+            if (!record.hasThumbnailImage() && record.thumbnailName() == Kelm::LogEntryData::pendingThumbnailName())
                 return ItemPainting::pendingThumbnail();
-            if (record.thumbnailImage().isNull() && !record.thumbnailName().isEmpty())
+            if (!record.hasThumbnailImage() && !record.thumbnailName().isEmpty())
                 d->askThumbnail(record.thumbnailName());
             return record.thumbnailImage();
         }

@@ -216,7 +216,7 @@ QImage LogListEntry::thumbnail(int captureId)
         auto failed = failedThumbnails().constFind(name);
         recentlyFailed = failed != failedThumbnails().constEnd() && monotonicMs() - failed.value() < thumbnailRetryMs;
     }
-    if (!name.isEmpty() && chosen->thumbnailImage().isNull() && !recentlyFailed) {
+    if (!name.isEmpty() && !chosen->hasThumbnailImage() && !recentlyFailed) {
         QImage image = KelmAPI::getThumbnail(name);
         if (image.isNull() && Util::JSONClient::lastStatusCode() == 404)
             image = ItemPainting::blankThumbnail();

@@ -443,6 +443,22 @@ Timecode Timecode::addSeconds(int seconds) const
     return fromFrames(t.frames(), m_rate);
 }
 
+int Timecode::skippedLabels(int minutes, int seconds, const FrameRate &rate)
+{
+    if (!rate.isDropFrame() || seconds != 0 || minutes % 10 == 0)
+        return 0;
+    const int nominal = rate.nominalFps();
+    return nominal == 60 ? 4 : nominal == 30 ? 2 : 0;
+}
+
+Timecode Timecode::existingLabel() const
+{
+    const int skipped = skippedLabels(m_minutes, m_seconds, m_rate);
+    if (m_frame < 0 || m_frame >= skipped)
+        return *this;
+    return Timecode(m_hours, m_minutes, m_seconds, skipped, m_rate);
+}
+
 qint64 Timecode::compare(const Timecode &a, const Timecode &b)
 {
     if (a.m_rate != b.m_rate || a == b)

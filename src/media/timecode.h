@@ -64,6 +64,13 @@ public:
     //! constructor, a frame beyond the new rate is kept).
     Timecode withFrameRate(const FrameRate &rate) const;
     Timecode addSeconds(int seconds) const;
+    //! How many labels drop-frame counting skips at the start of this minute
+    //! and second: the first two of every minute but each tenth at 29.97, the
+    //! first four at 59.94, none at other rates or seconds.
+    static int skippedLabels(int minutes, int seconds, const FrameRate &rate);
+    //! This label, or where drop-frame counting skips it, the label that
+    //! follows (hh:mm:00;02 at 29.97, hh:mm:00;04 at 59.94).
+    Timecode existingLabel() const;
 
     //! Signed frame distance from a to b the shorter way round the day; 0 when the rates differ.
     static qint64 compare(const Timecode &a, const Timecode &b);

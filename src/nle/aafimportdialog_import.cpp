@@ -401,18 +401,26 @@ void AafImportDialog::AafImportDialogPrivate::ImportRun::run(const std::function
                 QList<Kelm::ClipData> pieces;
                 if (isR3DClip(segment.clip)) {
                     const QList<Kelm::ClipData> captureClips = client->getCaptureClips(record.capture().captureID());
+                    // Frames counted from the segment's in point the shorter way
+                    // round midnight: a recording over it has files whose labels
+                    // after midnight count below the segment's in.
+                    const auto fromIn = [&in](const Media::Timecode &time) {
+                        return time.frameRate() == in.frameRate() ? Media::Timecode::compare(in, time)
+                                                                  : time.frames() - in.frames();
+                    };
                     if (captureClips.size() > 1) {
                         for (const Kelm::ClipData &clip : captureClips) {
                             const Media::Timecode clipIn = clip.timecodeStart();
                             const Media::Timecode clipOut = clip.timecodeEnd();
                             qDebug() << "checking clip:" << clipIn.toString() << clipOut.toString();
-                            const qint64 from = std::max(clipIn.frames(), in.frames());
-                            const qint64 to = std::min(clipOut.frames(), out.frames());
+                            // The file's end label is its last frame, the segment's out the frame after.
+                            const qint64 from = std::max<qint64>(0, fromIn(clipIn));
+                            const qint64 to = std::min<qint64>(segment.length, fromIn(clipOut) + 1);
                             if (from >= to)
                                 continue;
                             Kelm::ClipData piece = clip;
-                            piece.metadata().setTimecodeIn(Media::Timecode::fromFrames(from, in.frameRate()));
-                            piece.metadata().setTimecodeOut(Media::Timecode::fromFrames(to, in.frameRate()));
+                            piece.metadata().setTimecodeIn(plusFrames(in, from));
+                            piece.metadata().setTimecodeOut(plusFrames(in, to));
                             qDebug() << "intersection: " << from << to;
                             if (!segment.name.isEmpty())
                                 piece.metadata().setClipName(segment.name);
@@ -432,7 +440,10 @@ void AafImportDialog::AafImportDialogPrivate::ImportRun::run(const std::function
                 for (const Kelm::ClipData &piece : qAsConst(pieces)) {
                     const Media::Timecode pieceIn = piece.metadata().timecodeIn();
                     const Media::Timecode pieceOut = piece.metadata().timecodeOut();
-                    const qint64 duration = pieceOut.frames() - pieceIn.frames();
+                    // Counted from the in point the shorter way round midnight: a
+                    // piece recorded over it has an out label whose day count is
+                    // below its in's.
+                    const qint64 duration = Media::Timecode::compare(pieceIn, pieceOut);
                     Kelm::SequenceEntryData entry(piece.clipID(), pieceIn, pieceOut, piece.metadata().clipName(),
                                                   QString(), QStringLiteral("aaf import"));
                     entry.setSequence(sequence.sequenceID(), segmentIndex);

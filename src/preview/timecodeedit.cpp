@@ -96,14 +96,10 @@ bool TimecodeEdit::normalise(const QString &text, int fields[4]) const
             return false;
     }
     const int nominal = m_rate.isValid() ? m_rate.nominalFps() : 25;
-    int minimum = 0;
+    // Drop-frame counting skips the first labels of most minutes: the first
+    // that exists is the least frame field.
+    const int minimum = Media::Timecode::skippedLabels(fields[1], fields[2], m_rate);
     const int maximum = qMax(0, nominal - 1);
-    if (m_rate.isDropFrame() && fields[1] % 10 != 0 && fields[2] == 0) {
-        if (nominal == 30)
-            minimum = 2;
-        else if (nominal == 60)
-            minimum = 4;
-    }
     int &frames = fields[3];
     if (frames == 999)
         frames = wrapping() ? maximum : minimum;

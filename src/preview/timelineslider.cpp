@@ -35,12 +35,7 @@ const int maximumTicks = 20000;
 // minutes) moves to the first label that exists.
 Media::Timecode labelAt(int hours, int minutes, int seconds, int frames, const Media::FrameRate &rate)
 {
-    if (rate.isDropFrame() && seconds == 0 && minutes % 10 != 0) {
-        const int nominal = rate.nominalFps();
-        const int minimum = nominal == 60 ? 4 : (nominal == 30 ? 2 : 0);
-        frames = qMax(frames, minimum);
-    }
-    return Media::Timecode(hours, minutes, seconds, frames, rate);
+    return Media::Timecode(hours, minutes, seconds, frames, rate).existingLabel();
 }
 
 } // namespace

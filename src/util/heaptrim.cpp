@@ -36,6 +36,19 @@ bool HeapTrim::trimNow()
 #endif
 }
 
+bool HeapTrim::limitArenas(int arenas)
+{
+    if (qEnvironmentVariableIsSet("MALLOC_ARENA_MAX")
+        || qEnvironmentVariable("GLIBC_TUNABLES").contains(QLatin1String("arena_max")))
+        return false;
+#if defined(__GLIBC__)
+    return mallopt(M_ARENA_MAX, qMax(1, arenas)) == 1;
+#else
+    Q_UNUSED(arenas);
+    return false;
+#endif
+}
+
 int HeapTrim::trims() const
 {
     return m_state->trims.load();

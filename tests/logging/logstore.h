@@ -51,11 +51,21 @@ public:
         server.addRoute("POST", "/thumbnail/log_entry/*", [this](const TestSupport::HttpStandInRequest &request) {
             const int id = request.target.mid(request.target.lastIndexOf('/') + 1).toInt();
             const QString name = QStringLiteral("picture-%1.png").arg(id);
+            {
+                QMutexLocker locker(&m_mutex);
+                m_pictures.insert(id, request.body);
+            }
             changeLog(id, { { "thumbnail", name } });
             return TestSupport::HttpStandIn::qvariant(QVariantMap{ { "thumbnail", name } });
         });
     }
 
+    //! The picture last uploaded for the entry \a id (namePictures), as sent.
+    QByteArray picture(int id)
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_pictures.value(id);
+    }
     QList<QVariantMap> logs()
     {
         QMutexLocker locker(&m_mutex);
@@ -153,6 +163,8 @@ public:
 
 private:
     using Reply = TestSupport::HttpStandInReply;
+
+    QHash<int, QByteArray> m_pictures;
 
     int add(Collection &collection, QVariantMap &record)
     {

@@ -25,6 +25,7 @@
 #include "widgets/promiseddragfiles.h"
 #include "support/altheld.h"
 #include "support/messagelog.h"
+#include "support/peakmemory.h"
 #include "support/serviceports.h"
 #include "support/eventloopgap.h"
 #include "util/backgroundwork.h"
@@ -102,6 +103,29 @@ QImage frameAt(int seconds)
     painter.fillRect(seconds % 1000, 100, 200, 200, Qt::white);
     return image;
 }
+
+//! The window's logging panel on a provider of its own, with a player and
+//! the undo history the window keeps, emptied at start and at the end.
+struct WindowPanel
+{
+    WindowPanel()
+    {
+        KelmUndoStack::instance()->clear();
+        Logging::LogList::setInstance(&panel);
+        panel.setDataProvider(&provider);
+        panel.setInterface(&player);
+    }
+    ~WindowPanel()
+    {
+        KelmUndoStack::instance()->clear();
+        panel.setInterface(nullptr);
+        Logging::LogList::setInstance(nullptr);
+    }
+    QWidget container;
+    Logging::Panel panel{ &container };
+    Logging::KelmLogDataProvider provider;
+    StillPreview player;
+};
 
 //! The pictures that the steps of the undo history hold, by cache key, with their sizes.
 QHash<qint64, qint64> historyPictures()
@@ -183,6 +207,7 @@ private slots:
     void pendingThumbnailWaitsForItsUpload();
     void anAnnouncedChangeKeepsTheRowsPicture();
     void aDayOfTypedEntriesKeepsNoPictureInTheHistory();
+    void rowsOfAClipLoggedAllDayKeepTheirPicturesSmall();
     void markersGoThroughMarkerRoutes();
     void markersKeptByTheirEntryShowTheirTimelineTime_data();
     void markersKeptByTheirEntryShowTheirTimelineTime();
@@ -1076,20 +1101,11 @@ void TestLoggingModel::aDayOfTypedEntriesKeepsNoPictureInTheHistory()
     m_store->namePictures();
     TestSupport::HttpStandIn files;
     QVERIFY(serveEveryPicture(files, frameAt(0).scaledToWidth(300)));
-    KelmUndoStack::instance()->clear();
-    QWidget container;
-    Logging::Panel panel(&container);
-    Logging::LogList::setInstance(&panel);
-    Logging::KelmLogDataProvider provider;
-    StillPreview player;
-    const auto restore = qScopeGuard([&panel] {
-        KelmUndoStack::instance()->clear();
-        panel.setInterface(nullptr);
-        Logging::LogList::setInstance(nullptr);
-        ServiceMonitor::instance()->setStaticHost(ServiceKind::FilesHttp, QHostAddress());
-    });
-    panel.setDataProvider(&provider);
-    panel.setInterface(&player);
+    const auto forgetFiles = qScopeGuard(
+        [] { ServiceMonitor::instance()->setStaticHost(ServiceKind::FilesHttp, QHostAddress()); });
+    WindowPanel window;
+    Logging::Panel &panel = window.panel;
+    StillPreview &player = window.player;
     LoggingModel *model = panel.model();
     model->connectRemoteChanges(&m_remote);
 
@@ -1158,6 +1174,49 @@ void TestLoggingModel::aDayOfTypedEntriesKeepsNoPictureInTheHistory()
     QCOMPARE(panel.entry(last.id()).comment(), last.comment());
     QCOMPARE(panel.entry(last.id()).record(-1).thumbnailImage().cacheKey(), picture);
     QVERIFY(!panel.entry(last.id()).record(-1).isFieldModified(Kelm::LogEntryData::ThumbnailField));
+}
+
+void TestLoggingModel::rowsOfAClipLoggedAllDayKeepTheirPicturesSmall()
+{
+    m_store->namePictures();
+    WindowPanel window;
+    Logging::Panel &panel = window.panel;
+    StillPreview &player = window.player;
+    LoggingModel *model = panel.model();
+    panel.setSequence(logging({ 7 }));
+    QVERIFY(settled(model));
+    // What the stand-in keeps of the requests is not the client's.
+    m_store->server.setKeepRequests(false);
+
+    // Enough rows that the pictures the window keeps decoded for the rows it
+    // shows are small beside what the rows keep (a decoded picture: 200 KB).
+    constexpr int entries = 300;
+    const qint64 before = TestSupport::PeakMemory::restart();
+    QList<int> ids;
+    for (int i = 0; i < entries; ++i) {
+        player.now = Media::Timecode::fromFrames((10 * 3600 + 10 * i) * 25, m_rate);
+        player.image = frameAt(10 * i);
+        QVERIFY(KelmUndoStack::instance()->push(new KelmCmdAddLog(player.now)));
+        ids.append(panel.currentEntry().id());
+        QVERIFY(written(model));
+    }
+    KelmUndoStack::instance()->clear();
+    const qint64 perRow = (TestSupport::PeakMemory::restart() - before) / entries;
+    qInfo() << "resident memory per row of one clip:" << perRow << "bytes;" << "a picture decoded"
+            << frameAt(0).scaledToWidth(300, Qt::SmoothTransformation).sizeInBytes() << "bytes";
+    QCOMPARE(model->rowCount(), entries);
+    QVERIFY2(perRow < 96 * 1024, QByteArray::number(perRow));
+
+    // Each row still shows the picture it was given, and the service got it unchanged.
+    for (int i : { 0, entries / 2, entries - 1 }) {
+        const QImage given = frameAt(10 * i).scaledToWidth(300, Qt::SmoothTransformation);
+        const LogListEntry entry = panel.entry(ids.at(i));
+        QCOMPARE(entry.record(-1).thumbnailImage(), given);
+        const QModelIndex cell = model->indexOfEntry(entry.id(), LoggingModel::ThumbColumn);
+        QCOMPARE(cell.data(Qt::DecorationRole).value<QImage>(), given);
+        QCOMPARE(QImage::fromData(m_store->picture(entry.logEntryId()), "PNG").convertToFormat(given.format()),
+                 given);
+    }
 }
 
 void TestLoggingModel::markersGoThroughMarkerRoutes()

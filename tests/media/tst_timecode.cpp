@@ -65,6 +65,8 @@ private slots:
     void compare_data();
     void compare();
     void arithmetic();
+    void existingLabel_data();
+    void existingLabel();
     void fromBcd_data();
     void fromBcd();
     void convertedTo_data();
@@ -382,6 +384,33 @@ void TestTimecode::compare()
     QCOMPARE(a < b, distance > 0);
     QCOMPARE(a > b, distance < 0);
     QCOMPARE(Timecode::isFollowedBy(a, b), distance == 1);
+}
+
+void TestTimecode::existingLabel_data()
+{
+    QTest::addColumn<Timecode>("label");
+    QTest::addColumn<Timecode>("existing");
+    QTest::newRow("29.97 skipped") << tc(10, 1, 0, 0, df) << tc(10, 1, 0, 2, df);
+    QTest::newRow("29.97 second skipped") << tc(10, 1, 0, 1, df) << tc(10, 1, 0, 2, df);
+    QTest::newRow("29.97 first kept") << tc(10, 1, 0, 2, df) << tc(10, 1, 0, 2, df);
+    QTest::newRow("29.97 tenth minute") << tc(10, 10, 0, 0, df) << tc(10, 10, 0, 0, df);
+    QTest::newRow("29.97 other second") << tc(10, 1, 1, 0, df) << tc(10, 1, 1, 0, df);
+    QTest::newRow("59.94 skipped") << tc(23, 59, 0, 3, df5994) << tc(23, 59, 0, 4, df5994);
+    QTest::newRow("59.94 first kept") << tc(0, 1, 0, 4, df5994) << tc(0, 1, 0, 4, df5994);
+    QTest::newRow("59.94 hour") << tc(1, 0, 0, 0, df5994) << tc(1, 0, 0, 0, df5994);
+    QTest::newRow("29.97 without drop") << tc(10, 1, 0, 0, ndf) << tc(10, 1, 0, 0, ndf);
+    QTest::newRow("59.94 without drop") << tc(10, 1, 0, 0, r5994) << tc(10, 1, 0, 0, r5994);
+    QTest::newRow("50p") << tc(10, 1, 0, 0, r50) << tc(10, 1, 0, 0, r50);
+}
+
+// The label drop-frame counting gives the frame: a skipped one becomes the
+// label that follows, as the timecode fields, the timeline and imports take it.
+void TestTimecode::existingLabel()
+{
+    QFETCH(Timecode, label);
+    QFETCH(Timecode, existing);
+    QCOMPARE(label.existingLabel(), existing);
+    QVERIFY(existing.isValid());
 }
 
 void TestTimecode::arithmetic()

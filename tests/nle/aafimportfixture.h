@@ -10,21 +10,35 @@
 #include <QCheckBox>
 
 #include <atomic>
+#include <numeric>
 
 namespace {
 
-// What the server's parser says of a small edit: two clips (one of them in the
-// database as clip 5, starting at 10:00:00:00), a subclip, a two-entry sequence
-// with markers at its start, on its cut and near its end, and a clip marker.
-QVariantMap description()
+// The edit's rate as the parser writes it and clip 5's first label in the
+// database: 25 fps from 10:00:00:00 unless a test records elsewhere. A camera
+// that splits a recording into files (R3D) gives the lengths of its pieces:
+// clips 5, 6 and on of one capture, each starting where the one before ends.
+struct AafCamera
 {
+    QString editRate = QStringLiteral("25/1");
+    Media::Timecode start = Media::Timecode(10, 0, 0, 0, pal);
+    QList<int> chunks;
+};
+
+// What the server's parser says of a small edit: two clips (one of them in the
+// database as clip 5), a subclip, a two-entry sequence of 25 frames each (from
+// the clip's first frame and from its 100th) with markers at its start, on its
+// cut and near its end, and a clip marker.
+QVariantMap description(const AafCamera &camera = AafCamera())
+{
+    const QString file = camera.chunks.isEmpty() ? QStringLiteral("A001.mov") : QStringLiteral("A001.R3D");
     const QVariantMap first{{"mobid", "fm1"},
                             {"sourcemobid", "sm1"},
-                            {"name", "A001.mov"},
+                            {"name", file},
                             {"metadata", QVariantMap{{"Scene", "12"}, {"Oddity", "x"}}},
                             {"tracks", QVariantList{QVariantMap{{"length", 250},
                                                                 {"editrate", QStringList{"25", "1"}},
-                                                                {"locators", QStringList{"/media/A001.mov"}},
+                                                                {"locators", QStringList{"/media/" + file}},
                                                                 {"slotid", 1}}}}};
     const QVariantMap second{{"mobid", "fm2"},
                              {"sourcemobid", "sm2"},
@@ -37,7 +51,7 @@ QVariantMap description()
         return QVariantMap{{"clip", "sm1"}, {"starttime", start}, {"length", length}};
     };
     return QVariantMap{
-        {"editrate", "25/1"},
+        {"editrate", camera.editRate},
         {"clips", QVariantList{first, second}},
         {"markers", QVariantMap{{"sm1", QVariantList{marker("clip note", 10)}},
                                 {"seq1", QVariantList{marker("a", 0), marker("b", 0), marker("cut", 25),
@@ -54,21 +68,36 @@ QVariantMap description()
                                               {"comments", QVariantMap{{"Comments", "nice"}, {"Proxy File", "p.mov"}}}}}}};
 }
 
-// The stand-in's answers: the description for "/aaf/", clip 5, no custom
-// fields or log entries, a new id for every creation (sequence entries refused
-// while \a failEntries is set), and 404 for anything else.
-TestSupport::HttpStandIn::Handler aafServer(std::atomic<int> &nextId, std::atomic<bool> &failEntries)
+// The stand-in's answers: the description for "/aaf/", clip 5 (ten seconds
+// long), no custom fields or log entries, a new id for every creation (sequence
+// entries refused while \a failEntries is set), and 404 for anything else.
+TestSupport::HttpStandIn::Handler aafServer(std::atomic<int> &nextId, std::atomic<bool> &failEntries,
+                                            const AafCamera &camera = AafCamera())
 {
     using TestSupport::HttpStandIn;
-    return [&nextId, &failEntries](const TestSupport::HttpStandInRequest &request) -> TestSupport::HttpStandInReply {
+    return [&nextId, &failEntries, camera](const TestSupport::HttpStandInRequest &request) -> TestSupport::HttpStandInReply {
         const QByteArray path = request.target;
         if (request.method == "GET" && path.startsWith("/aaf/"))
-            return HttpStandIn::json(description());
-        if (request.method == "GET" && path.startsWith("/clips/5")) {
+            return HttpStandIn::json(description(camera));
+        if (request.method == "GET" && path == "/captures/2005/clips") {
+            QVariantList ids;
+            for (int c = 0; c < camera.chunks.size(); ++c)
+                ids << 5 + c;
+            return HttpStandIn::json(ids);
+        }
+        const int chunk = path.startsWith("/clips/") ? path.mid(7).split('?').first().toInt() - 5 : -1;
+        if (request.method == "GET" && (chunk == 0 || (chunk > 0 && chunk < camera.chunks.size()))) {
             Kelm::ClipData clip = clipWithVideo(5, QStringLiteral("A001"), QStringLiteral("/media/A001.mov"));
+            clip.setClipID(5 + chunk);
             clip.asset().setAssetType(Kelm::AssetData::Clip);
             Kelm::VideoEssenceData video = clip.video().first();
             video.setSize(Media::FrameSize(1920, 1080));
+            const Media::FrameRate rate = camera.start.frameRate();
+            const QList<int> lengths = camera.chunks.isEmpty() ? QList<int>{10 * rate.nominalFps()} : camera.chunks;
+            const int before = std::accumulate(lengths.cbegin(), lengths.cbegin() + chunk, 0);
+            video.setFrameRate(rate);
+            video.setTimecodeStart(camera.start + before);
+            video.setTimecodeEnd(camera.start + (before + lengths.at(chunk) - 1));
             clip.setVideo({video});
             return HttpStandIn::qvariant(clip.toJSON());
         }

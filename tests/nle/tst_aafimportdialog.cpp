@@ -68,6 +68,8 @@ private slots:
     void unreadableFileLeavesOnlyCancel();
     void importWritesWhatTheTreeKeeps();
     void failedWriteIsReported();
+    void sequenceEntriesHoldTheirMarkers_data();
+    void sequenceEntriesHoldTheirMarkers();
     void treeIsLinkedOffTheWindowThread();
     void importWritesOffTheWindowThread();
     void droppedAafFileOpensTheDialog();
@@ -311,6 +313,93 @@ void tst_AafImportDialog::failedWriteIsReported()
 // The linking asks the database and the server on a worker: the window answers
 // while it runs, Import waits for the tree, and a build asked for later wins
 // over one still running.
+void tst_AafImportDialog::sequenceEntriesHoldTheirMarkers_data()
+{
+    QTest::addColumn<QString>("editRate");
+    QTest::addColumn<Media::Timecode>("start");
+    QTest::addColumn<QList<int>>("chunks");
+    QTest::addColumn<QStringList>("entries"); // clip, start and end of each
+    QTest::addColumn<QStringList>("times");   // of the markers a, b, cut and end in their entries
+    // The sequence's first entry is the clip's first 25 frames, its second
+    // starts 100 frames into the clip. Over midnight, the first runs over it;
+    // with the recording in files, the first also spans two files.
+    const Media::FrameRate ntsc(60000, 1001, true);
+    const Media::FrameRate p50(50, 1, false);
+    const QString df = QStringLiteral(":60000/1001");
+    const QString p = QStringLiteral(":50/1");
+    const QString e = QStringLiteral(":25/1");
+    QTest::newRow("59.94 drop-frame over midnight")
+        << "60000/1001" << Media::Timecode(23, 59, 59, 50, ntsc) << QList<int>()
+        << QStringList{"5 23:59:59:50" + df + " 00:00:00:15" + df, "5 00:00:01:30" + df + " 00:00:01:55" + df}
+        << QStringList{"23:59:59:50" + df, "23:59:59:50" + df, "00:00:01:30" + df, "00:00:01:54" + df};
+    QTest::newRow("50p over midnight")
+        << "50/1" << Media::Timecode(23, 59, 59, 40, p50) << QList<int>()
+        << QStringList{"5 23:59:59:40" + p + " 00:00:00:15" + p, "5 00:00:01:40" + p + " 00:00:02:15" + p}
+        << QStringList{"23:59:59:40" + p, "23:59:59:40" + p, "00:00:01:40" + p, "00:00:02:14" + p};
+    QTest::newRow("25 fps in files") << "25/1" << Media::Timecode(10, 0, 0, 0, pal) << QList<int>{10, 240}
+                                     << QStringList{"5 10:00:00:00" + e + " 10:00:00:10" + e,
+                                                    "6 10:00:00:10" + e + " 10:00:01:00" + e,
+                                                    "6 10:00:04:00" + e + " 10:00:05:00" + e}
+                                     << QStringList{"10:00:00:00" + e, "10:00:00:00" + e, "10:00:04:00" + e,
+                                                    "10:00:04:24" + e};
+    QTest::newRow("59.94 drop-frame in files over midnight")
+        << "60000/1001" << Media::Timecode(23, 59, 59, 50, ntsc) << QList<int>{20, 580}
+        << QStringList{"5 23:59:59:50" + df + " 00:00:00:10" + df, "6 00:00:00:10" + df + " 00:00:00:15" + df,
+                       "6 00:00:01:30" + df + " 00:00:01:55" + df}
+        << QStringList{"23:59:59:50" + df, "23:59:59:50" + df, "00:00:01:30" + df, "00:00:01:54" + df};
+    QTest::newRow("50p in files over midnight")
+        << "50/1" << Media::Timecode(23, 59, 59, 40, p50) << QList<int>{20, 480}
+        << QStringList{"5 23:59:59:40" + p + " 00:00:00:10" + p, "6 00:00:00:10" + p + " 00:00:00:15" + p,
+                       "6 00:00:01:40" + p + " 00:00:02:15" + p}
+        << QStringList{"23:59:59:40" + p, "23:59:59:40" + p, "00:00:01:40" + p, "00:00:02:14" + p};
+}
+
+// Each entry of a sequence is a stretch of one file, and the sequence's
+// markers land in the entries that hold them, the one on a cut in the entry
+// after it.
+void tst_AafImportDialog::sequenceEntriesHoldTheirMarkers()
+{
+    QFETCH(QString, editRate);
+    QFETCH(Media::Timecode, start);
+    QFETCH(QList<int>, chunks);
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, times);
+    AafCamera camera;
+    camera.editRate = editRate;
+    camera.start = start;
+    camera.chunks = chunks;
+    m_fixture.server.setHandler(aafServer(m_nextId, m_failEntries, camera));
+    AafImportDialog dialog;
+    Private *d = startImport(dialog, writeAaf());
+    QTRY_VERIFY_WITH_TIMEOUT(d->ui.ok_button->isEnabled(), 20000);
+    QTest::mouseClick(d->ui.ok_button, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(d->ui.ok_button->text(), QStringLiteral("Done"), 20000);
+    m_fixture.server.setHandler(aafServer(m_nextId, m_failEntries));
+
+    QStringList written;
+    for (const HttpStandInRequest &request : m_fixture.server.requests("POST", "/sequence_entries")) {
+        const QVariantMap entry = requestJson(request).toMap();
+        written << QStringLiteral("%1 %2 %3").arg(entry.value("clip_id").toInt()).arg(entry.value("start").toString(),
+                                                                                     entry.value("end").toString());
+    }
+    QCOMPARE(written, entries);
+    QMap<QString, QVariantMap> placed;
+    for (const HttpStandInRequest &request : requestsUnder(m_fixture.server, "POST", "/sequence_markers")) {
+        const QVariantMap marker = requestJson(request).toMap();
+        placed.insert(marker.value("comment").toString(), marker);
+    }
+    QCOMPARE(placed.keys(), (QStringList{"a", "b", "cut", "end"}));
+    QStringList placedTimes;
+    for (const QVariantMap &marker : qAsConst(placed))
+        placedTimes << marker.value("time_in_sequence_entry").toString();
+    QCOMPARE(placedTimes, times);
+    const auto entryOf = [&placed](const char *comment) { return placed.value(comment).value("sequence_entry_id"); };
+    QCOMPARE(entryOf("a"), entryOf("b"));
+    QCOMPARE(entryOf("cut"), entryOf("end"));
+    QVERIFY(entryOf("a") != entryOf("cut"));
+    QCOMPARE(d->written.failures, 0);
+}
+
 void tst_AafImportDialog::treeIsLinkedOffTheWindowThread()
 {
     AafImportDialog dialog;

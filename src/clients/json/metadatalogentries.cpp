@@ -15,7 +15,7 @@ bool JSONClient::createLogEntry(Kelm::LogEntryData &entry)
     const QString ownName = entry.thumbnailName();
     // The thumbnail endpoint needs the entry's id: the entry goes first with a
     // placeholder name, the picture once the id is known.
-    const bool withPicture = entry.isFieldModified(Entry::ThumbnailField) && !entry.thumbnailImage().isNull();
+    const bool withPicture = entry.isFieldModified(Entry::ThumbnailField) && entry.hasThumbnailImage();
     if (withPicture)
         entry.setThumbnailName(Entry::pendingThumbnailName());
     int id = -1;
@@ -33,7 +33,7 @@ bool JSONClient::createLogEntry(Kelm::LogEntryData &entry)
     entry.setLogEntryID(id);
     bool uploaded = true;
     if (withPicture) {
-        const QString name = setThumbnail(LogEntryThumbnail, id, entry.thumbnailImage());
+        const QString name = setThumbnail(LogEntryThumbnail, id, entry.thumbnailPng(), QStringLiteral("image/png"));
         uploaded = !name.isEmpty();
         entry.setThumbnailName(name);
     }
@@ -60,8 +60,8 @@ bool JSONClient::updateLogEntry(Kelm::LogEntryData &entry)
 {
     using Entry = Kelm::LogEntryData;
     bool uploadFailed = false;
-    if (entry.isFieldModified(Entry::ThumbnailField) && !entry.thumbnailImage().isNull()) {
-        const QString name = setThumbnail(LogEntryThumbnail, entry.logEntryID(), entry.thumbnailImage());
+    if (entry.isFieldModified(Entry::ThumbnailField) && entry.hasThumbnailImage()) {
+        const QString name = setThumbnail(LogEntryThumbnail, entry.logEntryID(), entry.thumbnailPng(), QStringLiteral("image/png"));
         if (name.isEmpty()) {
             // Keep the name the server has; the picture is sent again next time.
             uploadFailed = true;
