@@ -65,7 +65,7 @@ void sampler(benchmark::State &state, const Source &s, ViewSampler::Output outpu
     target.output = output;
     target.stride = ViewWidth * 3;
     target.data = pixels.data();
-    const int step = ViewSampler::lineStepFor(s.height);
+    const int step = ViewSampler::lineStepFor(picture.picture());
     for (auto _ : state) {
         if (!sampler.sample(picture.picture(), step, target))
             state.SkipWithError("sample failed");

@@ -1,6 +1,7 @@
 #include "media/viewsampler.h"
 
 #include "media/bandpool.h"
+#include "media/fielddominance.h"
 #include "media/picture.h"
 #include "media/pixeltransfer.h"
 #include "media/viewsampler_p.h"
@@ -367,6 +368,16 @@ const uint8_t *lineAt(const Plane &plane, int line)
 }
 
 } // namespace
+
+int ViewSampler::lineStepFor(int height, int dominance)
+{
+    return height >= 480 && !isProgressiveDominance(dominance) ? 2 : 1;
+}
+
+int ViewSampler::lineStepFor(const Picture &picture)
+{
+    return lineStepFor(picture.activeSize().height(), picture.dominance());
+}
 
 int ViewSampler::bytesPerPixel(Output output)
 {

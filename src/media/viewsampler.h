@@ -14,7 +14,7 @@ class Picture;
 //! size: each output pixel is the bilinear blend of the four nearest samples
 //! (what a texture unit's linear filter gives when it draws a larger
 //! picture smaller), read from every line of the active area or from every
-//! second one (one field of a tall picture), and written as packed 8-bit
+//! second one (one field of a tall interlaced picture), and written as packed 8-bit
 //! Y'CbCr, RGB or 32-bit BGRX. Only the source samples the result needs are
 //! read; the common decoder layouts (8-bit 4:2:0, 4:2:2 and 4:4:4, 10-bit
 //! planar and `uyvy10`) are sampled where they lie, the others go through one
@@ -45,9 +45,13 @@ public:
 
     //! Bytes per pixel of an output.
     static int bytesPerPixel(Output output);
-    //! The lines a view samples of a picture of height lines: one field
-    //! (lineStep 2) from 480 lines up, else every line.
-    static int lineStepFor(int height) { return height >= 480 ? 2 : 1; }
+    //! The lines a view samples of a picture of height lines and field
+    //! dominance: every line of a progressive one (one field of it would
+    //! throw half its lines away); one field (lineStep 2) of an interlaced or
+    //! unknown one from 480 lines up, where its two fields are apart in time;
+    //! every line of a smaller one.
+    static int lineStepFor(int height, int dominance);
+    static int lineStepFor(const Picture &picture);
 
     //! Fills the target from the active area of the picture, read every
     //! lineStep (1 or 2) lines. False, with a warning, when the picture is

@@ -51,12 +51,12 @@ int powerOfTwoAtLeast(int n)
 }
 
 //! The size a picture is sampled at for a display rectangle: the display's
-//! own where the picture (one field of a tall one) is larger, else the
-//! picture's; the texture's filter scales that one up.
+//! own where the picture (one field of a tall interlaced one) is larger, else
+//! the picture's; the texture's filter scales that one up.
 QSize sampledSize(const Media::Picture &picture, const QSize &display)
 {
     const Media::FrameSize active = picture.activeSize();
-    const int lines = active.height() / Media::ViewSampler::lineStepFor(active.height());
+    const int lines = active.height() / Media::ViewSampler::lineStepFor(picture);
     return QSize(qMin(display.width(), active.width()), qMin(display.height(), lines));
 }
 
@@ -227,7 +227,7 @@ PresampledPicture ViewPresampler::sample(const Media::Picture &picture)
     }
     buffer->resize(bytesFor(result.size, result.output));
     const Media::ViewSampler::Target target = targetFor(picture, result.size, result.output, buffer->data());
-    if (!m_sampler.sample(picture, Media::ViewSampler::lineStepFor(picture.activeSize().height()), target))
+    if (!m_sampler.sample(picture, Media::ViewSampler::lineStepFor(picture), target))
         return PresampledPicture();
     result.matrix = target.matrix;
     result.pixels = buffer;
@@ -251,7 +251,7 @@ bool GLPlayer::GLPlayerPrivate::upload(const Media::Picture &picture, const QSiz
     } else {
         pixels.resize(bytesFor(size, output()));
         const Media::ViewSampler::Target target = targetFor(picture, size, output(), pixels.data());
-        if (!sampler.sample(picture, Media::ViewSampler::lineStepFor(picture.activeSize().height()), target))
+        if (!sampler.sample(picture, Media::ViewSampler::lineStepFor(picture), target))
             return false;
         data = pixels.data();
         sampledBy = QThread::currentThreadId();
@@ -462,6 +462,26 @@ bool GLPlayer::usesShader() const
     return d->useShader;
 }
 
+bool GLPlayer::isSoftwareRenderer(const QString &renderer)
+{
+    // Mesa's names; its classic swrast calls itself "Software Rasterizer".
+    for (const char *name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+        if (renderer.contains(QLatin1String(name), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+bool GLPlayer::shaderChosen(const QString &renderer, bool contextHasShaders, const QVariant &stored)
+{
+    if (!contextHasShaders)
+        return false;
+    // The stored value reads as its name does not: true means "use the shader".
+    if (stored.isValid())
+        return stored.toBool();
+    return !isSoftwareRenderer(renderer);
+}
+
 std::shared_ptr<ViewPresampler> GLPlayer::presampler() const
 {
     return d->presampler;
@@ -558,10 +578,14 @@ void GLPlayer::initializeGL()
     info += QStringLiteral("    Max. tex. size: %1\n").arg(maxTexture);
     qDebug().noquote() << "info:" << info;
 
-    // The stored value reads as its name does not: true means "use the
-    // shader". Without a stored value the context's shader support decides.
-    const bool shaders = hasOpenGLFeature(QOpenGLFunctions::Shaders);
-    d->useShader = shaders && Settings::instance()->value(Settings::Key("disable-shader"), shaders).toBool();
+    const QString renderer = text(GL_RENDERER);
+    d->useShader = shaderChosen(renderer, hasOpenGLFeature(QOpenGLFunctions::Shaders),
+                                Settings::instance()->value(Settings::Key("disable-shader")));
+    static std::atomic<bool> logged{false};
+    if (!logged.exchange(true))
+        qInfo().noquote() << "GLPlayer::initializeGL: renderer" << renderer
+                          << (d->useShader ? "draws Y'CbCr through the shader"
+                                           : "draws RGB converted before the upload");
     if (d->useShader) {
         if (Settings::instance()->value(Settings::Key("debug-shader"), false).toBool()) {
             qDebug().noquote() << "Fragment Shader:" << readShader(QStringLiteral("FragmentShader"));

@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QOpenGLFunctions>
 #include <QThread>
+#include <QVariant>
 #include <QWidget>
 
 #include <memory>
@@ -55,12 +56,12 @@ private:
 };
 
 //! The OpenGL view: each new picture is uploaded once as a texture and drawn
-//! on a quad; Y'CbCr is turned into RGB by a fragment shader when the
-//! context has shaders and the setting "disable-shader" (whose stored true
-//! means: use the shader) asks for it, else the picture is uploaded as RGB.
+//! on a quad; Y'CbCr is turned into RGB by a fragment shader where
+//! shaderChosen() says so, else the picture is uploaded as RGB.
 //! A picture larger than the display rectangle is sampled down to it on its
-//! way into the texture (one field of a tall one), in memory and texture
-//! storage kept from picture to picture; the texture lands texel on pixel.
+//! way into the texture (one field of a tall interlaced one), in memory and
+//! texture storage kept from picture to picture; the texture lands texel on
+//! pixel.
 //! Played pictures are sampled by the thread that hands them over (see
 //! ViewPresampler), so that a paint only uploads and draws; a paint samples
 //! itself only the first picture of a shape or size.
@@ -98,6 +99,16 @@ public:
 
     //! Whether initializeGL decided to convert in the shader.
     bool usesShader() const;
+    //! Whether a context of this renderer (its GL_RENDERER text) converts in
+    //! the shader. A stored "disable-shader" decides where the context has
+    //! shaders (its stored true means: use the shader). Without one a
+    //! hardware renderer uses it and a software one (llvmpipe, softpipe,
+    //! swrast) does not: there the processor runs the shader for every pixel
+    //! of every paint, while RGB made once per picture off the GUI thread
+    //! leaves the renderer a plain texture copy, its fast path.
+    static bool shaderChosen(const QString &renderer, bool contextHasShaders, const QVariant &stored);
+    //! Whether the renderer draws on the processor.
+    static bool isSoftwareRenderer(const QString &renderer);
     //! The size of the pixels last put in the texture; empty when none are.
     QSize textureSize() const;
     //! The thread that sampled the pixels in the texture.

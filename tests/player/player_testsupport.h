@@ -168,10 +168,12 @@ private:
     qint64 m_longest = 0;
 };
 
-//! A 4:4:4 planar picture whose Y'CbCr at (x, y) comes from f.
-inline Media::OwnedPicture yuvPicture(int width, int height, const std::function<QVector<int>(int, int)> &f)
+//! A 4:4:4 planar picture whose Y'CbCr at (x, y) comes from f; progressive
+//! unless a field dominance is given, its lines stored in display order.
+inline Media::OwnedPicture yuvPicture(int width, int height, const std::function<QVector<int>(int, int)> &f,
+                                      int dominance = 1)
 {
-    Media::OwnedPicture owned(Media::PackingYuv444p, 1, 1, Media::FrameGeometry::fromSize(width, height),
+    Media::OwnedPicture owned(Media::PackingYuv444p, dominance, 1, Media::FrameGeometry::fromSize(width, height),
                               Media::ColorTable());
     Media::Picture &p = owned.picture();
     for (int y = 0; y < height; ++y) {

@@ -26,6 +26,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -640,8 +641,23 @@ private slots:
         widget.setControlInterface(nullptr);
     }
 
+    void offeredPicturesAreSampledOnTheOfferingThread_data()
+    {
+        QTest::addColumn<QVariant>("shaderSetting");
+        // Y'CbCr for the shader as it is stored here, and what a renderer
+        // chooses with nothing stored (RGB on the test display's software one).
+        QTest::newRow("shader") << QVariant(true);
+        QTest::newRow("renderer's choice") << QVariant();
+    }
+
     void offeredPicturesAreSampledOnTheOfferingThread()
     {
+        QFETCH(QVariant, shaderSetting);
+        const auto restore = qScopeGuard([] { Settings::instance()->setValue(Settings::Key("disable-shader"), true); });
+        if (shaderSetting.isValid())
+            Settings::instance()->setValue(Settings::Key("disable-shader"), shaderSetting);
+        else
+            Settings::instance()->remove(Settings::Key("disable-shader"));
         MediaPlayerWidget widget;
         widget.resize(320, 240);
         widget.show();

@@ -1,3 +1,4 @@
+#include "media/fielddominance.h"
 #include "player/glplayer.h"
 #include "player/mediainput.h"
 #include "support/windowwait.h"
@@ -10,6 +11,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -181,6 +186,70 @@ private slots:
         QVERIFY(view.usesShader());
     }
 
+    void glShaderChoice_data()
+    {
+        QTest::addColumn<QString>("renderer");
+        QTest::addColumn<bool>("shaders");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("chosen");
+        // Without a stored choice a software renderer gets RGB: it would run
+        // the shader on the processor for every pixel of every paint.
+        const QString intel = QStringLiteral("Mesa Intel(R) UHD Graphics 620 (KBL GT2)");
+        const QString nvidia = QStringLiteral("NVIDIA GeForce GTX 1650/PCIe/SSE2");
+        const QString llvmpipe = QStringLiteral("llvmpipe (LLVM 15.0.6, 256 bits)");
+        QTest::newRow("hardware") << intel << true << QVariant() << true;
+        QTest::newRow("hardware, other vendor") << nvidia << true << QVariant() << true;
+        QTest::newRow("llvmpipe") << llvmpipe << true << QVariant() << false;
+        QTest::newRow("softpipe") << QStringLiteral("softpipe") << true << QVariant() << false;
+        QTest::newRow("swrast") << QStringLiteral("Gallium 0.4 on swrast") << true << QVariant() << false;
+        QTest::newRow("classic swrast") << QStringLiteral("Software Rasterizer") << true << QVariant() << false;
+        QTest::newRow("hardware without shaders") << intel << false << QVariant() << false;
+        // A stored value is the user's choice, on either kind.
+        QTest::newRow("llvmpipe, stored use") << llvmpipe << true << QVariant(true) << true;
+        QTest::newRow("llvmpipe, stored use as text") << llvmpipe << true << QVariant(QStringLiteral("true")) << true;
+        QTest::newRow("hardware, stored no") << intel << true << QVariant(false) << false;
+        QTest::newRow("no shaders, stored use") << intel << false << QVariant(true) << false;
+    }
+
+    void glShaderChoice()
+    {
+        QFETCH(QString, renderer);
+        QFETCH(bool, shaders);
+        QFETCH(QVariant, stored);
+        QFETCH(bool, chosen);
+        QCOMPARE(GLPlayer::shaderChosen(renderer, shaders, stored), chosen);
+    }
+
+    void glSoftwareRendererDrawsRgbByDefault()
+    {
+        // The test display's renderer is Mesa's; with nothing stored the view
+        // takes the path its renderer calls for, and shows the same colours.
+        QString renderer;
+        {
+            QOpenGLContext context;
+            QOffscreenSurface surface;
+            surface.create();
+            QVERIFY(context.create() && context.makeCurrent(&surface));
+            renderer = QString::fromLatin1(reinterpret_cast<const char *>(
+                context.functions()->glGetString(GL_RENDERER)));
+            context.doneCurrent();
+        }
+        const auto restore = qScopeGuard([] { Settings::instance()->setValue(Settings::Key("disable-shader"), true); });
+        Settings::instance()->remove(Settings::Key("disable-shader"));
+        const Media::OwnedPicture owned = yuvPicture(1280, 720, [](int, int) { return QVector<int>{145, 54, 34}; });
+        GLPlayer view;
+        view.setBorderColor(QColor());
+        view.resize(640, 360);
+        view.setPicture(owned.picture());
+        view.show();
+        QVERIFY(TestSupport::exposed(&view));
+        const QImage shot = view.grabFramebuffer();
+        QCOMPARE(view.usesShader(), !GLPlayer::isSoftwareRenderer(renderer));
+        QVERIFY2(GLPlayer::isSoftwareRenderer(renderer), qPrintable(renderer));
+        const QColor want = expectedRgb({145, 54, 34}, owned.picture().ycbcrMatrix());
+        QVERIFY2(near(shot.pixelColor(320, 180), want, 2), qPrintable(describe(shot.pixelColor(320, 180))));
+    }
+
     void glShaderFileInWorkingFolderReplacesTheBuiltIn()
     {
         QTemporaryDir dir;
@@ -222,18 +291,26 @@ private slots:
         QTest::addColumn<bool>("scaleToFit");
         QTest::addColumn<QSize>("texture");
         QTest::addColumn<QSize>("halfTexture");
+        QTest::addColumn<int>("dominance");
         // Larger pictures come down to the display rectangle, one field of
-        // a tall one at most; smaller ones keep their size for the filter.
+        // a tall interlaced one at most; smaller ones keep their size for the
+        // filter.
         QTest::newRow("hd in half") << QSize(1920, 1080) << QSize(960, 540) << false << false << QSize(960, 540)
-                                    << QSize(480, 270);
+                                    << QSize(480, 270) << 1;
         QTest::newRow("hd in half, framed") << QSize(1920, 1080) << QSize(960, 540) << true << false
-                                            << QSize(956, 536) << QSize(476, 266);
+                                            << QSize(956, 536) << QSize(476, 266) << 1;
         QTest::newRow("uhd in half") << QSize(3840, 2160) << QSize(960, 540) << false << false << QSize(960, 540)
-                                     << QSize(480, 270);
-        QTest::newRow("sd in a larger view") << QSize(720, 576) << QSize(1200, 700) << false << false
-                                             << QSize(720, 288) << QSize(437, 288);
+                                     << QSize(480, 270) << 1;
+        QTest::newRow("sd interlaced in a larger view") << QSize(720, 576) << QSize(1200, 700) << false << false
+                                                        << QSize(720, 288) << QSize(437, 288) << 3;
+        QTest::newRow("sd of unknown scan in a larger view") << QSize(720, 576) << QSize(1200, 700) << false << false
+                                                             << QSize(720, 288) << QSize(437, 288) << 0;
+        QTest::newRow("sd progressive in a larger view") << QSize(720, 576) << QSize(1200, 700) << false << false
+                                                         << QSize(720, 576) << QSize(437, 350) << 1;
+        QTest::newRow("720p in a larger view") << QSize(1280, 720) << QSize(1600, 900) << false << false
+                                               << QSize(1280, 720) << QSize(800, 450) << 1;
         QTest::newRow("small, scaled up") << QSize(320, 240) << QSize(640, 480) << false << true << QSize(320, 240)
-                                          << QSize(320, 240);
+                                          << QSize(320, 240) << 1;
     }
 
     void glSamplesAtTheDisplaySize()
@@ -244,8 +321,9 @@ private slots:
         QFETCH(bool, scaleToFit);
         QFETCH(QSize, texture);
         QFETCH(QSize, halfTexture);
-        const Media::OwnedPicture owned =
-            yuvPicture(picture.width(), picture.height(), [](int, int) { return QVector<int>{145, 54, 34}; });
+        QFETCH(int, dominance);
+        const Media::OwnedPicture owned = yuvPicture(
+            picture.width(), picture.height(), [](int, int) { return QVector<int>{145, 54, 34}; }, dominance);
         GLPlayer view;
         view.setBorderColor(border ? QColor(0, 160, 0) : QColor());
         view.setScaleToFit(scaleToFit);
@@ -265,6 +343,98 @@ private slots:
         view.setPicture(Media::Picture());
         view.grabFramebuffer();
         QVERIFY(view.textureSize().isEmpty());
+    }
+
+    void glProgressivePictureKeepsEveryLine_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<int>("dominance");
+        QTest::addColumn<QSize>("widget");
+        QTest::addColumn<int>("grey");
+        // Lines of white and black by turns. Drawn smaller, every line of a
+        // progressive picture blends to mid grey; one field of an interlaced
+        // one (its first lines, all white) is white, as its scan calls for.
+        QTest::newRow("720p at 540 lines") << QSize(1280, 720) << 1 << QSize(960, 540) << 128;
+        QTest::newRow("1080p at 540 lines") << QSize(1920, 1080) << 1 << QSize(960, 540) << 128;
+        QTest::newRow("576p at 432 lines") << QSize(720, 576) << 1 << QSize(540, 432) << 128;
+        QTest::newRow("1080i at 540 lines") << QSize(1920, 1080) << 3 << QSize(960, 540) << 255;
+        QTest::newRow("576i at 432 lines") << QSize(720, 576) << 3 << QSize(540, 432) << 255;
+        QTest::newRow("480i bottom first at 360 lines") << QSize(720, 480) << 4 << QSize(540, 360) << 255;
+        QTest::newRow("1080 of unknown scan at 540 lines") << QSize(1920, 1080) << 0 << QSize(960, 540) << 255;
+    }
+
+    void glProgressivePictureKeepsEveryLine()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(int, dominance);
+        QFETCH(QSize, widget);
+        QFETCH(int, grey);
+        const Media::OwnedPicture owned = yuvPicture(
+            picture.width(), picture.height(),
+            [](int, int y) { return QVector<int>{y % 2 == 0 ? 235 : 16, 128, 128}; }, dominance);
+        const auto restore = qScopeGuard([] { Settings::instance()->setValue(Settings::Key("disable-shader"), true); });
+        for (const bool shader : {true, false}) {
+            Settings::instance()->setValue(Settings::Key("disable-shader"), shader);
+            const QImage shot = renderGl(owned.picture(), widget);
+            QVERIFY(!shot.isNull());
+            // The mean down the middle column, clear of the edges.
+            int sum = 0, count = 0;
+            for (int y = 4; y < widget.height() - 4; ++y, ++count)
+                sum += qGray(shot.pixel(widget.width() / 2, y));
+            const int mean = sum / count;
+            QVERIFY2(qAbs(mean - grey) <= 8, qPrintable(QStringLiteral("shader %1: mean grey %2, want %3")
+                                                           .arg(shader)
+                                                           .arg(mean)
+                                                           .arg(grey)));
+        }
+    }
+
+    void glScanOfADecodedClipDecidesItsLines_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QStringList>("scan");
+        QTest::addColumn<QSize>("widget");
+        QTest::addColumn<int>("grey");
+        // The same lines of white and black by turns, stored losslessly: the
+        // decoder's word on the scan reaches the view.
+        QTest::newRow("720p H.264") << QSize(1280, 720) << QStringList() << QSize(960, 540) << 128;
+        QTest::newRow("1080i H.264")
+            << QSize(1920, 1080) << QStringList{QStringLiteral("-flags"), QStringLiteral("+ildct+ilme"),
+                                                QStringLiteral("-x264opts"), QStringLiteral("tff=1")}
+            << QSize(960, 540) << 255;
+    }
+
+    void glScanOfADecodedClipDecidesItsLines()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QStringList, scan);
+        QFETCH(QSize, widget);
+        QFETCH(int, grey);
+        registerFormats();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lines.mp4"));
+        QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+                              QStringLiteral("lavfi"), QStringLiteral("-i"),
+                              QStringLiteral("color=c=black:size=%1x%2:rate=25:duration=0.2,format=yuv420p,"
+                                             "geq=lum='if(mod(Y\\,2)\\,16\\,235)':cb=128:cr=128")
+                                  .arg(picture.width())
+                                  .arg(picture.height()),
+                              QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-qp"),
+                              QStringLiteral("0"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
+        arguments += scan;
+        QVERIFY(TestSupport::MediaFixtures::makeOnce(path, arguments));
+        std::unique_ptr<MediaInput> input(MediaInput::createForFiles(QUrl::fromLocalFile(path), {}));
+        QVERIFY(input->init());
+        QVERIFY(input->setPosition(1));
+        const Media::Frame frame = input->getFrame();
+        QVERIFY(!frame.isNull());
+        QCOMPARE(Media::isProgressiveDominance(frame.picture().dominance()), scan.isEmpty());
+        const QImage shot = renderGl(frame.picture(), widget);
+        QVERIFY(!shot.isNull());
+        int sum = 0, count = 0;
+        for (int y = 4; y < widget.height() - 4; ++y, ++count)
+            sum += qGray(shot.pixel(widget.width() / 2, y));
+        QVERIFY2(qAbs(sum / count - grey) <= 8, qPrintable(QStringLiteral("mean grey %1").arg(sum / count)));
     }
 
     void glPictureSampledOnAnotherThreadDrawsTheSame_data()
