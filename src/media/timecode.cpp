@@ -451,6 +451,11 @@ int Timecode::skippedLabels(int minutes, int seconds, const FrameRate &rate)
     return nominal == 60 ? 4 : nominal == 30 ? 2 : 0;
 }
 
+qint64 Timecode::framesFrom(const Timecode &start, const Timecode &time)
+{
+    return start.m_rate == time.m_rate ? compare(start, time) : time.frames() - start.frames();
+}
+
 Timecode Timecode::existingLabel() const
 {
     const int skipped = skippedLabels(m_minutes, m_seconds, m_rate);

@@ -405,8 +405,7 @@ void AafImportDialog::AafImportDialogPrivate::ImportRun::run(const std::function
                     // round midnight: a recording over it has files whose labels
                     // after midnight count below the segment's in.
                     const auto fromIn = [&in](const Media::Timecode &time) {
-                        return time.frameRate() == in.frameRate() ? Media::Timecode::compare(in, time)
-                                                                  : time.frames() - in.frames();
+                        return Media::Timecode::framesFrom(in, time);
                     };
                     if (captureClips.size() > 1) {
                         for (const Kelm::ClipData &clip : captureClips) {

@@ -89,9 +89,7 @@ void sequenceMarkersFromRecords(const QList<Kelm::SequenceMarkerData> &records, 
             continue;
         // The shorter way round midnight, as for log entries: a sequence over
         // it has markers after it whose day counts are below its start's.
-        const qint64 frame = start.isValid() && start.frameRate() == time.frameRate()
-                                 ? Media::Timecode::compare(start, time)
-                                 : time.frames() - (start.isValid() ? start.frames() : 0);
+        const qint64 frame = start.isValid() ? Media::Timecode::framesFrom(start, time) : time.frames();
         if (!appendInterchangeMarker(frame, record.color(), record.comment(), markers))
             continue;
         NLE::FCP::FCPMarkerData fcp;

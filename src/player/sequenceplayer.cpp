@@ -758,17 +758,11 @@ bool SequencePlayer::updateRecordFrames(EntryRecord *record, const Kelm::Sequenc
 {
     if (!record->clip || !record->clip->isValid() || !entry.clip())
         return false;
-    // Distances the shorter way round midnight: a clip recorded over it has
-    // labels after midnight whose counts are below its start's.
     const Media::Timecode start = entry.clip()->startTimecode();
-    const auto distanceTo = [&start](const Media::Timecode &time) {
-        return time.frameRate() == start.frameRate() ? Media::Timecode::compare(start, time)
-                                                     : time.frames() - start.frames();
-    };
-    const qint32 in = clampFrames(distanceTo(entry.inTimecode()));
+    const qint32 in = clampFrames(Media::Timecode::framesFrom(start, entry.inTimecode()));
     // An out before the in still leaves the entry one frame long: a record
     // of no length would shift every later entry.
-    const qint32 out = qMax(in, qMax(0, clampFrames(distanceTo(entry.outTimecode()))));
+    const qint32 out = qMax(in, qMax(0, clampFrames(Media::Timecode::framesFrom(start, entry.outTimecode()))));
     const bool changed = in != record->inFrame || out != record->outFrame;
     record->inFrame = in;
     record->outFrame = out;

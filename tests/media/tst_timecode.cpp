@@ -67,6 +67,8 @@ private slots:
     void arithmetic();
     void existingLabel_data();
     void existingLabel();
+    void framesFrom_data();
+    void framesFrom();
     void fromBcd_data();
     void fromBcd();
     void convertedTo_data();
@@ -640,6 +642,30 @@ void TestTimecode::debugForm()
     qDebug() << tc(0, 1, 0, 2, df);
     QCOMPARE(log.texts(QtDebugMsg),
              QStringList{"Timecode [ \"00:01:00:02\" , 0 1 0 2 ,  FrameRate [ 30000 / 1001 , drop: true ] , 1800 ]"});
+}
+
+void TestTimecode::framesFrom_data()
+{
+    QTest::addColumn<Timecode>("start");
+    QTest::addColumn<Timecode>("time");
+    QTest::addColumn<qint64>("frames");
+    QTest::newRow("50p over midnight") << tc(23, 59, 59, 45, r50) << tc(0, 0, 0, 4, r50) << qint64(9);
+    QTest::newRow("59.94 drop over midnight") << tc(23, 59, 59, 58, df5994) << tc(0, 0, 0, 1, df5994) << qint64(3);
+    QTest::newRow("59.94 drop over a dropped minute") << tc(0, 0, 59, 59, df5994) << tc(0, 1, 0, 4, df5994) << qint64(1);
+    QTest::newRow("before the start") << tc(10, 0, 0, 10, r50) << tc(10, 0, 0, 0, r50) << qint64(-10);
+    // Another rate: the labels' own day counts, as before.
+    QTest::newRow("another rate") << tc(10, 0, 0, 0, r50) << tc(10, 0, 1, 0, df) << qint64(tc(10, 0, 1, 0, df).frames() - tc(10, 0, 0, 0, r50).frames());
+}
+
+// What a clip, a sequence or an imported piece counts from its start: a
+// recording over midnight has labels after it whose day counts are below the
+// start's.
+void TestTimecode::framesFrom()
+{
+    QFETCH(Timecode, start);
+    QFETCH(Timecode, time);
+    QFETCH(qint64, frames);
+    QCOMPARE(Timecode::framesFrom(start, time), frames);
 }
 
 QTEST_GUILESS_MAIN(TestTimecode)
