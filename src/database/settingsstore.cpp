@@ -71,6 +71,17 @@ void SettingsStore::setUser(const QString &user)
     m_manager->waitLoaded();
 }
 
+void SettingsStore::startLoading(const QString &user)
+{
+    if (m_manager)
+        m_manager->handUser(user);
+}
+
+bool SettingsStore::isLoaded() const
+{
+    return !m_manager || m_manager->isLoaded();
+}
+
 void SettingsStore::setValue(const QString &user, const QString &key, const QVariant &value)
 {
     if (!m_manager)

@@ -19,6 +19,13 @@ public:
     SettingsStore &operator=(const SettingsStore &) = delete;
 
     void setUser(const QString &user) override;
+    //! Hands the store its first user and starts loading that user's values on
+    //! the update thread without waiting: a caller that must not wait for the
+    //! database (the GUI thread) waits for isLoaded with its events going on,
+    //! and setUser with the same user then returns at once.
+    void startLoading(const QString &user);
+    //! Whether the user's values are loaded (or could not be); never waits.
+    bool isLoaded() const;
     void setValue(const QString &user, const QString &key, const QVariant &value) override;
     QVariant value(const QString &user, const QString &key) override;
     void remove(const QString &user, const QString &key) override;

@@ -263,6 +263,12 @@ void SettingUpdateThreadManager::waitLoaded()
         m_loaded.wait(&m_loadLock);
 }
 
+bool SettingUpdateThreadManager::isLoaded()
+{
+    QMutexLocker load(&m_loadLock);
+    return m_isLoaded;
+}
+
 SettingEntry *SettingUpdateThreadManager::find(const QString &key)
 {
     for (SettingEntry *e : qAsConst(m_entries)) {

@@ -43,6 +43,8 @@ public:
     void handUser(const QString &user);
     //! Waits until the cache holds the current user's values (or loading failed).
     void waitLoaded();
+    //! Whether the cache holds the current user's values (or loading failed); never waits.
+    bool isLoaded();
 
     void setValue(const QString &key, const QVariant &value);
     QVariant value(const QString &key);

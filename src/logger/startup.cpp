@@ -66,6 +66,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QResource>
+#include <QTimer>
 #include <QUuid>
 
 #include <atomic>
@@ -378,6 +379,35 @@ DatabaseStart initDatabaseConnections()
         auto *store = new Kelm::SettingsStore;
         const JournalSite site = journalSite(start.siteUuid);
         store->setBacklog(Logging::WriteJournal::folder(), site.name, site.former);
+        // The user's values load on the store's own thread, which may wait for
+        // the server up to its read time-out (and the server may have fallen
+        // silent since the checks): the wait keeps the splash screen painting
+        // and hears Ctrl+C, as the checks' does.
+        store->startLoading(Settings::instance()->user());
+        if (!store->isLoaded()) {
+            QEventLoop loading;
+            QTimer poll;
+            poll.setInterval(20);
+            QObject::connect(&poll, &QTimer::timeout, &loading, [&] {
+                if (store->isLoaded())
+                    loading.quit();
+            });
+            bool interruptedLoading = false;
+            QObject::connect(Util::SignalHandler::instance(), &Util::SignalHandler::killUnixSignalReceived, &loading,
+                             [&] {
+                                 interruptedLoading = true;
+                                 loading.quit();
+                             });
+            poll.start();
+            loading.exec();
+            if (interruptedLoading && !store->isLoaded()) {
+                // Its thread is still in the load: it is left to end with the
+                // program, which ends now.
+                qWarning() << "Startup::initDatabaseConnections - interrupted while loading the user's settings";
+                start.interrupted = true;
+                return start;
+            }
+        }
         Settings::instance()->setStore(Settings::DatabaseStore, store);
         Settings::instance()->setCurrentStore(Settings::DatabaseStore);
     }
