@@ -4,6 +4,7 @@
 #include "database/databaseutil.h"
 #include "database/secretvalue.h"
 #include "database/settingsstore.h"
+#include "util/backgroundwork.h"
 #include "util/formerfile.h"
 #include "util/json.h"
 #include "util/retrydelay.h"
@@ -177,6 +178,11 @@ void SettingUpdateThreadManager::handUser(const QString &user)
                 QMutexLocker load(&m_loadLock);
                 m_isLoaded = false;
             }
+            // A pass left running when the store was let go (its server did not
+            // answer) may still be inside the database client as the process
+            // ends: the application's end waits for it, so the libraries it is
+            // in are not torn down under it.
+            Util::BackgroundWork::waitAtEnd(this);
             start(QThread::InheritPriority);
             return;
         }

@@ -1,5 +1,6 @@
 #include "util/application.h"
 
+#include "util/backgroundwork.h"
 #include "util/signalhandler.h"
 
 #include <cstring>
@@ -46,6 +47,7 @@ Application::Application(const QString &name, int &argc, char **argv, bool)
 
 Application::~Application()
 {
+    Util::BackgroundWork::endRunsAtApplicationEnd();
     g_application = nullptr;
 }
 

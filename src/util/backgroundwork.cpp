@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QThread>
 
+#include <atomic>
+
 namespace Util {
 
 namespace {
@@ -29,13 +31,26 @@ QSet<QThread *> &live()
 //! destroying anything), so this bound only matters to programs without one.
 constexpr int endWaitMs = 10000;
 
+// Set when the application object's destructor has waited already, so that
+// the clean-up routine after it does not wait a second time for a run that
+// did not end.
+std::atomic<bool> waitedByApplication{ false };
+
 void waitAtApplicationEnd()
 {
+    if (waitedByApplication.exchange(false))
+        return;
     if (!BackgroundWork::endAllRuns(endWaitMs))
         qWarning("BackgroundWork: a run did not end within %d ms of the application's end", endWaitMs);
 }
 
 } // namespace
+
+void BackgroundWork::endRunsAtApplicationEnd()
+{
+    waitAtApplicationEnd();
+    waitedByApplication.store(true);
+}
 
 BackgroundWork::BackgroundWork(QObject *parent) : QObject(parent) {}
 

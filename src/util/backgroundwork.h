@@ -38,6 +38,12 @@ public:
     //! end does this (ten seconds), so that no run outlives Qt's own objects.
     //! Call it on the application's thread, outside its event loop.
     static bool endAllRuns(int timeoutMs);
+    //! The application's end: endAllRuns() for ten seconds, warned when a run
+    //! did not end. Util::Application does it first in its destructor, before
+    //! Qt's clean-up routines end the libraries a run may still be inside (the
+    //! MariaDB client's among them, ended by Qt's MySQL driver); with a plain
+    //! application object the clean-up routine of waitAtEnd() does it.
+    static void endRunsAtApplicationEnd();
     //! Puts a thread that is not a BackgroundWork run (not started yet, deleted
     //! when it finishes) among the runs endAllRuns() stops and waits for.
     static void waitAtEnd(QThread *thread);
