@@ -3,6 +3,8 @@
 #include "util/backgroundwork.h"
 #include "util/signalhandler.h"
 
+#include <QThreadPool>
+
 #include <cstring>
 
 namespace Util {
@@ -11,6 +13,9 @@ namespace {
 
 Application *g_application = nullptr;
 bool g_withoutDisplay = false;
+// The application's end waits as long for the pool as for the runs; the
+// window's program ends its process sooner anyway (its exit bound).
+constexpr int poolEndWaitMs = 10000;
 
 // Qt ends the process when the platform it picks has no display to open. So
 // when no platform is asked for (QT_QPA_PLATFORM, -platform) and there is no
@@ -47,7 +52,14 @@ Application::Application(const QString &name, int &argc, char **argv, bool)
 
 Application::~Application()
 {
+    // Before Qt's clean-up routines end the libraries a worker may still be
+    // inside (the MariaDB client's, which Qt's MySQL driver ends in one): the
+    // process's runs, then the global pool's work, which QCoreApplication
+    // waits for only after those routines.
     Util::BackgroundWork::endRunsAtApplicationEnd();
+    if (!QThreadPool::globalInstance()->waitForDone(poolEndWaitMs))
+        qWarning("Application: work of the thread pool did not end within %d ms of the application's end",
+                 poolEndWaitMs);
     g_application = nullptr;
 }
 

@@ -7,18 +7,19 @@
 #include "util/backgroundwork.h"
 
 #include <QThread>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <atomic>
 #include <memory>
 
 namespace {
-std::atomic<bool> runReturned{ false };
-std::atomic<int> runReturnedAtCleanUp{ -1 };
+std::atomic<bool> workReturned{ false };
+std::atomic<int> workReturnedAtCleanUp{ -1 };
 
 void libraryEnd()
 {
-    runReturnedAtCleanUp.store(runReturned.load() ? 1 : 0);
+    workReturnedAtCleanUp.store(workReturned.load() ? 1 : 0);
 }
 } // namespace
 
@@ -27,27 +28,45 @@ class TestApplicationEnd : public QObject
     Q_OBJECT
 
 private slots:
-    void runsEndBeforeQtsCleanUpRoutines()
+    void workEndsBeforeQtsCleanUpRoutines_data()
     {
+        QTest::addColumn<bool>("pool");
+        QTest::newRow("a run") << false;
+        QTest::newRow("work of the thread pool") << true;
+    }
+    void workEndsBeforeQtsCleanUpRoutines()
+    {
+        QFETCH(bool, pool);
+        workReturned.store(false);
+        workReturnedAtCleanUp.store(-1);
         std::unique_ptr<QThread> thread;
         {
             int argc = 1;
             char name[] = "tst_applicationend";
             char *argv[] = { name, nullptr };
             Util::Application app(QStringLiteral("Logger"), argc, argv, true);
-            thread.reset(QThread::create([] {
-                // A pass that goes on until it is asked to stop.
-                while (!QThread::currentThread()->isInterruptionRequested())
-                    QThread::yieldCurrentThread();
-                runReturned.store(true);
-            }));
-            Util::BackgroundWork::waitAtEnd(thread.get());
-            thread->start();
-            // As a driver does once its first connection opens: after the run began.
+            if (pool) {
+                // A query that takes a moment, asked off the GUI thread.
+                QThreadPool::globalInstance()->start([] {
+                    QThread::msleep(100);
+                    workReturned.store(true);
+                });
+            } else {
+                thread.reset(QThread::create([] {
+                    // A pass that goes on until it is asked to stop.
+                    while (!QThread::currentThread()->isInterruptionRequested())
+                        QThread::yieldCurrentThread();
+                    workReturned.store(true);
+                }));
+                Util::BackgroundWork::waitAtEnd(thread.get());
+                thread->start();
+            }
+            // As a driver does once its first connection opens: after the work began.
             qAddPostRoutine(libraryEnd);
         }
-        QCOMPARE(runReturnedAtCleanUp.load(), 1);
-        QVERIFY(thread->wait(5000));
+        QCOMPARE(workReturnedAtCleanUp.load(), 1);
+        if (thread)
+            QVERIFY(thread->wait(5000));
     }
 };
 
