@@ -239,6 +239,28 @@ int narrowSection(QHeaderView *header, int column, int least, int by)
     return now - to;
 }
 
+//! Widens each shown section of \a header that is narrower than its wanted
+//! width (pairs of column and width) towards it, in the order given, out of
+//! \a spare pixels in all; the pixels the header grew by.
+int growSections(QHeaderView *header, const QList<QPair<int, int>> &wanted, int spare)
+{
+    if (!header)
+        return 0;
+    const int before = header->length();
+    int grown = 0;
+    for (const auto &column : wanted) {
+        if (column.first >= header->count() || header->isSectionHidden(column.first))
+            continue;
+        const int now = header->sectionSize(column.first);
+        const int by = qMin(column.second - now, spare - grown);
+        if (by <= 0)
+            continue;
+        header->resizeSection(column.first, now + by);
+        grown += header->sectionSize(column.first) - now;
+    }
+    return qMax(0, header->length() - before);
+}
+
 //! What the title of the section \a column needs, with its sort arrow, as
 //! the header itself reckons it: a section narrower shows a cut title.
 int titleWidth(QHeaderView *header, int column)
@@ -337,6 +359,8 @@ public:
     //! Sizes the side docks as a first start does when a restored layout does
     //! not fit the window (left on a larger screen); a layout that fits stays.
     void fitSideDocks();
+    //! A layout left in a smaller window: the columns it narrowed get the room back.
+    void widenNarrowedColumns();
     //! After a switch of the logging mode: the room the browser leaves or
     //! takes goes to or comes from the logging table's narrowed columns.
     void fitLoggingMode();
@@ -1254,9 +1278,44 @@ void Logger::LoggerPrivate::fitSideDocks()
     const bool narrower = leftWindowWidth > 0 && q->width() + slack < leftWindowWidth;
     const bool cut = (!mediaBrowserDock->isHidden() && browserReadableWidth() > mediaBrowserDock->width())
                      || (!loggingDock->isHidden() && loggingReadableWidth() > loggingDock->width());
-    if (!squeezed && !(narrower && cut))
+    if (squeezed || (narrower && cut)) {
+        sizeSideDocks();
         return;
-    sizeSideDocks();
+    }
+    // A layout left in a smaller window, whose logging table that window
+    // narrowed (the comments down to their title, a word a line): on this
+    // wider screen its columns get back the room the picture has beyond its
+    // least, and the dock grows by what they take. A column the user left at
+    // its first start's width or wider stays as it was left, as do the asset
+    // table's columns, whose names keep their first word at any size.
+    if (leftWindowWidth > 0 && q->width() > leftWindowWidth + slack)
+        widenNarrowedColumns();
+}
+
+void Logger::LoggerPrivate::widenNarrowedColumns()
+{
+    auto *table = loggingDock->findChild<QTableView *>(QStringLiteral("loggingTableView"));
+    if (!table || loggingDock->isHidden() || !loggingPanel)
+        return;
+    QHeaderView *entries = table->horizontalHeader();
+    const int separator = q->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, q);
+    int docks = 0;
+    for (const QDockWidget *dock : { static_cast<QDockWidget *>(mediaBrowserDock), static_cast<QDockWidget *>(loggingDock) })
+        docks += dock->isHidden() ? 0 : dock->width() + separator;
+    // What the window leaves beside the docks and the picture at its least.
+    const int spare = q->width() - pictureLeastWidth() - docks - 2;
+    if (spare <= 0)
+        return;
+    const int time = loggingPanel->timecodeColumnWidth();
+    const int grown = growSections(entries,
+                                   { { Logging::LoggingModel::CommentColumn, loggingPanel->commentColumnWidth() },
+                                     { Logging::LoggingModel::InColumn, time },
+                                     { Logging::LoggingModel::OutColumn, time },
+                                     { Logging::LoggingModel::MarkColumn, time },
+                                     { Logging::LoggingModel::NameColumn, table->fontMetrics().averageCharWidth() * 14 + 16 } },
+                                   spare);
+    if (grown > 0)
+        q->resizeDocks({ loggingDock }, { loggingDock->width() + grown }, Qt::Horizontal);
 }
 
 void Logger::LoggerPrivate::onToggleAspectRatio()
@@ -1291,26 +1350,12 @@ void Logger::LoggerPrivate::fitLoggingMode()
     // screen narrowed get the room back, from the picture down to its least.
     QHeaderView *header = table->horizontalHeader();
     const int time = loggingPanel->timecodeColumnWidth();
-    const struct
-    {
-        int column;
-        int width;
-    } wanted[] = { { Logging::LoggingModel::CommentColumn, loggingPanel->commentColumnWidth() },
-                   { Logging::LoggingModel::InColumn, time },
-                   { Logging::LoggingModel::OutColumn, time },
-                   { Logging::LoggingModel::MarkColumn, time } };
-    const int spare = picture->width() - pictureLeastWidth();
-    int grown = 0;
-    for (const auto &column : wanted) {
-        if (header->isSectionHidden(column.column))
-            continue;
-        const int now = header->sectionSize(column.column);
-        const int by = qMin(column.width - now, spare - grown);
-        if (by <= 0)
-            continue;
-        header->resizeSection(column.column, now + by);
-        grown += header->sectionSize(column.column) - now;
-    }
+    const int grown = growSections(header,
+                                   { { Logging::LoggingModel::CommentColumn, loggingPanel->commentColumnWidth() },
+                                     { Logging::LoggingModel::InColumn, time },
+                                     { Logging::LoggingModel::OutColumn, time },
+                                     { Logging::LoggingModel::MarkColumn, time } },
+                                   picture->width() - pictureLeastWidth());
     if (grown > 0)
         q->resizeDocks({ loggingDock }, { loggingDock->width() + grown }, Qt::Horizontal);
 }

@@ -55,6 +55,9 @@ public:
         // A column sized to its title grows and shrinks as the arrow moves.
         connect(this, &QHeaderView::sortIndicatorChanged, this, [this] { resizeSections(); });
     }
+    //! The columns sized to their contents take the rows that came since:
+    //! the header sizes them by itself only as its own sections change.
+    void fitContents() { resizeSections(); }
 
 protected:
     QSize sectionSizeFromContents(int logicalIndex) const override
@@ -179,13 +182,17 @@ Panel::PanelPrivate::PanelPrivate(Panel *panel, QWidget *widget) : QObject(panel
             });
 
     // Rows read in after the table was shown (a target's entries come from
-    // the server later) are as high as their comments need in their column.
+    // the server later) are as high as their comments need in their column,
+    // and their numbers whole (not an ellipsis in a column as wide as "No.").
     rowFit = new QTimer(this);
     rowFit->setSingleShot(true);
     rowFit->setInterval(0);
     connect(rowFit, &QTimer::timeout, this, [this] {
-        if (container)
-            adjustRowHeights();
+        if (!container)
+            return;
+        if (auto *header = dynamic_cast<TitleHeader *>(table->horizontalHeader()))
+            header->fitContents();
+        adjustRowHeights();
     });
     const auto askRowFit = [this] { rowFit->start(); };
     connect(sortModel, &QAbstractItemModel::rowsInserted, rowFit, askRowFit);

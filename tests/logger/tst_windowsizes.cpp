@@ -319,16 +319,32 @@ class TestWindowSizes : public QObject
     }
 
     //! A start on this screen with the layout left on a screen of \a left:
-    //! it reads whole; the asset table's first columns as it starts.
+    //! it reads whole, and where that screen was smaller, the comments it
+    //! narrowed read as a sentence on a line or two again (this screen has
+    //! the room); the asset table's first columns as it starts.
     QList<int> startOnLayoutLeftAt(const QSize &left, const char *kind)
     {
         Logger *window = startWindow();
         QList<int> columns;
         if (QTest::qWaitFor([&] { return window->size() == m_screen; }, 5000)) {
+            auto *table = window->findChild<QTableView *>(QStringLiteral("loggingTableView"));
+            const int sentence = table ? table->fontMetrics().averageCharWidth() * 20 + 20 : 0;
+            const auto comments = [&] {
+                return table ? table->horizontalHeader()->sectionSize(Logging::LoggingModel::CommentColumn) : 0;
+            };
+            const bool smaller = left.width() < m_screen.width();
+            const bool sentences = !smaller || QTest::qWaitFor([&] { return comments() >= sentence; }, 5000);
             expectReadable(window, QStringLiteral("window-%1-%2-at-%3x%4.png")
                                        .arg(QString::fromLatin1(screenOfRun()), QLatin1String(kind))
                                        .arg(left.width())
                                        .arg(left.height()));
+            if (!sentences && !QTest::currentTestFailed())
+                QTest::qFail(qPrintable(QStringLiteral("left at %1x%2: the comments are %3 px wide, a sentence needs %4")
+                                            .arg(left.width())
+                                            .arg(left.height())
+                                            .arg(comments())
+                                            .arg(sentence)),
+                             __FILE__, __LINE__);
             columns = assetColumns(window);
         } else {
             QTest::qFail(qPrintable(QStringLiteral("the window is %1x%2").arg(window->width()).arg(window->height())),

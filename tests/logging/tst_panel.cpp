@@ -165,6 +165,7 @@ private slots:
     void longNamesKeepTheCommentsInView_data();
     void longNamesKeepTheCommentsInView();
     void readEntriesAreAsHighAsTheirComments();
+    void readEntriesShowTheirNumbersWhole();
     void narrowedTimesStayNarrowed();
     void titlesKeepNoRoomForAHiddenArrow();
     void hiddenColumnsSurviveReset();
@@ -611,6 +612,35 @@ void TestPanel::readEntriesAreAsHighAsTheirComments()
                           .height();
     QTRY_VERIFY2(table->rowHeight(0) >= needs,
                  qPrintable(QStringLiteral("the row is %1 px high, its comment needs %2").arg(table->rowHeight(0)).arg(needs)));
+}
+
+// Entries read from the server into a table that showed none: each row's
+// number reads whole, not as an ellipsis in a column as wide as its title.
+void TestPanel::readEntriesShowTheirNumbersWhole()
+{
+    RefusingStore store;
+    LoggingModel *model = m_panel->model();
+    model->setDataProvider(&store);
+    const auto letGo = qScopeGuard([&] { model->setDataProvider(nullptr); });
+    for (int second = 10; second < 12; ++second)
+        m_panel->setComment(QStringLiteral("a comment"), addAt(at(10, 0, second)));
+    model->writeChanges();
+    QTRY_COMPARE_WITH_TIMEOUT(store.stored.size(), 2, 10000);
+    // Another target, shown empty before its entries come.
+    Kelm::SequencePtr other(new Kelm::Sequence(QList<int>{ 9 }, Kelm::Sequence::SEQUENCE_LOGGING));
+    other->setTimecodeStart(at(10, 0, 0));
+    other->setTimecodeEnd(at(11, 0, 0));
+    m_panel->setSequence(other);
+    QTRY_COMPARE_WITH_TIMEOUT(m_panel->entryCount(), 2, 10000);
+    QTableView *table = m_panel->tableView();
+    const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    const QString number = table->model()->index(1, LoggingModel::NumberColumn).data().toString();
+    const int needs = table->fontMetrics().horizontalAdvance(number) + margins;
+    QTRY_VERIFY2(table->columnWidth(LoggingModel::NumberColumn) >= needs,
+                 qPrintable(QStringLiteral("the number column is %1 px, \"%2\" needs %3")
+                                .arg(table->columnWidth(LoggingModel::NumberColumn))
+                                .arg(number)
+                                .arg(needs)));
 }
 
 // A window on a small screen gives the In and Out columns less room beside
