@@ -331,7 +331,10 @@ SequenceEntry Sequence::findTimeInSequence(const Media::Timecode &time, Media::T
         return {};
     const Media::Timecode start = d->startLocked();
     const Media::Timecode end = d->endLocked();
-    if (time < start || (end.isValid() && time > end))
+    // Inside the sequence's own span rather than the shorter way round
+    // midnight from its ends: the log of a day-long capture runs past half a
+    // day.
+    if (end.isValid() ? !Media::TimecodePeriod(start, end).contains(time) : time < start)
         return {};
     // Counted from the start, so that a sequence over midnight finds the
     // labels after it.

@@ -451,9 +451,19 @@ int Timecode::skippedLabels(int minutes, int seconds, const FrameRate &rate)
     return nominal == 60 ? 4 : nominal == 30 ? 2 : 0;
 }
 
-qint64 Timecode::framesFrom(const Timecode &start, const Timecode &time)
+qint64 Timecode::framesFrom(const Timecode &start, const Timecode &time, qint64 length)
 {
-    return start.m_rate == time.m_rate ? compare(start, time) : time.frames() - start.frames();
+    if (start.m_rate != time.m_rate)
+        return time.frames() - start.frames();
+    const qint64 day = start.isNull() ? 0 : start.dayFrames();
+    if (length <= 0 || day <= 0)
+        return compare(start, time);
+    // A day-long live capture is longer than half a day: the shorter way
+    // round midnight would put its second half before its start.
+    const qint64 forward = floorMod(time.frames() - start.frames(), day);
+    if (forward <= length || forward - length < day - forward)
+        return forward;
+    return forward - day;
 }
 
 Timecode Timecode::existingLabel() const

@@ -74,10 +74,13 @@ public:
 
     //! Signed frame distance from a to b the shorter way round the day; 0 when the rates differ.
     static qint64 compare(const Timecode &a, const Timecode &b);
-    //! Frames from start to time the shorter way round midnight (a recording
-    //! over it has labels after midnight whose day counts are below its
-    //! start's); where the rates differ, the difference of their day counts.
-    static qint64 framesFrom(const Timecode &start, const Timecode &time);
+    //! Frames from the start of a recording of \a length frames to \a time:
+    //! counted on from the start, past midnight and past half a day, while
+    //! time lies in the recording; outside it, to the nearer of its ends, so
+    //! that a label shortly before the start is negative. With no length
+    //! (0 or less) the shorter way round midnight; where the rates differ,
+    //! the difference of their day counts.
+    static qint64 framesFrom(const Timecode &start, const Timecode &time, qint64 length);
     //! Inclusive length from a to b as a timecode (a to a is one frame).
     static Timecode durationTo(const Timecode &a, const Timecode &b);
     static bool isFollowedBy(const Timecode &a, const Timecode &b) { return compare(a, b) == 1; }

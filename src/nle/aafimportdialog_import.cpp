@@ -401,11 +401,12 @@ void AafImportDialog::AafImportDialogPrivate::ImportRun::run(const std::function
                 QList<Kelm::ClipData> pieces;
                 if (isR3DClip(segment.clip)) {
                     const QList<Kelm::ClipData> captureClips = client->getCaptureClips(record.capture().captureID());
-                    // Frames counted from the segment's in point the shorter way
-                    // round midnight: a recording over it has files whose labels
-                    // after midnight count below the segment's in.
-                    const auto fromIn = [&in](const Media::Timecode &time) {
-                        return Media::Timecode::framesFrom(in, time);
+                    // Frames counted on from the segment's in point through its
+                    // length: a recording over midnight has files whose labels
+                    // after it count below the segment's in, and a day-long
+                    // capture runs past half a day.
+                    const auto fromIn = [&in, &segment](const Media::Timecode &time) {
+                        return Media::Timecode::framesFrom(in, time, segment.length);
                     };
                     if (captureClips.size() > 1) {
                         for (const Kelm::ClipData &clip : captureClips) {
@@ -439,10 +440,12 @@ void AafImportDialog::AafImportDialogPrivate::ImportRun::run(const std::function
                 for (const Kelm::ClipData &piece : qAsConst(pieces)) {
                     const Media::Timecode pieceIn = piece.metadata().timecodeIn();
                     const Media::Timecode pieceOut = piece.metadata().timecodeOut();
-                    // Counted from the in point the shorter way round midnight: a
-                    // piece recorded over it has an out label whose day count is
-                    // below its in's.
-                    const qint64 duration = Media::Timecode::compare(pieceIn, pieceOut);
+                    // Counted on from the in point through the segment's length: a
+                    // piece recorded over midnight has an out label whose day
+                    // count is below its in's, and one of a day-long capture runs
+                    // past half a day; a segment of negative length in a broken
+                    // file stays negative.
+                    const qint64 duration = Media::Timecode::framesFrom(pieceIn, pieceOut, segment.length);
                     Kelm::SequenceEntryData entry(piece.clipID(), pieceIn, pieceOut, piece.metadata().clipName(),
                                                   QString(), QStringLiteral("aaf import"));
                     entry.setSequence(sequence.sequenceID(), segmentIndex);

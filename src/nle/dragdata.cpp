@@ -43,7 +43,8 @@ void markersFromLogEntries(const QList<Kelm::LogEntryData> &entries, const Media
     for (const Kelm::LogEntryData &entry : entries) {
         if (!period.contains(entry.inTime()))
             continue;
-        const qint64 frame = Media::Timecode::compare(period.start(), entry.inTime()) + originFrames;
+        const qint64 frame =
+            Media::Timecode::framesFrom(period.start(), entry.inTime(), period.frameCount()) + originFrames;
         if (!appendInterchangeMarker(frame, entry.color(), entry.comment(), markers))
             continue;
         NLE::FCP::FCPMarkerData fcp;
@@ -81,15 +82,19 @@ void addInterchangeField(const QString &name, QList<Kelm::InterchangeField> &fie
 }
 
 void sequenceMarkersFromRecords(const QList<Kelm::SequenceMarkerData> &records, const Media::Timecode &start,
-                                QList<Kelm::InterchangeMarker> &markers, QList<NLE::FCP::FCPMarkerData> &fcpMarkers)
+                                qint64 length, QList<Kelm::InterchangeMarker> &markers,
+                                QList<NLE::FCP::FCPMarkerData> &fcpMarkers)
 {
     for (const Kelm::SequenceMarkerData &record : records) {
         const Media::Timecode time = record.inTime();
         if (!time.isValid())
             continue;
-        // The shorter way round midnight, as for log entries: a sequence over
-        // it has markers after it whose day counts are below its start's.
-        const qint64 frame = start.isValid() ? Media::Timecode::framesFrom(start, time) : time.frames();
+        // Counted on from the start through the sequence's length, as for log
+        // entries: a sequence over midnight has markers after it whose day
+        // counts are below its start's, and one of a day-long capture runs
+        // past half a day.
+        const qint64 frame =
+            start.isValid() ? Media::Timecode::framesFrom(start, time, length) : time.frames();
         if (!appendInterchangeMarker(frame, record.color(), record.comment(), markers))
             continue;
         NLE::FCP::FCPMarkerData fcp;
@@ -112,7 +117,9 @@ void sequenceMarkersForDrag(const Kelm::SequencePtr &sequence, QList<Kelm::Inter
         if (!record.inTime().isValid() && record.timeInSequence().isValid())
             record.setInTime(sequence->toSequenceTime(record.sequenceEntryID(), record.timeInSequence()));
     }
-    sequenceMarkersFromRecords(records, sequence->startTimecode(), markers, fcpMarkers);
+    const Media::TimecodePeriod span(sequence->startTimecode(), sequence->endTimecode());
+    sequenceMarkersFromRecords(records, span.start(), span.isValid() ? span.frameCount() : 0, markers,
+                               fcpMarkers);
 }
 
 void fieldsFromValues(const QVariantMap &values, const QList<Kelm::CustomMetaDataFieldData> &fields,

@@ -36,8 +36,11 @@ void addInterchangeField(const QString &name, QList<Kelm::InterchangeField> &fie
 //! sequence's start, FCP markers at their sequence times.
 void sequenceMarkersForDrag(const Kelm::SequencePtr &sequence, QList<Kelm::InterchangeMarker> &markers,
                             QList<NLE::FCP::FCPMarkerData> &fcpMarkers);
+//! The records' markers as frames from \a start of a sequence of \a length
+//! frames (0 when not known).
 void sequenceMarkersFromRecords(const QList<Kelm::SequenceMarkerData> &records, const Media::Timecode &start,
-                                QList<Kelm::InterchangeMarker> &markers, QList<NLE::FCP::FCPMarkerData> &fcpMarkers);
+                                qint64 length, QList<Kelm::InterchangeMarker> &markers,
+                                QList<NLE::FCP::FCPMarkerData> &fcpMarkers);
 //! The clip's stored values of the fields as named pairs; a field without a
 //! value is left out, the others still go.
 void clipFieldsForDrag(const Kelm::ClipPtr &clip, const QList<Kelm::CustomMetaDataFieldData> &fields,

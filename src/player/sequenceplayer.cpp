@@ -3,6 +3,7 @@
 #include "player/sequenceplayer_p.h"
 
 #include "database/field.h"
+#include "media/timecodeperiod.h"
 #include "player/httpfilestreamer.h"
 #include "player/imageplayer.h"
 #include "player/liveclipfiles.h"
@@ -759,10 +760,15 @@ bool SequencePlayer::updateRecordFrames(EntryRecord *record, const Kelm::Sequenc
     if (!record->clip || !record->clip->isValid() || !entry.clip())
         return false;
     const Media::Timecode start = entry.clip()->startTimecode();
-    const qint32 in = clampFrames(Media::Timecode::framesFrom(start, entry.inTimecode()));
+    // Counted on through the clip's whole length: a live capture runs longer
+    // than half a day.
+    const Media::TimecodePeriod clipPeriod = entry.clip()->period();
+    const qint64 length = clipPeriod.isValid() ? clipPeriod.frameCount() : 0;
+    const qint32 in = clampFrames(Media::Timecode::framesFrom(start, entry.inTimecode(), length));
     // An out before the in still leaves the entry one frame long: a record
     // of no length would shift every later entry.
-    const qint32 out = qMax(in, qMax(0, clampFrames(Media::Timecode::framesFrom(start, entry.outTimecode()))));
+    const qint32 out =
+        qMax(in, qMax(0, clampFrames(Media::Timecode::framesFrom(start, entry.outTimecode(), length))));
     const bool changed = in != record->inFrame || out != record->outFrame;
     record->inFrame = in;
     record->outFrame = out;

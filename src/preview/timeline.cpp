@@ -271,10 +271,17 @@ void TimelinePrivate::setTrimPoint(bool in, const Media::Timecode &time)
             return;
         const bool ordered = in ? period.compare(time, opposite) : period.compare(opposite, time);
         if (!ordered) {
-            const int length = int(Media::Timecode::compare(widget->trimIn(), widget->trimOut()));
-            Media::Timecode moved = time + (in ? length : -length);
-            if (!period.contains(moved))
-                moved = in ? period.end() : period.start();
+            // Counted in frames from the period's start: a day-long
+            // capture's trim can be longer than half a day, and moved by it a
+            // label wraps round the day back into the period.
+            const qint64 span = period.frameCount();
+            const qint64 length = Media::Timecode::framesFrom(widget->trimIn(), widget->trimOut(), span);
+            const qint64 target =
+                Media::Timecode::framesFrom(period.start(), time, span) + (in ? length : -length);
+            const Media::Timecode moved = target < 0 || target >= span
+                                              ? (in ? period.end() : period.start())
+                                              : Media::Timecode::fromFrames(period.start().frames() + target,
+                                                                            period.start().frameRate());
             setTrimPoint(!in, moved);
         }
     }

@@ -23,6 +23,8 @@ private slots:
     void timelineLookups();
     void lookupsOverMidnight_data();
     void lookupsOverMidnight();
+    void lookupsInADayLongCapture_data();
+    void lookupsInADayLongCapture();
     void storedEntryTimesPlaceOnTheTimeline_data();
     void storedEntryTimesPlaceOnTheTimeline();
     void kindsKeepTheirOwnStartAndIds();
@@ -121,6 +123,44 @@ void TestSequence::lookupsOverMidnight()
     // sequence is the same label of the clip.
     QCOMPARE(inEntry, time);
     QCOMPARE(chain.toSequenceTime(entry, inEntry), time);
+}
+
+void TestSequence::lookupsInADayLongCapture_data()
+{
+    QTest::addColumn<Media::Timecode>("start");
+    for (const Media::FrameRate &rate :
+         {Media::FrameRate(24000, 1001, false), Media::FrameRate(25, 1, false),
+          Media::FrameRate(30000, 1001, true), Media::FrameRate(50, 1, false),
+          Media::FrameRate(60000, 1001, true), Media::FrameRate(60000, 1001, false),
+          Media::FrameRate(60, 1, false)}) {
+        const QByteArray name = rate.toRationalString().toLatin1() + (rate.isDropFrame() ? " drop" : "");
+        QTest::newRow(name + " from the morning") << Media::Timecode(8, 0, 0, 0, rate);
+        QTest::newRow(name + " over midnight") << Media::Timecode(20, 0, 0, 0, rate);
+    }
+}
+
+// The logger's sequence of a live capture of 13 hours: a label past half a day
+// finds its frame as one in the first hours does.
+void TestSequence::lookupsInADayLongCapture()
+{
+    QFETCH(Media::Timecode, start);
+    const int frames = int(Media::TimecodePeriod::framesBetween(start, start.addSeconds(13 * 3600)));
+    const ClipPtr clip = clipFrom(4, "day", start, frames);
+    QVERIFY(clip && clip->isValid());
+    Sequence chain(Kelm::ClipPtrList{clip}, Sequence::SEQUENCE_CAPTURE_CHAIN);
+    QCOMPARE(chain.startTimecode(), start);
+    const Media::Timecode last = start + (frames - 1);
+    QCOMPARE(chain.endTimecode(), last);
+    for (const Media::Timecode &time :
+         {start, start.addSeconds(1800), start.addSeconds(12 * 3600 + 1800), last}) {
+        Media::Timecode inEntry;
+        const SequenceEntry entry = chain.findTimeInSequence(time, &inEntry);
+        QVERIFY2(entry.isValid(), qPrintable(time.toString()));
+        QCOMPARE(inEntry, time);
+        QCOMPARE(chain.toSequenceTime(entry, inEntry), time);
+    }
+    for (const Media::Timecode &time : {start - 1, last + 1, start.addSeconds(-1800)})
+        QVERIFY2(!chain.findTimeInSequence(time, nullptr).isValid(), qPrintable(time.toString()));
 }
 
 // Points kept against stored entries, as markers are: entry 101 plays clip

@@ -2,6 +2,7 @@
 #include "support/messagelog.h"
 
 #include <QDataStream>
+#include <QRegularExpression>
 #include <QTest>
 #include <QtEndian>
 
@@ -69,6 +70,8 @@ private slots:
     void existingLabel();
     void framesFrom_data();
     void framesFrom();
+    void framesFromLongRecordings_data();
+    void framesFromLongRecordings();
     void fromBcd_data();
     void fromBcd();
     void convertedTo_data();
@@ -648,13 +651,34 @@ void TestTimecode::framesFrom_data()
 {
     QTest::addColumn<Timecode>("start");
     QTest::addColumn<Timecode>("time");
+    QTest::addColumn<qint64>("length");
     QTest::addColumn<qint64>("frames");
-    QTest::newRow("50p over midnight") << tc(23, 59, 59, 45, r50) << tc(0, 0, 0, 4, r50) << qint64(9);
-    QTest::newRow("59.94 drop over midnight") << tc(23, 59, 59, 58, df5994) << tc(0, 0, 0, 1, df5994) << qint64(3);
-    QTest::newRow("59.94 drop over a dropped minute") << tc(0, 0, 59, 59, df5994) << tc(0, 1, 0, 4, df5994) << qint64(1);
-    QTest::newRow("before the start") << tc(10, 0, 0, 10, r50) << tc(10, 0, 0, 0, r50) << qint64(-10);
+    // No length known: the shorter way round midnight.
+    QTest::newRow("50p over midnight")
+        << tc(23, 59, 59, 45, r50) << tc(0, 0, 0, 4, r50) << qint64(0) << qint64(9);
+    QTest::newRow("59.94 drop over midnight")
+        << tc(23, 59, 59, 58, df5994) << tc(0, 0, 0, 1, df5994) << qint64(0) << qint64(3);
+    QTest::newRow("59.94 drop over a dropped minute")
+        << tc(0, 0, 59, 59, df5994) << tc(0, 1, 0, 4, df5994) << qint64(0) << qint64(1);
+    QTest::newRow("before the start")
+        << tc(10, 0, 0, 10, r50) << tc(10, 0, 0, 0, r50) << qint64(0) << qint64(-10);
     // Another rate: the labels' own day counts, as before.
-    QTest::newRow("another rate") << tc(10, 0, 0, 0, r50) << tc(10, 0, 1, 0, df) << qint64(tc(10, 0, 1, 0, df).frames() - tc(10, 0, 0, 0, r50).frames());
+    QTest::newRow("another rate") << tc(10, 0, 0, 0, r50) << tc(10, 0, 1, 0, df) << qint64(0)
+                                  << qint64(tc(10, 0, 1, 0, df).frames() - tc(10, 0, 0, 0, r50).frames());
+    QTest::newRow("another rate, a length")
+        << tc(10, 0, 0, 0, r50) << tc(10, 0, 1, 0, df) << qint64(100)
+        << qint64(tc(10, 0, 1, 0, df).frames() - tc(10, 0, 0, 0, r50).frames());
+    // A short recording of a known length counts as without one.
+    QTest::newRow("50p over midnight, a length")
+        << tc(23, 59, 59, 45, r50) << tc(0, 0, 0, 4, r50) << qint64(20) << qint64(9);
+    QTest::newRow("before the start, a length")
+        << tc(10, 0, 0, 10, r50) << tc(10, 0, 0, 0, r50) << qint64(20) << qint64(-10);
+    QTest::newRow("after the end, a length")
+        << tc(10, 0, 0, 10, r50) << tc(10, 0, 1, 10, r50) << qint64(20) << qint64(50);
+    // A length of a day or more: every label lies in it.
+    QTest::newRow("a day's length") << tc(10, 0, 0, 10, r50) << tc(10, 0, 0, 0, r50) << qint64(50 * 86400)
+                                    << qint64(50 * 86400 - 10);
+    QTest::newRow("null rate") << Timecode() << Timecode() << qint64(20) << qint64(0);
 }
 
 // What a clip, a sequence or an imported piece counts from its start: a
@@ -664,8 +688,63 @@ void TestTimecode::framesFrom()
 {
     QFETCH(Timecode, start);
     QFETCH(Timecode, time);
+    QFETCH(qint64, length);
     QFETCH(qint64, frames);
-    QCOMPARE(Timecode::framesFrom(start, time), frames);
+    QCOMPARE(Timecode::framesFrom(start, time, length), frames);
+}
+
+void TestTimecode::framesFromLongRecordings_data()
+{
+    QTest::addColumn<FrameRate>("rate");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("hours");
+    for (const FrameRate &rate : {r2398, r24, r25, df, r30, r50, df5994, r5994, r60}) {
+        const QByteArray name = rate.toRationalString().toLatin1() + (rate.isDropFrame() ? " drop" : "");
+        QTest::newRow(name + ", 13 h from the morning") << rate << "08:00:00:00" << 13;
+        QTest::newRow(name + ", 13 h over midnight") << rate << "20:00:00:00" << 13;
+        QTest::newRow(name + ", 23 h over midnight") << rate << "00:30:00:00" << 23;
+        QTest::newRow(name + ", 1 h over midnight") << rate << "23:30:00:00" << 1;
+    }
+}
+
+// A day-long live capture: every label libavutil gives a frame of it counts
+// from the start as that frame, past midnight and past half a day; a label
+// shortly before the start or after the end lies on that side of it.
+void TestTimecode::framesFromLongRecordings()
+{
+    QFETCH(FrameRate, rate);
+    QFETCH(QString, start);
+    QFETCH(int, hours);
+    AVTimecode av;
+    QCOMPARE(av_timecode_init_from_string(
+                 &av, AVRational{rate.numerator(), rate.denominator()},
+                 qPrintable(rate.isDropFrame() ? QString(start).replace(8, 1, ';') : start), nullptr),
+             0);
+    QCOMPARE(bool(av.flags & AV_TIMECODE_FLAG_DROPFRAME), rate.isDropFrame());
+    av.flags |= AV_TIMECODE_FLAG_24HOURSMAX;
+    const int fps = int(av.fps);
+    const qint64 day = qint64(tc(23, 59, 59, fps - 1, rate).frames()) + 1;
+    const qint64 length =
+        qint64(hours) * 3600 * fps - (rate.isDropFrame() ? qint64(hours) * 108 * fps / 30 : 0);
+    // libavutil's label of the frame k frames after the start (k may be negative).
+    const auto label = [&](qint64 k) {
+        char text[AV_TIMECODE_STR_SIZE];
+        av_timecode_make_string(&av, text, int(((k % day) + day) % day));
+        const QStringList parts = QString::fromLatin1(text).split(QRegularExpression(QStringLiteral("[:;]")));
+        return Timecode(parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt(),
+                        parts.value(3).toInt(), rate);
+    };
+    const Timecode first = label(0);
+    QCOMPARE(first, Timecode::fromColonString(start, rate));
+    const qint64 half = day / 2;
+    for (const qint64 k : {qint64(0), qint64(1), half - 1, half, half + 1, length - 2, length - 1, length,
+                           length + 600, qint64(-1), qint64(-600)}) {
+        if (k > length + 600)
+            continue;
+        const Timecode time = label(k);
+        QVERIFY2(time.isValid(), qPrintable(time.toString()));
+        QCOMPARE(Timecode::framesFrom(first, time, length), k);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTimecode)

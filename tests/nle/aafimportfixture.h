@@ -23,11 +23,14 @@ struct AafCamera
     QString editRate = QStringLiteral("25/1");
     Media::Timecode start = Media::Timecode(10, 0, 0, 0, pal);
     QList<int> chunks;
+    //! Frames of the sequence's first entry; its markers follow it.
+    int firstLength = 25;
 };
 
 // What the server's parser says of a small edit: two clips (one of them in the
 // database as clip 5), a subclip, a two-entry sequence of 25 frames each (from
-// the clip's first frame and from its 100th) with markers at its start, on its
+// the clip's first frame and from its 100th; the first as long as the camera
+// says) with markers at its start, on its
 // cut and near its end, and a clip marker.
 QVariantMap description(const AafCamera &camera = AafCamera())
 {
@@ -53,19 +56,22 @@ QVariantMap description(const AafCamera &camera = AafCamera())
     return QVariantMap{
         {"editrate", camera.editRate},
         {"clips", QVariantList{first, second}},
-        {"markers", QVariantMap{{"sm1", QVariantList{marker("clip note", 10)}},
-                                {"seq1", QVariantList{marker("a", 0), marker("b", 0), marker("cut", 25),
-                                                      marker("end", 49)}}}},
+        {"markers",
+         QVariantMap{{"sm1", QVariantList{marker("clip note", 10)}},
+                     {"seq1", QVariantList{marker("a", 0), marker("b", 0), marker("cut", camera.firstLength),
+                                           marker("end", camera.firstLength + 24)}}}},
         {"sequences",
          QVariantMap{{"seq1", QVariantMap{{"name", "Cut"},
                                           {"sequencecomponents",
                                            QVariantList{QVariantMap{
-                                               {"clips", QVariantList{segment(0, 25), segment(100, 25)}}}}}}}}},
-        {"subclips", QVariantList{QVariantMap{{"clip", "sm1"},
-                                              {"starttime", 100},
-                                              {"length", 50},
-                                              {"name", "Good take"},
-                                              {"comments", QVariantMap{{"Comments", "nice"}, {"Proxy File", "p.mov"}}}}}}};
+                                               {"clips", QVariantList{segment(0, camera.firstLength),
+                                                                      segment(100, 25)}}}}}}}}},
+        {"subclips", QVariantList{QVariantMap{
+                         {"clip", "sm1"},
+                         {"starttime", 100},
+                         {"length", 50},
+                         {"name", "Good take"},
+                         {"comments", QVariantMap{{"Comments", "nice"}, {"Proxy File", "p.mov"}}}}}}};
 }
 
 // The stand-in's answers: the description for "/aaf/", clip 5 (ten seconds

@@ -318,6 +318,7 @@ void tst_AafImportDialog::sequenceEntriesHoldTheirMarkers_data()
     QTest::addColumn<QString>("editRate");
     QTest::addColumn<Media::Timecode>("start");
     QTest::addColumn<QList<int>>("chunks");
+    QTest::addColumn<int>("firstLength");
     QTest::addColumn<QStringList>("entries"); // clip, start and end of each
     QTest::addColumn<QStringList>("times");   // of the markers a, b, cut and end in their entries
     // The sequence's first entry is the clip's first 25 frames, its second
@@ -329,29 +330,51 @@ void tst_AafImportDialog::sequenceEntriesHoldTheirMarkers_data()
     const QString p = QStringLiteral(":50/1");
     const QString e = QStringLiteral(":25/1");
     QTest::newRow("59.94 drop-frame over midnight")
-        << "60000/1001" << Media::Timecode(23, 59, 59, 50, ntsc) << QList<int>()
+        << "60000/1001" << Media::Timecode(23, 59, 59, 50, ntsc) << QList<int>() << 25
         << QStringList{"5 23:59:59:50" + df + " 00:00:00:15" + df, "5 00:00:01:30" + df + " 00:00:01:55" + df}
         << QStringList{"23:59:59:50" + df, "23:59:59:50" + df, "00:00:01:30" + df, "00:00:01:54" + df};
     QTest::newRow("50p over midnight")
-        << "50/1" << Media::Timecode(23, 59, 59, 40, p50) << QList<int>()
+        << "50/1" << Media::Timecode(23, 59, 59, 40, p50) << QList<int>() << 25
         << QStringList{"5 23:59:59:40" + p + " 00:00:00:15" + p, "5 00:00:01:40" + p + " 00:00:02:15" + p}
         << QStringList{"23:59:59:40" + p, "23:59:59:40" + p, "00:00:01:40" + p, "00:00:02:14" + p};
     QTest::newRow("25 fps in files") << "25/1" << Media::Timecode(10, 0, 0, 0, pal) << QList<int>{10, 240}
+                                     << 25
                                      << QStringList{"5 10:00:00:00" + e + " 10:00:00:10" + e,
                                                     "6 10:00:00:10" + e + " 10:00:01:00" + e,
                                                     "6 10:00:04:00" + e + " 10:00:05:00" + e}
                                      << QStringList{"10:00:00:00" + e, "10:00:00:00" + e, "10:00:04:00" + e,
                                                     "10:00:04:24" + e};
     QTest::newRow("59.94 drop-frame in files over midnight")
-        << "60000/1001" << Media::Timecode(23, 59, 59, 50, ntsc) << QList<int>{20, 580}
+        << "60000/1001" << Media::Timecode(23, 59, 59, 50, ntsc) << QList<int>{20, 580} << 25
         << QStringList{"5 23:59:59:50" + df + " 00:00:00:10" + df, "6 00:00:00:10" + df + " 00:00:00:15" + df,
                        "6 00:00:01:30" + df + " 00:00:01:55" + df}
         << QStringList{"23:59:59:50" + df, "23:59:59:50" + df, "00:00:01:30" + df, "00:00:01:54" + df};
     QTest::newRow("50p in files over midnight")
-        << "50/1" << Media::Timecode(23, 59, 59, 40, p50) << QList<int>{20, 480}
+        << "50/1" << Media::Timecode(23, 59, 59, 40, p50) << QList<int>{20, 480} << 25
         << QStringList{"5 23:59:59:40" + p + " 00:00:00:10" + p, "6 00:00:00:10" + p + " 00:00:00:15" + p,
                        "6 00:00:01:40" + p + " 00:00:02:15" + p}
         << QStringList{"23:59:59:40" + p, "23:59:59:40" + p, "00:00:01:40" + p, "00:00:02:14" + p};
+    // A live capture of 13 hours: its first entry runs past half a day and
+    // over midnight, and the markers after it are in the entry that follows.
+    for (const Media::FrameRate &rate : {ntsc, p50}) {
+        const Media::Timecode evening(20, 0, 0, 0, rate);
+        const int length = int(Media::TimecodePeriod::framesBetween(evening, evening.addSeconds(13 * 3600)));
+        const QString r = ":" + rate.toRationalString();
+        const auto at = [&](int frames) { return (evening + frames).toString() + r; };
+        QTest::newRow(qPrintable(rate.toRationalString() + " a 13-hour capture over midnight"))
+            << rate.toRationalString() << evening << QList<int>() << length
+            << QStringList{"5 " + at(0) + " " + at(length), "5 " + at(100) + " " + at(125)}
+            << QStringList{at(0), at(0), at(100), at(124)};
+        // Kept in files: the first twelve and a half hours, then an hour.
+        const int firstFile =
+            int(Media::TimecodePeriod::framesBetween(evening, evening.addSeconds(12 * 3600 + 1800)));
+        const int secondFile = int(Media::TimecodePeriod::framesBetween(evening, evening.addSeconds(3600)));
+        QTest::newRow(qPrintable(rate.toRationalString() + " a 13-hour capture in files over midnight"))
+            << rate.toRationalString() << evening << QList<int>{firstFile, secondFile} << length
+            << QStringList{"5 " + at(0) + " " + at(firstFile), "6 " + at(firstFile) + " " + at(length),
+                           "5 " + at(100) + " " + at(125)}
+            << QStringList{at(0), at(0), at(100), at(124)};
+    }
 }
 
 // Each entry of a sequence is a stretch of one file, and the sequence's
@@ -362,12 +385,14 @@ void tst_AafImportDialog::sequenceEntriesHoldTheirMarkers()
     QFETCH(QString, editRate);
     QFETCH(Media::Timecode, start);
     QFETCH(QList<int>, chunks);
+    QFETCH(int, firstLength);
     QFETCH(QStringList, entries);
     QFETCH(QStringList, times);
     AafCamera camera;
     camera.editRate = editRate;
     camera.start = start;
     camera.chunks = chunks;
+    camera.firstLength = firstLength;
     m_fixture.server.setHandler(aafServer(m_nextId, m_failEntries, camera));
     AafImportDialog dialog;
     Private *d = startImport(dialog, writeAaf());

@@ -12,6 +12,8 @@ class tst_DragData : public QObject
 private slots:
     void markersFromEntries();
     void sequenceMarkersOverMidnight();
+    void dayLongCaptures_data();
+    void dayLongCaptures();
     void fields();
 };
 
@@ -66,10 +68,62 @@ void tst_DragData::sequenceMarkersOverMidnight()
     }
     QList<Kelm::InterchangeMarker> markers;
     QList<NLE::FCP::FCPMarkerData> fcp;
-    sequenceMarkersFromRecords(records, Timecode(23, 59, 59, 50, df5994), markers, fcp);
+    sequenceMarkersFromRecords(records, Timecode(23, 59, 59, 50, df5994), 30, markers, fcp);
     QCOMPARE(markers.size(), 2);
     QCOMPARE(markers.at(0).frame, 8);
     QCOMPARE(markers.at(1).frame, 20);
+}
+
+void tst_DragData::dayLongCaptures_data()
+{
+    QTest::addColumn<Timecode>("start");
+    for (const FrameRate &rate :
+         {FrameRate(24000, 1001, false), FrameRate(25, 1, false), FrameRate(30000, 1001, true),
+          FrameRate(50, 1, false), FrameRate(60000, 1001, true), FrameRate(60000, 1001, false),
+          FrameRate(60, 1, false)}) {
+        const QByteArray name = rate.toRationalString().toLatin1() + (rate.isDropFrame() ? " drop" : "");
+        QTest::newRow(name + " from the morning") << Timecode(8, 0, 0, 0, rate);
+        QTest::newRow(name + " over midnight") << Timecode(20, 0, 0, 0, rate);
+    }
+}
+
+// A live capture of 13 hours: its log entries and its sequence's markers past
+// half a day are offsets after its start, not before it.
+void tst_DragData::dayLongCaptures()
+{
+    QFETCH(Timecode, start);
+    const FrameRate rate = start.frameRate();
+    const Timecode last = start.addSeconds(13 * 3600) - 1;
+    const Media::TimecodePeriod period(start, last);
+    const qint64 length = period.frameCount();
+    const QList<qint64> offsets{length - 1, 0, Timecode(0, 30, 0, 0, rate).frames(),
+                                Timecode(12, 30, 0, 0, rate).frames()};
+    QList<Kelm::LogEntryData> entries;
+    QList<Kelm::SequenceMarkerData> records;
+    for (const qint64 offset : offsets) {
+        const Timecode time = Timecode::fromFrames(start.frames() + offset, rate);
+        entries << Kelm::LogEntryData(QImage(), "name", time, time, "entry", 3);
+        Kelm::SequenceMarkerData record;
+        record.setInTime(time);
+        records << record;
+    }
+    const QList<qint32> expected{0, qint32(offsets.at(2)), qint32(offsets.at(3)), qint32(length - 1)};
+
+    QList<Kelm::InterchangeMarker> markers;
+    QList<NLE::FCP::FCPMarkerData> fcp;
+    markersFromLogEntries(entries, period, Timecode(), markers, fcp);
+    QList<qint32> frames;
+    for (const Kelm::InterchangeMarker &m : markers)
+        frames << m.frame;
+    QCOMPARE(frames, expected);
+
+    markers.clear();
+    fcp.clear();
+    sequenceMarkersFromRecords(records, start, length, markers, fcp);
+    frames.clear();
+    for (const Kelm::InterchangeMarker &m : markers)
+        frames << m.frame;
+    QCOMPARE(frames, expected);
 }
 
 void tst_DragData::fields()

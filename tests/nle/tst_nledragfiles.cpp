@@ -549,7 +549,7 @@ void tst_NleDragFiles::sequenceMarkersAreOffsets()
     early.setComment(QStringLiteral("early"));
     QList<Kelm::InterchangeMarker> markers;
     QList<NLE::FCP::FCPMarkerData> fcpMarkers;
-    sequenceMarkersFromRecords({late, early}, Timecode(1, 0, 0, 0, pal), markers, fcpMarkers);
+    sequenceMarkersFromRecords({late, early}, Timecode(1, 0, 0, 0, pal), 25 * 60, markers, fcpMarkers);
     QCOMPARE(markers.size(), 2);
     QCOMPARE(markers.at(0).frame, 25);
     QCOMPARE(markers.at(1).frame, 50);

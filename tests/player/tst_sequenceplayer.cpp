@@ -291,6 +291,43 @@ private slots:
         }
     }
 
+    void dayLongCaptures_data()
+    {
+        QTest::addColumn<Media::Timecode>("start");
+        for (const Media::FrameRate &rate :
+             {Media::FrameRate(24000, 1001, false), Media::FrameRate(25, 1, false),
+              Media::FrameRate(30000, 1001, true), Media::FrameRate(50, 1, false),
+              Media::FrameRate(60000, 1001, true), Media::FrameRate(60000, 1001, false),
+              Media::FrameRate(60, 1, false)}) {
+            const QByteArray name = rate.toRationalString().toLatin1() + (rate.isDropFrame() ? " drop" : "");
+            QTest::newRow(name + " from the morning") << Media::Timecode(8, 0, 0, 0, rate);
+            QTest::newRow(name + " over midnight") << Media::Timecode(20, 0, 0, 0, rate);
+        }
+    }
+
+    // A live capture of 13 hours: an entry of all of it and one of its last
+    // hour play as many frames as the sequence gives them, not one.
+    void dayLongCaptures()
+    {
+        QFETCH(Media::Timecode, start);
+        const int frames = int(Media::TimecodePeriod::framesBetween(start, start.addSeconds(13 * 3600)));
+        const Kelm::ClipPtr clip = Kelm::Clip::fromData(clipRecordFor(42, "day", m_a.path, frames, start));
+        QVERIFY(clip && clip->isValid());
+        const Media::Timecode last = start + (frames - 1);
+        const Media::Timecode lastHour = start.addSeconds(12 * 3600);
+        Kelm::SequencePtr sequence(new Kelm::Sequence(Kelm::Sequence::SEQUENCE_DATABASE, -1));
+        sequence->addEntry(clip, start, last, -1);
+        sequence->addEntry(clip, lastHour, last, -1);
+        const qint64 hour = Media::TimecodePeriod::framesBetween(lastHour, last) + 1;
+        QCOMPARE(Media::TimecodePeriod(sequence->startTimecode(), sequence->endTimecode()).frameCount(),
+                 frames + hour);
+
+        MediaPlayerWidget widget;
+        SequencePlayer player(&widget);
+        player.setSequence(sequence);
+        QCOMPARE(player.frameCount(), qint64(frames) + hour);
+    }
+
     void emptyAndInvalidSequences()
     {
         MediaPlayerWidget widget;

@@ -371,6 +371,49 @@ private slots:
         QCOMPARE(clip->metadataTimecodeIn(), at(0));
     }
 
+    void aDayLongTrimKeepsItsLength_data()
+    {
+        QTest::addColumn<Media::Timecode>("start");
+        for (const Media::FrameRate &rate :
+             {Media::FrameRate(25, 1, false), Media::FrameRate(30000, 1001, true),
+              Media::FrameRate(50, 1, false), Media::FrameRate(60000, 1001, true)}) {
+            const QByteArray name = rate.toRationalString().toLatin1() + (rate.isDropFrame() ? " drop" : "");
+            QTest::newRow(name + " from the morning") << Media::Timecode(8, 0, 0, 0, rate);
+            QTest::newRow(name + " over midnight") << Media::Timecode(20, 0, 0, 0, rate);
+        }
+    }
+
+    // A live capture of 13 hours trimmed to its first twelve and a half: a
+    // trim in moved past the trim out takes the trim out along by the trim's
+    // length, to the end here, and never before the trim in.
+    void aDayLongTrimKeepsItsLength()
+    {
+        QFETCH(Media::Timecode, start);
+        const Media::FrameRate rate = start.frameRate();
+        Kelm::ClipData record =
+            clipWithVideo(++m_nextId, QStringLiteral("day"), QStringLiteral("/nowhere.mov"));
+        const Media::Timecode end = start.addSeconds(13 * 3600) - 1;
+        record.video()[0].setFrameRate(rate);
+        record.video()[0].setTimecodeStart(start);
+        record.video()[0].setTimecodeEnd(end);
+        record.clearModified();
+        const Kelm::ClipPtr clip = Kelm::Clip::fromData(record);
+        SliderView view;
+        ::Timeline timeline(view.slider);
+        timeline.setClip(clip);
+        QCOMPARE(view.slider->period(), Media::TimecodePeriod(start, end));
+        timeline.setTrimInPoint(start);
+        timeline.setTrimOutPoint(start.addSeconds(12 * 3600 + 1800));
+        QCOMPARE(clip->metadataTimecodeOut(), start.addSeconds(12 * 3600 + 1800));
+
+        const Media::Timecode later = start.addSeconds(12 * 3600 + 2700);
+        timeline.setTrimInPoint(later);
+        QCOMPARE(view.slider->trimIn(), later);
+        QCOMPARE(view.slider->trimOut(), end);
+        QCOMPARE(clip->metadataTimecodeIn(), later);
+        QCOMPARE(clip->metadataTimecodeOut(), end);
+    }
+
     // A capture still recording has a start and no end: its timeline shows the
     // first 30 seconds at first and grows with the player's time, and an entry
     // logged past its end gets its mark there.
