@@ -193,12 +193,10 @@ QVariant Model::ModelPrivate::value(int property, int role) const
         if (!rateAsFields)
             return essence.frameRate().toDisplayString();
         const QPair<bool, qint32> given = essence.encoding().dominance();
-        // The media information's own reading of the dominance, which other
-        // views (the interchange's rate code) do not share: 1 or 2 is written
-        // as fields, any other as frames; an encoding that names none counts
-        // as 1.
+        // Dominance 1 and 2 are the progressive ones; an encoding that names
+        // none counts as progressive.
         const int dominance = given.first ? given.second : 1;
-        return essence.frameRate().toScanString(!(dominance == 1 || dominance == 2));
+        return essence.frameRate().toScanString(dominance == 1 || dominance == 2);
     }
     case VideoTrack:
         return clip && clip->hasVideo() ? QVariant(QStringLiteral("V1")) : QVariant();

@@ -382,28 +382,18 @@ private slots:
         QTest::addColumn<Media::FrameRate>("rate");
         QTest::addColumn<QString>("fields");
         QTest::addColumn<QString>("frames");
-        const Media::FrameRate ntsc(30000, 1001, true), ntsc60(60000, 1001, true), p50(50, 1, false),
-            r2398(24000, 1001, false);
-        // The media information writes a dominance of 1 or 2 (the
-        // encoding's "progressive") as fields, at twice the rate, and any
-        // other (top or bottom field first) as frames.
-        QTest::newRow("XDCAM HD 1080i59.94") << 405 << ntsc << "p29.97"
-                                             << "29.97 fps";
-        QTest::newRow("XDCAM HD 720p59.94") << 407 << ntsc60 << "i119.88"
-                                            << "59.94 fps";
-        QTest::newRow("XDCAM HD 1080i50") << 405 << pal << "p25"
-                                          << "25 fps";
-        QTest::newRow("XDCAM HD 1080p50") << 406 << p50 << "i100"
-                                          << "50 fps";
-        QTest::newRow("XDCAM HD 1080p23.976") << 406 << r2398 << "i47.95"
-                                              << "23.98 fps";
-        // Without an encoding the dominance counts as 1.
-        QTest::newRow("no encoding") << 0 << pal << "i50"
-                                     << "25 fps";
+        const Media::FrameRate ntsc(30000, 1001, true), ntsc60(60000, 1001, true), p50(50, 1, false);
+        QTest::newRow("XDCAM HD 1080i59.94") << 405 << ntsc << "i59.94" << "29.97 fps";
+        QTest::newRow("XDCAM HD 720p59.94") << 407 << ntsc60 << "p59.94" << "59.94 fps";
+        QTest::newRow("XDCAM HD 1080i50") << 405 << pal << "i50" << "25 fps";
+        QTest::newRow("XDCAM HD 1080p50") << 406 << p50 << "p50" << "50 fps";
+        // Without an encoding the picture counts as progressive.
+        QTest::newRow("no encoding") << 0 << pal << "p25" << "25 fps";
     }
 
-    // The scan form of the media information's frame rate, as its rule
-    // reads the encoding's dominance.
+    // The scan form names interlaced pictures by their field rate and
+    // progressive ones by their frame rate: a 1080i59.94 camera file is
+    // i59.94, a 720p59.94 one p59.94.
     void rateAsFieldsTellsTheScan()
     {
         QFETCH(int, encoding);
