@@ -11,7 +11,9 @@
 // text does (the entry at the first key with the player's picture, its comment
 // at Enter), each stored and announced back as the site's broker does, with the
 // undo history kept as the window keeps it until another template is chosen.
-// The figures are printed after the benchmarks.
+// The figures are printed after the benchmarks; with the argument "memory", only
+// the memory that typing costs is measured:
+//   build/bench/bench_logging memory
 
 // The logging table first: its headers name the custom-field class before the
 // field enumeration of the database headers does.
@@ -419,9 +421,12 @@ void memoryPerEntry(int perClip = 0, bool grain = false)
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     served.save(&buffer, "PNG");
-    // The service keeps each uploaded picture under a name of its own, and the
-    // files server hands any picture asked for back.
-    store.namePictures();
+    // The service names each uploaded picture, and the files server hands any
+    // picture asked for back. The service runs in this process: neither it nor
+    // the HTTP stand-in under it keeps the uploaded bytes or the requests, which
+    // would otherwise be counted as the client's memory.
+    store.namePictures(false);
+    store.server.setKeepRequests(false);
     TestSupport::HttpStandIn files;
     files.addRoute("GET", "/*", { TestSupport::HttpStandInReply{ 200, {}, png, true, false } });
     if (!store.start() || !files.start()) {
@@ -515,16 +520,21 @@ int main(int argc, char **argv)
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.warning=false\n*.info=false"));
     Logging::LoggingModel::setDefaultFieldSource([] { return QList<Kelm::CustomMetaDataFieldData>(); });
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nThe client tries failed requests again (the product's default): %s\n",
-                KelmAPI::instance()->retry() ? "yes" : "no");
-    for (const StallCase &item : stallCases)
-        stallFigure(item);
-    endWhileAway();
+    // "memory" as the argument left: only the memory that typing costs.
+    const bool memoryOnly = argc > 1 && qstrcmp(argv[argc - 1], "memory") == 0;
+    if (!memoryOnly) {
+        benchmark::RunSpecifiedBenchmarks();
+        std::printf("\nThe client tries failed requests again (the product's default): %s\n",
+                    KelmAPI::instance()->retry() ? "yes" : "no");
+        for (const StallCase &item : stallCases)
+            stallFigure(item);
+        endWhileAway();
+    }
     memoryPerEntry();
     memoryPerEntry(6);
     // Last: what it leaves behind would be counted by the cases after it.
     memoryPerEntry(0, true);
-    enterToStored();
+    if (!memoryOnly)
+        enterToStored();
     return 0;
 }

@@ -45,19 +45,22 @@ public:
     bool start() { return server.start(); }
 
     //! Keeps each uploaded picture of an entry under a name of its own, which the
-    //! entry's record then holds, as the service does.
-    void namePictures()
+    //! entry's record then holds, as the service does. Without \a keepBytes the
+    //! name is given and the bytes are not kept (a measure of the client's own
+    //! memory then counts no picture the service holds).
+    void namePictures(bool keepBytes = true)
     {
-        server.addRoute("POST", "/thumbnail/log_entry/*", [this](const TestSupport::HttpStandInRequest &request) {
+        const auto handler = [this, keepBytes](const TestSupport::HttpStandInRequest &request) {
             const int id = request.target.mid(request.target.lastIndexOf('/') + 1).toInt();
             const QString name = QStringLiteral("picture-%1.png").arg(id);
-            {
+            if (keepBytes) {
                 QMutexLocker locker(&m_mutex);
                 m_pictures.insert(id, request.body);
             }
             changeLog(id, { { "thumbnail", name } });
             return TestSupport::HttpStandIn::qvariant(QVariantMap{ { "thumbnail", name } });
-        });
+        };
+        server.addRoute("POST", "/thumbnail/log_entry/*", handler);
     }
 
     //! The picture last uploaded for the entry \a id (namePictures), as sent.
