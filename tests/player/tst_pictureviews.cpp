@@ -14,6 +14,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QOpenGLFunctions_2_0>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -248,6 +249,22 @@ private slots:
         QVERIFY2(GLPlayer::isSoftwareRenderer(renderer), qPrintable(renderer));
         const QColor want = expectedRgb({145, 54, 34}, owned.picture().ycbcrMatrix());
         QVERIFY2(near(shot.pixelColor(320, 180), want, 2), qPrintable(describe(shot.pixelColor(320, 180))));
+        // Its texture is 32-bit BGRA, the layout such a renderer keeps
+        // (24-bit RGB it converted texel by texel at every upload), drawn as
+        // it is rather than times the white colour.
+        QOpenGLContext *context = QOpenGLContext::currentContext();
+        QVERIFY(context);
+        auto *gl = context->versionFunctions<QOpenGLFunctions_2_0>();
+        QVERIFY(gl);
+        GLint internal = 0, red = 0, alpha = 0, mode = 0;
+        gl->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internal);
+        gl->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_RED_SIZE, &red);
+        gl->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_ALPHA_SIZE, &alpha);
+        gl->glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+        QCOMPARE(internal, GLint(GL_RGBA));
+        QCOMPARE(red, 8);
+        QCOMPARE(alpha, 8);
+        QCOMPARE(mode, GLint(GL_REPLACE));
     }
 
     void glShaderFileInWorkingFolderReplacesTheBuiltIn()
