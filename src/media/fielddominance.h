@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPair>
 #include <QString>
 
 class QDebug;
@@ -22,6 +23,14 @@ QString fieldDominanceName(int dominance);
 FieldDominance fieldDominanceFromName(const QString &name);
 bool isProgressiveDominance(int dominance);
 bool isInterlacedDominance(int dominance);
+//! The dominance a decoder gives its pictures from its encoding's (known,
+//! value): undefined where the scan is not known, so that the view shows a
+//! tall picture of unknown scan as one field, as an interlaced one; taking
+//! it as progressive blended the two fields of an interlaced one.
+inline int pictureDominance(const QPair<bool, qint32> &known)
+{
+    return known.first ? known.second : DominanceUndefined;
+}
 
 QDebug operator<<(QDebug debug, FieldDominance dominance);
 

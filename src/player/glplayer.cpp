@@ -145,9 +145,13 @@ public:
     PresampledPicture presampled;
     std::shared_ptr<ViewPresampler> presampler = std::make_shared<ViewPresampler>();
 
+    //! Y'CbCr for the shader, else BGRX: a software renderer keeps its
+    //! textures at 32 bits a texel, so those pixels go in with a plain copy;
+    //! 24-bit RGB it converted texel by texel at every upload (Mesa's
+    //! llvmpipe: about an eighth of the view's processor time at 59.94p).
     Media::ViewSampler::Output output() const
     {
-        return useShader ? Media::ViewSampler::Output::Ycbcr24 : Media::ViewSampler::Output::Rgb24;
+        return useShader ? Media::ViewSampler::Output::Ycbcr24 : Media::ViewSampler::Output::Bgrx32;
     }
     bool upload(const Media::Picture &picture, const QSize &size, const PresampledPicture &ready, bool powerOfTwo,
                 QOpenGLFunctions *gl);
@@ -263,14 +267,16 @@ bool GLPlayer::GLPlayerPrivate::upload(const Media::Picture &picture, const QSiz
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     // Lines of any width, odd ones included, are packed tight.
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const bool bgrx = output() == Media::ViewSampler::Output::Bgrx32;
+    const GLenum format = bgrx ? GL_BGRA : GL_RGB;
     if (allocated != storage) {
         // New storage only when the size changes; black beyond the picture.
-        const std::vector<uint8_t> black(size_t(allocated.width()) * size_t(allocated.height()) * 3, 0);
-        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, allocated.width(), allocated.height(), 0, GL_RGB,
+        const std::vector<uint8_t> black(bytesFor(allocated, output()), 0);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, bgrx ? GL_RGBA : GL_RGB, allocated.width(), allocated.height(), 0, format,
                          GL_UNSIGNED_BYTE, black.data());
         storage = allocated;
     }
-    gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size.width(), size.height(), GL_RGB, GL_UNSIGNED_BYTE, data);
+    gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size.width(), size.height(), format, GL_UNSIGNED_BYTE, data);
     textureRight = float(size.width()) / float(allocated.width());
     textureBottom = float(size.height()) / float(allocated.height());
     textureMatrix = matrix;
@@ -704,6 +710,9 @@ void GLPlayer::paintGL()
 
     gl->glColor3f(1.0f, 1.0f, 1.0f);
     gl->glEnable(GL_TEXTURE_2D);
+    // The texel as it is, not times the white colour: the same pixels, for
+    // about a quarter less of a software renderer's drawing.
+    gl->glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     if (!picture.isNull() && d->hasTexture) {
         glBindTexture(GL_TEXTURE_2D, d->texture);
         // A texture sampled at the display's size lands texel on pixel: the

@@ -57,7 +57,8 @@ private:
 
 //! The OpenGL view: each new picture is uploaded once as a texture and drawn
 //! on a quad; Y'CbCr is turned into RGB by a fragment shader where
-//! shaderChosen() says so, else the picture is uploaded as RGB.
+//! shaderChosen() says so, else the picture is uploaded as 32-bit BGRX and
+//! drawn as it is.
 //! A picture larger than the display rectangle is sampled down to it on its
 //! way into the texture (one field of a tall interlaced one), in memory and
 //! texture storage kept from picture to picture; the texture lands texel on

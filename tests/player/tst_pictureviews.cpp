@@ -14,6 +14,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QOpenGLFunctions_2_0>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -248,6 +249,22 @@ private slots:
         QVERIFY2(GLPlayer::isSoftwareRenderer(renderer), qPrintable(renderer));
         const QColor want = expectedRgb({145, 54, 34}, owned.picture().ycbcrMatrix());
         QVERIFY2(near(shot.pixelColor(320, 180), want, 2), qPrintable(describe(shot.pixelColor(320, 180))));
+        // Its texture is 32-bit BGRA, the layout such a renderer keeps
+        // (24-bit RGB it converted texel by texel at every upload), drawn as
+        // it is rather than times the white colour.
+        QOpenGLContext *context = QOpenGLContext::currentContext();
+        QVERIFY(context);
+        auto *gl = context->versionFunctions<QOpenGLFunctions_2_0>();
+        QVERIFY(gl);
+        GLint internal = 0, red = 0, alpha = 0, mode = 0;
+        gl->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internal);
+        gl->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_RED_SIZE, &red);
+        gl->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_ALPHA_SIZE, &alpha);
+        gl->glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+        QCOMPARE(internal, GLint(GL_RGBA));
+        QCOMPARE(red, 8);
+        QCOMPARE(alpha, 8);
+        QCOMPARE(mode, GLint(GL_REPLACE));
     }
 
     void glShaderFileInWorkingFolderReplacesTheBuiltIn()
@@ -392,43 +409,72 @@ private slots:
     void glScanOfADecodedClipDecidesItsLines_data()
     {
         QTest::addColumn<QSize>("picture");
-        QTest::addColumn<QStringList>("scan");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("coding");
+        QTest::addColumn<bool>("unlabelled");
         QTest::addColumn<QSize>("widget");
         QTest::addColumn<int>("grey");
         // The same lines of white and black by turns, stored losslessly: the
-        // decoder's word on the scan reaches the view.
-        QTest::newRow("720p H.264") << QSize(1280, 720) << QStringList() << QSize(960, 540) << 128;
-        QTest::newRow("1080i H.264")
-            << QSize(1920, 1080) << QStringList{QStringLiteral("-flags"), QStringLiteral("+ildct+ilme"),
-                                                QStringLiteral("-x264opts"), QStringLiteral("tff=1")}
+        // decoder's word on the scan reaches the view, and a clip that gives
+        // none (a MOV without its field description, as some capture tools
+        // write it) is shown as one field from 480 lines up, as an
+        // interlaced one.
+        const QStringList x264{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-qp"),
+                               QStringLiteral("0"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
+        const QStringList interlaced{QStringLiteral("-flags"), QStringLiteral("+ildct+ilme"),
+                                     QStringLiteral("-x264opts"), QStringLiteral("tff=1")};
+        const QStringList uyvy{QStringLiteral("-c:v"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
+                               QStringLiteral("uyvy422"), QStringLiteral("-tag:v"), QStringLiteral("2vuy")};
+        const QStringList v210{QStringLiteral("-c:v"), QStringLiteral("v210")};
+        QTest::newRow("720p H.264") << QSize(1280, 720) << "lines.mp4" << x264 << false << QSize(960, 540) << 128;
+        QTest::newRow("1080i H.264") << QSize(1920, 1080) << "lines-i.mp4" << x264 + interlaced << false
+                                     << QSize(960, 540) << 255;
+        QTest::newRow("576 lines of 2vuy in MOV, progressive")
+            << QSize(720, 576) << "lines-2vuy.mov" << uyvy << false << QSize(540, 432) << 128;
+        QTest::newRow("576 lines of 2vuy in MOV, scan not given")
+            << QSize(720, 576) << "lines-2vuy.mov" << uyvy << true << QSize(540, 432) << 255;
+        QTest::newRow("1080 lines of v210 in MOV, scan not given")
+            << QSize(1920, 1080) << "lines-v210.mov" << v210 << true << QSize(960, 540) << 255;
+        QTest::newRow("1080 lines of v210 in MOV, top field first")
+            << QSize(1920, 1080) << "lines-v210-i.mov" << v210 + QStringList{"-field_order", "tt"} << false
             << QSize(960, 540) << 255;
     }
 
     void glScanOfADecodedClipDecidesItsLines()
     {
         QFETCH(QSize, picture);
-        QFETCH(QStringList, scan);
+        QFETCH(QString, file);
+        QFETCH(QStringList, coding);
+        QFETCH(bool, unlabelled);
         QFETCH(QSize, widget);
         QFETCH(int, grey);
         registerFormats();
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("lines.mp4"));
+        const QString path = dir.filePath(file);
         QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
                               QStringLiteral("lavfi"), QStringLiteral("-i"),
                               QStringLiteral("color=c=black:size=%1x%2:rate=25:duration=0.2,format=yuv420p,"
                                              "geq=lum='if(mod(Y\\,2)\\,16\\,235)':cb=128:cr=128")
                                   .arg(picture.width())
-                                  .arg(picture.height()),
-                              QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-qp"),
-                              QStringLiteral("0"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
-        arguments += scan;
+                                  .arg(picture.height())};
+        arguments += coding;
         QVERIFY(TestSupport::MediaFixtures::makeOnce(path, arguments));
+        if (unlabelled) {
+            // The sample description's field atom becomes free space.
+            QFile clip(path);
+            QVERIFY(clip.open(QIODevice::ReadWrite));
+            QByteArray bytes = clip.readAll();
+            const int at = bytes.indexOf("fiel");
+            QVERIFY(at > 0);
+            bytes.replace(at, 4, "free");
+            QVERIFY(clip.seek(0) && clip.write(bytes) == bytes.size());
+        }
         std::unique_ptr<MediaInput> input(MediaInput::createForFiles(QUrl::fromLocalFile(path), {}));
         QVERIFY(input->init());
         QVERIFY(input->setPosition(1));
         const Media::Frame frame = input->getFrame();
         QVERIFY(!frame.isNull());
-        QCOMPARE(Media::isProgressiveDominance(frame.picture().dominance()), scan.isEmpty());
+        QCOMPARE(Media::isProgressiveDominance(frame.picture().dominance()), grey == 128);
         const QImage shot = renderGl(frame.picture(), widget);
         QVERIFY(!shot.isNull());
         int sum = 0, count = 0;

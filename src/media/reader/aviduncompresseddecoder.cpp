@@ -1,6 +1,7 @@
 #include "media/reader/aviduncompresseddecoder.h"
 
 #include "media/encodings.h"
+#include "media/fielddominance.h"
 
 #include <QDebug>
 
@@ -71,7 +72,7 @@ int AvidUncompressedDecoder::initialize()
     }
     const QPair<bool, qint32> dominance = e.dominance();
     const QPair<bool, qint32> physical = e.physicalDominance();
-    m_output = OwnedPicture(PackingUyvy422, dominance.first ? dominance.second : 1,
+    m_output = OwnedPicture(PackingUyvy422, pictureDominance(dominance),
                             physical.first ? physical.second : 0, e.geometry(), ColorTable());
     return Ready;
 }

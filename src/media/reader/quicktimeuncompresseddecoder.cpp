@@ -1,5 +1,6 @@
 #include "media/reader/quicktimeuncompresseddecoder.h"
 
+#include "media/fielddominance.h"
 #include "util/rational.h"
 
 #include <QDebug>
@@ -131,7 +132,7 @@ int QuicktimeUncompressedDecoder::decode(const Mem::Section &packet, int &used, 
         const Encoding e = encoding();
         const QPair<bool, qint32> dominance = e.dominance();
         const QPair<bool, qint32> physical = e.physicalDominance();
-        m_output = OwnedPicture(m_strategy->pixelPacking(), dominance.first ? dominance.second : 1,
+        m_output = OwnedPicture(m_strategy->pixelPacking(), pictureDominance(dominance),
                                 physical.first ? physical.second : 0, e.geometry(), ColorTable());
     }
     m_ready = false;

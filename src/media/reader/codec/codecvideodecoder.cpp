@@ -1,5 +1,6 @@
 #include "media/reader/codec/codecvideodecoder.h"
 
+#include "media/fielddominance.h"
 #include "media/reader/codec/codecassertion.h"
 #include "media/reader/codec/codecstream.h"
 #include "media/reader/codec/planelayout.h"
@@ -292,7 +293,7 @@ bool CodecVideoDecoder::preallocateOutputFrame()
     const Encoding encoding = effectiveEncoding();
     const QPair<bool, qint32> dominance = encoding.dominance();
     const QPair<bool, qint32> physical = encoding.physicalDominance();
-    CodecFrame::create(m_outputFrame, PackingYuv422p, dominance.first ? dominance.second : 1,
+    CodecFrame::create(m_outputFrame, PackingYuv422p, pictureDominance(dominance),
                        physical.first ? physical.second : 0, geometry, 8, true);
     if (!m_outputFrame->isValid())
         m_outputFrame.reset();

@@ -1,6 +1,7 @@
 #include "media/reader/codec/h264decoderbase.h"
 
 #include "media/encodings.h"
+#include "media/fielddominance.h"
 #include "media/reader/codec/avcodecstream.h"
 #include "media/reader/h264parser.h"
 #include "media/reader/h264sps.h"
@@ -138,7 +139,7 @@ bool H264DecoderBase::ensureOutputFrame()
     }
     const QPair<bool, qint32> dominance = m_outputEncoding.dominance();
     const QPair<bool, qint32> physical = m_outputEncoding.physicalDominance();
-    CodecFrame::create(frame, m_outputEncoding.pixelPacking(), dominance.first ? dominance.second : 1,
+    CodecFrame::create(frame, m_outputEncoding.pixelPacking(), pictureDominance(dominance),
                        physical.first ? physical.second : 0, m_outputEncoding.geometry(), m_bitDepth, m_yuvOutput);
     if (!frame->isValid()) {
         frame.reset();

@@ -1,6 +1,7 @@
 #include "media/reader/codec/hevcdecoder.h"
 
 #include "media/encodings.h"
+#include "media/fielddominance.h"
 #include "media/heldpictures.h"
 #include "media/reader/codec/avcodecstream.h"
 #include "media/reader/h264bitreader.h"
@@ -493,7 +494,7 @@ bool HevcDecoder::setUpOutput(quint32 fourcc, qint32 width, qint32 height, bool 
     const Encoding effective = effectiveEncoding();
     const QPair<bool, qint32> dominance = effective.dominance();
     const QPair<bool, qint32> physical = effective.physicalDominance();
-    auto picture = std::make_unique<OwnedPicture>(output.pixelPacking(), dominance.first ? dominance.second : 1,
+    auto picture = std::make_unique<OwnedPicture>(output.pixelPacking(), pictureDominance(dominance),
                                                   physical.first ? physical.second : 0,
                                                   FrameGeometry::fromSize(width, height),
                                                   codecLayout(m_layout, converting ? 16 : 0), ColorTable());

@@ -1,5 +1,6 @@
 #include "media/reader/codec/packedframedecoder.h"
 
+#include "media/fielddominance.h"
 #include "media/reader/codec/planelayout.h"
 
 #include <QDebug>
@@ -27,7 +28,7 @@ bool PackedFrameDecoder::allocatePicture(const Encoding &encoding)
 {
     const QPair<bool, qint32> dominance = encoding.dominance();
     const QPair<bool, qint32> physical = encoding.physicalDominance();
-    m_picture = std::make_unique<OwnedPicture>(PackingYuv422, dominance.first ? dominance.second : 1,
+    m_picture = std::make_unique<OwnedPicture>(PackingYuv422, pictureDominance(dominance),
                                                physical.first ? physical.second : 0, encoding.geometry(),
                                                ColorTable());
     if (m_picture->isNull())

@@ -1,5 +1,6 @@
 #include "media/reader/dnx/dnxdecoder.h"
 
+#include "media/fielddominance.h"
 #include "media/heldpictures.h"
 #include "media/ownedpicture.h"
 #include "media/pixeltransfer.h"
@@ -50,7 +51,7 @@ std::unique_ptr<OwnedPicture> pictureFor(const Encoding &encoding, PixelPacking 
 {
     const QPair<bool, qint32> dominance = encoding.dominance();
     const QPair<bool, qint32> physical = encoding.physicalDominance();
-    auto picture = std::make_unique<OwnedPicture>(packing, dominance.first ? dominance.second : 1,
+    auto picture = std::make_unique<OwnedPicture>(packing, pictureDominance(dominance),
                                                   physical.first ? physical.second : 0, encoding.geometry(),
                                                   ColorTable());
     if (picture->isNull())
