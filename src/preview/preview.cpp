@@ -103,7 +103,8 @@ public:
     void stopOtherPlayers(int m);
     void clearLocalPlayer();
     void detach();
-    void attach();
+    //! Gives the view the current player, or none when \a shown is false.
+    void attach(bool shown = true);
     void attachAndStart(const Kelm::ClipPtr &clip);
     void emptyClip();
     bool beginClip(const Kelm::ClipPtr &clip);
@@ -309,10 +310,10 @@ void Preview::PreviewPrivate::detach()
         widget->setControlInterface(nullptr);
 }
 
-void Preview::PreviewPrivate::attach()
+void Preview::PreviewPrivate::attach(bool shown)
 {
     if (widget)
-        widget->setControlInterface(currentInterface());
+        widget->setControlInterface(shown ? currentInterface() : nullptr);
     PreviewInterface *now = q->previewInterface();
     if (now != announced) {
         announced = now;
@@ -686,7 +687,10 @@ void Preview::setPlaybackSequence(Kelm::SequencePtr sequence)
     d->detach();
     d->setMode(ModeSequence);
     d->sequence()->setSequence(sequence);
-    d->attach();
+    // Without a sequence the player would show its gap: a black picture framed
+    // as if something played. The view stays empty; the player is still the
+    // one the transport and the timeline talk to.
+    d->attach(sequence && sequence->isValid());
     d->held.reset();
 }
 
