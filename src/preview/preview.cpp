@@ -306,8 +306,20 @@ void Preview::PreviewPrivate::showWhenFetched(Util::PictureFetch fetch)
 void Preview::PreviewPrivate::detach()
 {
     ++shown;
-    if (widget)
-        widget->setControlInterface(nullptr);
+    if (!widget)
+        return;
+    const bool had = widget->controlInterface();
+    widget->setControlInterface(nullptr);
+    // The pictures the player that goes showed while the hand-over waited for
+    // the pacing thread are still queued: their times are not of what comes
+    // now, and a timeline that has lost its range makes one up from such a
+    // time. They go, with the hand-over's own one of no time, which is told
+    // here instead.
+    QCoreApplication::removePostedEvents(widget, ShowFrameEvent::EventType);
+    if (had) {
+        emit q->currentTimeChanged(Media::Timecode());
+        emit q->audioLevelsChanged(Media::AudioLevels());
+    }
 }
 
 void Preview::PreviewPrivate::attach(bool shown)

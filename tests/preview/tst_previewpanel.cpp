@@ -246,6 +246,28 @@ private slots:
         QVERIFY(qobject_cast<SequencePlayer *>(w.panel->previewInterface()));
     }
 
+    // A picture the live player showed while the switch waited for the pacing
+    // thread is still queued: its time is not taken for the next one's, and
+    // the timeline, whose range went with the target, makes up none from it.
+    void aPictureOfThePlayerLeftTellsNoTime()
+    {
+        auto *live = new PreviewFakes::FakeLivePlayers;
+        live->route.warning = QStringLiteral("no matching Tulvo server.  can't preview");
+        LivePreviewPlayers::setInstance(live);
+        const auto forget = qScopeGuard([] { LivePreviewPlayers::setInstance(nullptr); });
+        PanelWindow w;
+        w.panel->setCapture(CaptureDescription());
+        QCoreApplication::processEvents();
+        QVERIFY(w.slider->period().isNull());
+        QCoreApplication::postEvent(w.panel->playerWidget(),
+                                    new ShowFrameEvent(Media::Timecode(10, 1, 25, 0, rate25), Media::AudioLevels()));
+        w.panel->setSequence(Kelm::SequencePtr());
+        QCoreApplication::processEvents();
+        QVERIFY2(w.slider->period().isNull(), qPrintable(w.slider->period().start().toString() + QLatin1Char('-')
+                                                         + w.slider->period().end().toString()));
+        QVERIFY(!w.panel->currentTimecode().isValid());
+    }
+
     // A Tulvo server's capture plays without transport: its buttons go, and
     // come back with the next file shown.
     void transportComesBackAfterATulvoCapture_data()
