@@ -477,6 +477,27 @@ void beginTheEnd()
 
 } // namespace
 
+QString setAsideChangesNotice(int count, const QString &file)
+{
+    return QCoreApplication::translate(
+               "Startup",
+               "%n log entries, markers and clip edits of an earlier session were kept for another site, or "
+               "for this site before its records were made anew (or its database could not tell which): "
+               "they are not sent here.\nThey stay on this computer in %1",
+               nullptr, count)
+        .arg(QDir::toNativeSeparators(file));
+}
+
+QString unsentChangesNotice(int count)
+{
+    return QCoreApplication::translate("Startup",
+                                       "%n log entries, markers and clip edits of an earlier session were not "
+                                       "stored: the "
+                                       "metadata service did not answer.\nThey were kept on this computer and are "
+                                       "sent to it now.",
+                                       nullptr, count);
+}
+
 // Changes an earlier run could not store are told of at the start, in a box
 // that holds nothing: a quit never waits for someone to read one (nobody may
 // be there, as at a desktop's logout).
@@ -493,13 +514,7 @@ static void tellOfUnsentChanges(QWidget *window, Logging::WriteJournal *journal)
                        << journal->setAsideFile();
             auto *box = new QMessageBox(
                 QMessageBox::Warning, target->windowTitle(),
-                QCoreApplication::translate(
-                    "Startup",
-                    "%n log entries, markers and clip edits of an earlier session were kept for another site, or "
-                    "for this site before its records were made anew (or its database could not tell which): "
-                    "they are not sent here.\nThey stay on this computer in %1",
-                    nullptr, other)
-                    .arg(QDir::toNativeSeparators(journal->setAsideFile())),
+                setAsideChangesNotice(other, journal->setAsideFile()),
                 QMessageBox::Ok, target);
             box->setTextFormat(Qt::PlainText);
             box->setAttribute(Qt::WA_DeleteOnClose);
@@ -512,12 +527,7 @@ static void tellOfUnsentChanges(QWidget *window, Logging::WriteJournal *journal)
         qInfo() << "Startup:" << kept << "changes of an earlier run wait for the metadata service";
         auto *box = new QMessageBox(
             QMessageBox::Information, target->windowTitle(),
-            QCoreApplication::translate("Startup",
-                                        "%n log entries, markers and clip edits of an earlier session were not "
-                                        "stored: the "
-                                        "metadata service did not answer.\nThey were kept on this computer and are "
-                                        "sent to it now.",
-                                        nullptr, kept),
+            unsentChangesNotice(kept),
             QMessageBox::Ok, target);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::NonModal);

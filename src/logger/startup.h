@@ -65,6 +65,11 @@ void quitBegins();
 //! the process ends at once); tests record it instead. The action runs on a
 //! thread of its own and gets the run's status.
 void setExitOverrunAction(std::function<void(int status)> action);
+//! The start-up's notices of the changes an earlier run could not send: those
+//! kept for another site (and where they stay), and those sent now. The English
+//! translation gives them their singular and plural forms.
+QString setAsideChangesNotice(int count, const QString &file);
+QString unsentChangesNotice(int count);
 //! Everything after the application object: command line, sign-in, splash
 //! screen, databases, the main window and the event loop, then the shut-down.
 //! Returns the exit status.

@@ -103,7 +103,8 @@ public:
     void stopOtherPlayers(int m);
     void clearLocalPlayer();
     void detach();
-    void attach();
+    //! Gives the view the current player, or none when \a shown is false.
+    void attach(bool shown = true);
     void attachAndStart(const Kelm::ClipPtr &clip);
     void emptyClip();
     bool beginClip(const Kelm::ClipPtr &clip);
@@ -305,14 +306,26 @@ void Preview::PreviewPrivate::showWhenFetched(Util::PictureFetch fetch)
 void Preview::PreviewPrivate::detach()
 {
     ++shown;
-    if (widget)
-        widget->setControlInterface(nullptr);
+    if (!widget)
+        return;
+    const bool had = widget->controlInterface();
+    widget->setControlInterface(nullptr);
+    // The pictures the player that goes showed while the hand-over waited for
+    // the pacing thread are still queued: their times are not of what comes
+    // now, and a timeline that has lost its range makes one up from such a
+    // time. They go, with the hand-over's own one of no time, which is told
+    // here instead.
+    QCoreApplication::removePostedEvents(widget, ShowFrameEvent::EventType);
+    if (had) {
+        emit q->currentTimeChanged(Media::Timecode());
+        emit q->audioLevelsChanged(Media::AudioLevels());
+    }
 }
 
-void Preview::PreviewPrivate::attach()
+void Preview::PreviewPrivate::attach(bool shown)
 {
     if (widget)
-        widget->setControlInterface(currentInterface());
+        widget->setControlInterface(shown ? currentInterface() : nullptr);
     PreviewInterface *now = q->previewInterface();
     if (now != announced) {
         announced = now;
@@ -686,7 +699,10 @@ void Preview::setPlaybackSequence(Kelm::SequencePtr sequence)
     d->detach();
     d->setMode(ModeSequence);
     d->sequence()->setSequence(sequence);
-    d->attach();
+    // Without a sequence the player would show its gap: a black picture framed
+    // as if something played. The view stays empty; the player is still the
+    // one the transport and the timeline talk to.
+    d->attach(sequence && sequence->isValid());
     d->held.reset();
 }
 

@@ -20,6 +20,7 @@
 #include "data/capturedescription.h"
 #include "media/aspectratio.h"
 #include "player/controlinterface.h"
+#include "player/mediaplayerwidget.h"
 #include "player/openalsystem.h"
 #include "player/player_testsupport.h"
 #include "player/previewinterface.h"
@@ -591,6 +592,33 @@ private slots:
         QCOMPARE(window->loggingMode(), 0);
         QVERIFY(!panel->sequence());
         QVERIFY(!log->isEnabled());
+    }
+
+    // Back in file logging with nothing chosen, the picture shows nothing of
+    // the live capture it left, and no black picture in a frame either: the
+    // view has no player, as before anything was chosen.
+    void backInFileLoggingNoPictureIsShown()
+    {
+        OpenAlSystem audio;
+        const std::unique_ptr<Logger> window(new Logger);
+        window->show();
+        QVERIFY(TestSupport::exposed(window.get()));
+        auto *preview = window->findChild<Logging::Preview *>();
+        QVERIFY(preview);
+        CaptureDescription capture;
+        capture.captureId = 903;
+        capture.clipName = QStringLiteral("Studio 903");
+        capture.sourceNames = QStringList{ QStringLiteral("cam 903") };
+        capture.start = Media::Timecode(10, 0, 0, 0, Media::FrameRate(25, 1, false));
+        window->setLoggingMode(1);
+        window->chooseLiveCaptures({ capture });
+        QVERIFY(Logging::Panel::instance()->sequence());
+
+        window->setLoggingMode(0);
+        window->chooseLoggingTarget(Kelm::ClipPtr(), Kelm::SequencePtr());
+        MediaPlayerWidget *view = preview->playerWidget();
+        QCOMPARE(view->controlInterface(), static_cast<ControlInterface *>(nullptr));
+        QVERIFY(view->image().isNull());
     }
 };
 

@@ -4,6 +4,7 @@
 #include "data/capturedescription.h"
 #include "player/mediaplayerwidget.h"
 #include "player/playerevents.h"
+#include "player/sequenceplayer.h"
 #include "preview/audiochannel.h"
 #include "preview/preview.h"
 #include "preview/previewpanel.h"
@@ -214,6 +215,57 @@ private slots:
         const bool usable = player->state() != PreviewInterface::Invalid;
         for (const char *name : buttonNames)
             QCOMPARE(w.button(name)->isEnabled(), usable);
+    }
+
+    // Back from live logging with nothing chosen (and whenever the sequence
+    // goes): the view is given no player, so the empty sequence's gap never
+    // comes up as a black picture in a frame as if something played.
+    void nothingChosenLeavesTheViewEmpty_data()
+    {
+        QTest::addColumn<bool>("fromLive");
+        QTest::newRow("from live logging") << true;
+        QTest::newRow("from the start") << false;
+    }
+    void nothingChosenLeavesTheViewEmpty()
+    {
+        QFETCH(bool, fromLive);
+        auto *live = new PreviewFakes::FakeLivePlayers;
+        live->route.warning = QStringLiteral("no matching Tulvo server.  can't preview");
+        LivePreviewPlayers::setInstance(live);
+        const auto forget = qScopeGuard([] { LivePreviewPlayers::setInstance(nullptr); });
+        PanelWindow w;
+        MediaPlayerWidget *view = w.panel->playerWidget();
+        if (fromLive) {
+            w.panel->setCapture(CaptureDescription());
+            QVERIFY(view->controlInterface());
+        }
+        w.panel->setSequence(Kelm::SequencePtr());
+        QCOMPARE(view->controlInterface(), static_cast<ControlInterface *>(nullptr));
+        QVERIFY(view->image().isNull());
+        // The transport and the timeline still have the sequence player.
+        QVERIFY(qobject_cast<SequencePlayer *>(w.panel->previewInterface()));
+    }
+
+    // A picture the live player showed while the switch waited for the pacing
+    // thread is still queued: its time is not taken for the next one's, and
+    // the timeline, whose range went with the target, makes up none from it.
+    void aPictureOfThePlayerLeftTellsNoTime()
+    {
+        auto *live = new PreviewFakes::FakeLivePlayers;
+        live->route.warning = QStringLiteral("no matching Tulvo server.  can't preview");
+        LivePreviewPlayers::setInstance(live);
+        const auto forget = qScopeGuard([] { LivePreviewPlayers::setInstance(nullptr); });
+        PanelWindow w;
+        w.panel->setCapture(CaptureDescription());
+        QCoreApplication::processEvents();
+        QVERIFY(w.slider->period().isNull());
+        QCoreApplication::postEvent(w.panel->playerWidget(),
+                                    new ShowFrameEvent(Media::Timecode(10, 1, 25, 0, rate25), Media::AudioLevels()));
+        w.panel->setSequence(Kelm::SequencePtr());
+        QCoreApplication::processEvents();
+        QVERIFY2(w.slider->period().isNull(), qPrintable(w.slider->period().start().toString() + QLatin1Char('-')
+                                                         + w.slider->period().end().toString()));
+        QVERIFY(!w.panel->currentTimecode().isValid());
     }
 
     // A Tulvo server's capture plays without transport: its buttons go, and
