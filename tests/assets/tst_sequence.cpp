@@ -1,6 +1,7 @@
 #include "assets/sequence.h"
 #include "data/userdata.h"
 #include "sequencefixture.h"
+#include "support/daylongcaptures.h"
 #include "support/messagelog.h"
 
 #include <QSignalSpy>
@@ -127,16 +128,7 @@ void TestSequence::lookupsOverMidnight()
 
 void TestSequence::lookupsInADayLongCapture_data()
 {
-    QTest::addColumn<Media::Timecode>("start");
-    for (const Media::FrameRate &rate :
-         {Media::FrameRate(24000, 1001, false), Media::FrameRate(25, 1, false),
-          Media::FrameRate(30000, 1001, true), Media::FrameRate(50, 1, false),
-          Media::FrameRate(60000, 1001, true), Media::FrameRate(60000, 1001, false),
-          Media::FrameRate(60, 1, false)}) {
-        const QByteArray name = rate.toRationalString().toLatin1() + (rate.isDropFrame() ? " drop" : "");
-        QTest::newRow(name + " from the morning") << Media::Timecode(8, 0, 0, 0, rate);
-        QTest::newRow(name + " over midnight") << Media::Timecode(20, 0, 0, 0, rate);
-    }
+    TestSupport::addDayLongCaptureStarts();
 }
 
 // The logger's sequence of a live capture of 13 hours: a label past half a day

@@ -1,4 +1,5 @@
 #include "nle/dragdata.h"
+#include "support/daylongcaptures.h"
 
 #include <QtTest>
 
@@ -76,15 +77,7 @@ void tst_DragData::sequenceMarkersOverMidnight()
 
 void tst_DragData::dayLongCaptures_data()
 {
-    QTest::addColumn<Timecode>("start");
-    for (const FrameRate &rate :
-         {FrameRate(24000, 1001, false), FrameRate(25, 1, false), FrameRate(30000, 1001, true),
-          FrameRate(50, 1, false), FrameRate(60000, 1001, true), FrameRate(60000, 1001, false),
-          FrameRate(60, 1, false)}) {
-        const QByteArray name = rate.toRationalString().toLatin1() + (rate.isDropFrame() ? " drop" : "");
-        QTest::newRow(name + " from the morning") << Timecode(8, 0, 0, 0, rate);
-        QTest::newRow(name + " over midnight") << Timecode(20, 0, 0, 0, rate);
-    }
+    TestSupport::addDayLongCaptureStarts();
 }
 
 // A live capture of 13 hours: its log entries and its sequence's markers past

@@ -8,6 +8,7 @@
 
 #include "assets/assetsfixture.h"
 #include "player_testsupport.h"
+#include "support/daylongcaptures.h"
 #include "support/messagelog.h"
 
 #include <QRegularExpression>
@@ -293,16 +294,7 @@ private slots:
 
     void dayLongCaptures_data()
     {
-        QTest::addColumn<Media::Timecode>("start");
-        for (const Media::FrameRate &rate :
-             {Media::FrameRate(24000, 1001, false), Media::FrameRate(25, 1, false),
-              Media::FrameRate(30000, 1001, true), Media::FrameRate(50, 1, false),
-              Media::FrameRate(60000, 1001, true), Media::FrameRate(60000, 1001, false),
-              Media::FrameRate(60, 1, false)}) {
-            const QByteArray name = rate.toRationalString().toLatin1() + (rate.isDropFrame() ? " drop" : "");
-            QTest::newRow(name + " from the morning") << Media::Timecode(8, 0, 0, 0, rate);
-            QTest::newRow(name + " over midnight") << Media::Timecode(20, 0, 0, 0, rate);
-        }
+        TestSupport::addDayLongCaptureStarts();
     }
 
     // A live capture of 13 hours: an entry of all of it and one of its last

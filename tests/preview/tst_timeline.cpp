@@ -8,6 +8,7 @@
 #include "preview/timeline.h"
 #include "preview/timelineloglist.h"
 #include "preview/timelineslider.h"
+#include "support/daylongcaptures.h"
 #include "support/eventloopgap.h"
 #include "support/heldpictures.h"
 #include "widgets/kelmsignals.h"
@@ -373,14 +374,8 @@ private slots:
 
     void aDayLongTrimKeepsItsLength_data()
     {
-        QTest::addColumn<Media::Timecode>("start");
-        for (const Media::FrameRate &rate :
-             {Media::FrameRate(25, 1, false), Media::FrameRate(30000, 1001, true),
-              Media::FrameRate(50, 1, false), Media::FrameRate(60000, 1001, true)}) {
-            const QByteArray name = rate.toRationalString().toLatin1() + (rate.isDropFrame() ? " drop" : "");
-            QTest::newRow(name + " from the morning") << Media::Timecode(8, 0, 0, 0, rate);
-            QTest::newRow(name + " over midnight") << Media::Timecode(20, 0, 0, 0, rate);
-        }
+        TestSupport::addDayLongCaptureStarts({ Media::FrameRate(25, 1, false), Media::FrameRate(30000, 1001, true),
+                                                Media::FrameRate(50, 1, false), Media::FrameRate(60000, 1001, true) });
     }
 
     // A live capture of 13 hours trimmed to its first twelve and a half: a
