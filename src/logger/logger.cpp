@@ -261,6 +261,12 @@ int growSections(QHeaderView *header, const QList<QPair<int, int>> &wanted, int 
     return qMax(0, header->length() - before);
 }
 
+//! The width a first start gives the entries' names: a word or two.
+int entryNameWidth(const QTableView *table)
+{
+    return table ? table->fontMetrics().averageCharWidth() * 14 + 16 : 0;
+}
+
 //! What the title of the section \a column needs, with its sort arrow, as
 //! the header itself reckons it: a section narrower shows a cut title.
 int titleWidth(QHeaderView *header, int column)
@@ -1177,7 +1183,7 @@ void Logger::LoggerPrivate::sizeSideDocks()
     } names[] = { { entries, Logging::LoggingModel::InColumn, time },
                   { entries, Logging::LoggingModel::OutColumn, time },
                   { entries, Logging::LoggingModel::MarkColumn, time },
-                  { entries, Logging::LoggingModel::NameColumn, table ? table->fontMetrics().averageCharWidth() * 14 + 16 : 0 },
+                  { entries, Logging::LoggingModel::NameColumn, entryNameWidth(table) },
                   { files, MediaMetaDataModel::NameColumn, name } };
     for (const auto &column : names) {
         if (column.header && !column.header->isSectionHidden(column.column)
@@ -1312,7 +1318,7 @@ void Logger::LoggerPrivate::widenNarrowedColumns()
                                      { Logging::LoggingModel::InColumn, time },
                                      { Logging::LoggingModel::OutColumn, time },
                                      { Logging::LoggingModel::MarkColumn, time },
-                                     { Logging::LoggingModel::NameColumn, table->fontMetrics().averageCharWidth() * 14 + 16 } },
+                                     { Logging::LoggingModel::NameColumn, entryNameWidth(table) } },
                                    spare);
     if (grown > 0)
         q->resizeDocks({ loggingDock }, { loggingDock->width() + grown }, Qt::Horizontal);
