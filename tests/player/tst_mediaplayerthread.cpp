@@ -1,6 +1,7 @@
 #include "media/heldpictures.h"
 #include "player/mediainput.h"
 #include "player/mediaplayerthread.h"
+#include "util/settings.h"
 #include "util/stoprequest.h"
 
 #include "support/messagelog.h"
@@ -447,9 +448,10 @@ private slots:
         QTest::addColumn<QString>("size");
         QTest::addColumn<QStringList>("codec");
         // Pictures that do not decode, in storage order; -1 for all from the
-        // ninth (a decoder that reads the first few to open the file refuses
-        // a file without them at once, as the HEVC layer does).
+        // ninth.
         QTest::addColumn<QList<int>>("damaged");
+        // The HEVC layer's decoding threads; 0 leaves them to the machine.
+        QTest::addColumn<int>("threads");
 
         const QStringList prores{"-c:v", "prores_ks", "-profile:v", "4", "-pix_fmt", "yuv444p10le"};
         const QStringList mpeg2{"-c:v", "mpeg2video", "-g", "1", "-pix_fmt", "yuv422p"};
@@ -470,9 +472,17 @@ private slots:
         };
         for (const auto &f : families) {
             QTest::addRow("%s, middle picture", f.family)
-                << QStringLiteral("%1-middle.mov").arg(f.file) << f.size << f.codec << QList<int>{12};
+                << QStringLiteral("%1-middle.mov").arg(f.file) << f.size << f.codec << QList<int>{12} << 0;
             QTest::addRow("%s, every picture from the ninth", f.family)
-                << QStringLiteral("%1-all.mov").arg(f.file) << f.size << f.codec << QList<int>{-1};
+                << QStringLiteral("%1-all.mov").arg(f.file) << f.size << f.codec << QList<int>{-1} << 0;
+        }
+        // Each frame thread holds a picture back: on 16 (a large machine's
+        // default) the first comes out after the damaged ones were read.
+        for (const int threads : {16, 64}) {
+            QTest::addRow("HEVC on %d threads, middle picture", threads)
+                << QStringLiteral("hevc-middle-%1.mov").arg(threads) << "64x48" << hevc << QList<int>{12} << threads;
+            QTest::addRow("HEVC on %d threads, every picture from the ninth", threads)
+                << QStringLiteral("hevc-all-%1.mov").arg(threads) << "64x48" << hevc << QList<int>{-1} << threads;
         }
     }
 
@@ -482,6 +492,10 @@ private slots:
         QFETCH(QString, size);
         QFETCH(QStringList, codec);
         QFETCH(QList<int>, damaged);
+        QFETCH(int, threads);
+        const Settings::Key threadsKey(Settings::Key("hevc"), Settings::Key("cpu-num"));
+        Settings::instance()->setValue(threadsKey, threads, Settings::SessionStore);
+        const auto restore = qScopeGuard([&] { Settings::instance()->setValue(threadsKey, 0, Settings::SessionStore); });
         const int frames = 25;
         const int FirstOfRun = 8;
         const QString path = makeClip(m_dir.path(), name, size, QStringLiteral("25"), frames, codec, false);
@@ -498,12 +512,6 @@ private slots:
         TestSupport::MessageLog log;
         MediaInput *input = MediaInput::createForFiles(QUrl::fromLocalFile(path), {});
         const bool opened = input->init();
-        if (!opened && everyOne && log.contains(QtWarningMsg, QStringLiteral("Decoder initialization failed"))) {
-            // The HEVC layer reads ahead to open the file and refuses it
-            // when the pictures it reads fail: refused, never played.
-            delete input;
-            return;
-        }
         QVERIFY2(opened, qPrintable(log.warningText()));
         FakePlayer player(input, Media::FrameRate(25, 1, false));
         RealTimeRig rig;

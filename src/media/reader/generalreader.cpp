@@ -213,22 +213,28 @@ bool GeneralReader::primeDecoder()
     int count = 0;
     while (state == VideoDecoder::NeedsData) {
         const Mem::Section data = stream->getData();
-        if (Stream::isEmpty(data)) {
-            if (count >= c.frameCount()) {
-                qWarning() << "GeneralReader: reached end of file when reading initialization data for the decoder; "
-                              "encoding might be incomplete";
-                state = VideoDecoder::Ready;
-            } else {
-                qWarning() << "GeneralReader: couldn't read initialization data for the decoder";
-                state = VideoDecoder::Failed;
-            }
-            break;
+        if (!Stream::isEmpty(data)) {
+            int used = int(data.size());
+            state = m_decoder->initializeWithData(data, used);
+            // A decoder that took nothing must not hold the stream on one packet forever.
+            stream->consume(used > 0 ? used : int(data.size()));
+            ++count;
+            continue;
         }
-        int used = int(data.size());
-        state = m_decoder->initializeWithData(data, used);
-        // A decoder that took nothing must not hold the stream on one packet forever.
-        stream->consume(used > 0 ? used : int(data.size()));
-        ++count;
+        // Nothing came (the end, a damaged picture, a read that failed):
+        // what the decoder holds back may be enough.
+        state = m_decoder->initializeWithoutData();
+        if (state != VideoDecoder::NeedsData)
+            break;
+        if (count >= c.frameCount()) {
+            qWarning() << "GeneralReader: reached end of file when reading initialization data for the decoder; "
+                          "encoding might be incomplete";
+            state = VideoDecoder::Ready;
+        } else {
+            qWarning() << "GeneralReader: couldn't read initialization data for the decoder";
+            state = VideoDecoder::Failed;
+        }
+        break;
     }
     if (state == VideoDecoder::Failed) {
         qWarning() << "GeneralReader: Decoder initialization failed after" << count;

@@ -33,6 +33,11 @@ public:
     //! Initialisation data; `used` comes in as the packet size and goes out
     //! as the bytes taken. Only decoders that answer NeedsData supply it.
     virtual int initializeWithData(const Mem::Section &packet, int &used);
+    //! The stream gave nothing where initialisation data was due (its end, a
+    //! damaged picture that holds no bytes, a read that failed): a decoder
+    //! that holds pictures back gives them out. A State; NeedsData when it
+    //! can still use more.
+    virtual int initializeWithoutData() { return NeedsData; }
     //! `used` comes in as 0 and goes out as the bytes taken; `lost` counts
     //! packets the decoder found missing.
     virtual int decode(const Mem::Section &packet, int &used, int &lost) = 0;

@@ -213,17 +213,10 @@ int HevcDecoder::initializeWithData(const Mem::Section &packet, int &used)
         used = data ? m_stream->feed(data, int(qMin<quint32>(packet.size(), quint32(INT_MAX)))) : 0;
         if (m_config.verbose)
             qDebug() << "MainConceptHevcDecoder::initializeWithData: consumed:" << used;
-        m_stateWord = m_stream->request(CodecStream::State);
-        if (m_config.verbose)
-            qDebug() << "MainConceptHevcDecoder::initializeWithData: parser_state: 0x" + QString::number(m_stateWord, 16);
-        if (!((m_stateWord & 0x00400000) && (m_stateWord & 0x00000001))) {
+        if (!firstPictureOut()) {
             ++m_buffersBeforeFirstPicture;
             return NeedsData;
         }
-        if (m_config.verbose)
-            qDebug() << "MainConceptHevcDecoder::initializeWithData: first picture decoded after processing"
-                     << m_buffersBeforeFirstPicture << "buffers";
-        discoverFromFirstPicture();
         return Ready;
     }
     if (!encoding.dominance().first)
@@ -231,6 +224,32 @@ int HevcDecoder::initializeWithData(const Mem::Section &packet, int &used)
     qWarning() << "MainConceptHevcDecoder::initializeWithData: no picture after" << MaxBuffersBeforeFirstPicture
                << "buffers";
     return Ready;
+}
+
+int HevcDecoder::initializeWithoutData()
+{
+    if (!m_stream)
+        return Failed;
+    // Each frame thread holds a picture back: a file with fewer pictures
+    // than threads, or with a damaged one among the first that many, has
+    // its first picture only once the decoder is drained. New data after
+    // the drain starts the decoder over.
+    m_stream->feed(nullptr, 0);
+    return firstPictureOut() ? Ready : NeedsData;
+}
+
+bool HevcDecoder::firstPictureOut()
+{
+    m_stateWord = m_stream->request(CodecStream::State);
+    if (m_config.verbose)
+        qDebug() << "MainConceptHevcDecoder::initializeWithData: parser_state: 0x" + QString::number(m_stateWord, 16);
+    if (!((m_stateWord & 0x00400000) && (m_stateWord & 0x00000001)))
+        return false;
+    if (m_config.verbose)
+        qDebug() << "MainConceptHevcDecoder::initializeWithData: first picture decoded after processing"
+                 << m_buffersBeforeFirstPicture << "buffers";
+    discoverFromFirstPicture();
+    return true;
 }
 
 void HevcDecoder::checkForHigherBitDepth(Encoding &encoding)

@@ -37,6 +37,7 @@ public:
     //! 0 failed, 1 ready for initialisation data.
     int initialize() override;
     int initializeWithData(const Mem::Section &packet, int &used) override;
+    int initializeWithoutData() override;
     //! 0 decoding error (counted in `lost`), 1 taken without a picture, 2 a picture is ready.
     int decode(const Mem::Section &packet, int &used, int &lost) override;
     bool flush() override;
@@ -81,6 +82,8 @@ protected:
 
 private:
     //! Field order, time code and bit depth, once the first picture is there.
+    //! Reads the stream's state; with a picture out, describes the stream from it.
+    bool firstPictureOut();
     void discoverFromFirstPicture();
     bool getFrame();
     void initializeFrame();

@@ -8,7 +8,9 @@
 #include "support/messagelog.h"
 #include "support/testsupport.h"
 #include "util/filetype.h"
+#include "util/settings.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,6 +38,11 @@ const QList<Clip> &clips()
          {"-c:v", "libx265", "-preset", "ultrafast", "-tag:v", "hvc1", "-x265-params", "log-level=none:scenecut=0"}},
         {"hevc-bframes.mov", 48, {"-c:v", "libx265", "-tag:v", "hvc1", "-x265-params", "log-level=none"}},
         {"h264-bframes.mov", 48, {"-c:v", "libx264", "-bf", "3", "-g", "12"}},
+        // Fewer pictures than a decoder on a large machine reads before its
+        // first comes out.
+        {"hevc-short.mov", 5, {"-c:v", "libx265", "-tag:v", "hvc1", "-x265-params", "log-level=none:keyint=1"}},
+        {"hevc-short-10bit.mov", 5, {"-c:v", "libx265", "-tag:v", "hvc1", "-x265-params", "log-level=none:keyint=1"},
+         "yuv420p10le"},
         // x265 as it writes by default: open groups of 250 pictures whose
         // clean random-access pictures come after leading pictures that a
         // decoder starting there skips; long enough for seeks past 300.
@@ -81,6 +88,19 @@ PacketOrder packetOrder(const QString &path)
     return order;
 }
 
+//! Empty when the reader's frames, read in order, are ffmpeg's; else the first that is not.
+QString framesInOrderFailure(Media::Reader &reader, const QList<QByteArray> &theirs)
+{
+    if (reader.pictureStream()->frameCount() != theirs.size())
+        return QString("%1 frames, ffmpeg %2").arg(reader.pictureStream()->frameCount()).arg(theirs.size());
+    for (int frame = 0; frame < theirs.size(); ++frame) {
+        const QByteArray ours = ReaderLuma::lumaOf(reader.pictureStream()->getPicture());
+        if (ours != theirs.at(frame))
+            return QString("frame %1 in order is ffmpeg's frame %2").arg(frame).arg(ReaderLuma::indexOf(theirs, ours));
+    }
+    return QString();
+}
+
 } // namespace
 
 class TestMovSeek : public QObject
@@ -95,6 +115,8 @@ private slots:
     void everyFrameAfterASeekLeavingOutUnreferencedPictures();
     void seekStartsAtTheNearestRandomAccessPicture_data();
     void seekStartsAtTheNearestRandomAccessPicture();
+    void hevcOpensWhateverItsDecodingThreads_data();
+    void hevcOpensWhateverItsDecodingThreads();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -152,13 +174,8 @@ void TestMovSeek::frameAfterSeekIsFrameInOrder()
 
     std::unique_ptr<Media::Reader> inOrder = ReaderLuma::open(path(name), Util::FileType::mov());
     QVERIFY(inOrder);
-    QCOMPARE(inOrder->pictureStream()->frameCount(), theirs.size());
-    for (int frame = 0; frame < theirs.size(); ++frame) {
-        const QByteArray ours = ReaderLuma::lumaOf(inOrder->pictureStream()->getPicture());
-        QVERIFY2(ours == theirs.at(frame), qPrintable(QString("frame %1 in order is ffmpeg's frame %2")
-                                                          .arg(frame)
-                                                          .arg(ReaderLuma::indexOf(theirs, ours))));
-    }
+    const QString inOrderFailure = framesInOrderFailure(*inOrder, theirs);
+    QVERIFY2(inOrderFailure.isEmpty(), qPrintable(inOrderFailure));
 
     std::unique_ptr<Media::Reader> seeking = ReaderLuma::open(path(name), Util::FileType::mov());
     QVERIFY(seeking);
@@ -260,6 +277,34 @@ void TestMovSeek::seekStartsAtTheNearestRandomAccessPicture()
         }
         QCOMPARE(reader->pictureStream()->gopStartToDecode(frame), expected);
     }
+}
+
+void TestMovSeek::hevcOpensWhateverItsDecodingThreads_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("threads");
+    // libavcodec's frame threads follow the machine's cores by default:
+    // each holds a picture back, so the first comes out only after as many
+    // were read as there are threads.
+    for (const int threads : {1, 16, 64}) {
+        QTest::addRow("5 pictures, %d threads", threads) << "hevc-short.mov" << threads;
+        QTest::addRow("5 pictures of 10 bits, %d threads", threads) << "hevc-short-10bit.mov" << threads;
+        QTest::addRow("B-frames, %d threads", threads) << "hevc-bframes.mov" << threads;
+    }
+}
+
+void TestMovSeek::hevcOpensWhateverItsDecodingThreads()
+{
+    QFETCH(QString, name);
+    QFETCH(int, threads);
+    const Settings::Key key(Settings::Key("hevc"), Settings::Key("cpu-num"));
+    Settings::instance()->setValue(key, threads, Settings::SessionStore);
+    const auto restore = qScopeGuard([&] { Settings::instance()->setValue(key, 0, Settings::SessionStore); });
+    const QList<QByteArray> &theirs = m_theirs[name];
+    std::unique_ptr<Media::Reader> reader = ReaderLuma::open(path(name), Util::FileType::mov());
+    QVERIFY(reader);
+    const QString failure = framesInOrderFailure(*reader, theirs);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 QTEST_GUILESS_MAIN(TestMovSeek)
