@@ -54,6 +54,10 @@ public:
     QPointer<ControlInterface> control;
     mutable QMutex controlLock;
     QList<Command> commands;
+    // A jump taken from the queue whose seek has not yet returned: until
+    // then the control's position is still the one it leaves.
+    bool jumpUnderWay = false;
+    qint32 jumpUnderWayTo = 0;
     //! Whether commands are queued, for a loop waiting for decoded frames.
     std::atomic<bool> commandsQueued{false};
     QMutex commandLock;
@@ -243,7 +247,13 @@ bool MediaPlayerThread::queued(qint32 type, qint32 *value) const
 
 bool MediaPlayerThread::pendingJump(qint32 *position) const
 {
-    return queued(Command::JumpTo, position);
+    if (queued(Command::JumpTo, position))
+        return true;
+    QMutexLocker locker(&d->commandLock);
+    if (!d->jumpUnderWay)
+        return false;
+    *position = d->jumpUnderWayTo;
+    return true;
 }
 
 qint32 MediaPlayerThread::speed() const
@@ -537,11 +547,22 @@ void MediaPlayerThread::run()
             // stored made it drop a press (Play right after Stop).
             if (command.type == Command::SetSpeed)
                 d->speed = command.value;
+            // Likewise a jump: a player swapped in while this one is carried
+            // out (the transport's place stored for it) must find where the
+            // transport goes, not the frame it leaves.
+            if (command.type == Command::JumpTo) {
+                d->jumpUnderWay = true;
+                d->jumpUnderWayTo = command.value;
+            }
             d->commandLock.unlock();
             if (command.type == Command::JumpTo) {
                 // The jump moves the input wherever the reader left it.
                 ahead.flush(control->readsOverNetwork());
                 control->seek(command.value, false);
+                {
+                    QMutexLocker locker(&d->commandLock);
+                    d->jumpUnderWay = false;
+                }
                 // A jump while playing starts a new run on the frame clock.
                 d->frameCounter = 0;
             } else {

@@ -78,7 +78,8 @@ public:
     PacingFigures figures() const;
     void resetFigures();
     qint32 speed() const;
-    //! True, with its frame, while a jump is queued and not yet taken up.
+    //! True, with its frame, while a jump is queued or being carried out
+    //! (until the player's seek to it has returned).
     bool pendingJump(qint32 *position) const;
     bool isPlaying() const { return speed() != 0; }
     void setMuted(bool muted);

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -573,6 +574,49 @@ private slots:
         const qint64 idleMs = idle.elapsed();
         QVERIFY2(idleCpuMs * 4 < idleMs,
                  qPrintable(QStringLiteral("%1 ms of processor time in %2 ms stopped").arg(idleCpuMs).arg(idleMs)));
+    }
+
+    void aJumpBeingCarriedOutIsTheTransportsPlace()
+    {
+        // A sequence's player swapped in meanwhile stores the transport's
+        // place and puts it back: asked between the loop taking a jump and
+        // the player's seek to it, it found no jump and the frame left, and
+        // a step right after opening a clip was undone.
+        class HeldSeekPlayer : public FakePlayer
+        {
+        public:
+            using FakePlayer::FakePlayer;
+            bool seek(int frame, bool relative) override
+            {
+                if (!relative && holding) {
+                    entered.release();
+                    resume.acquire();
+                }
+                return FakePlayer::seek(frame, relative);
+            }
+            std::atomic<bool> holding{false};
+            QSemaphore entered;
+            QSemaphore resume;
+        };
+        HeldSeekPlayer player(new NumberedInput(60), Media::FrameRate(25, 1, false));
+        Rig rig;
+        rig.thread.setControlInterface(&player);
+        rig.thread.addCommand({Command::JumpTo, 28});
+        QVERIFY(settlesStopped(rig, 1));
+        player.holding = true;
+        const auto release = qScopeGuard([&] {
+            player.holding = false;
+            player.resume.release(8);
+        });
+        rig.thread.addCommand({Command::JumpTo, 29});
+        QVERIFY(player.entered.tryAcquire(1, 10000));
+        qint32 asked = -1;
+        QVERIFY(rig.thread.pendingJump(&asked));
+        QCOMPARE(asked, 29);
+        player.holding = false;
+        player.resume.release();
+        QTRY_COMPARE_WITH_TIMEOUT(player.currentFrame(), 29, 10000);
+        QVERIFY(!rig.thread.pendingJump(&asked));
     }
 
     void jumpWhileStoppedShowsThatFrameOnce()
