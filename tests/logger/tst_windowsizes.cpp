@@ -643,6 +643,38 @@ private slots:
                                        .arg(widths, widthsText(first), cut.join(QStringLiteral("; ")))));
     }
 
+    //! A window narrower still (a 1280 px screen, or a panel of the desktop
+    //! beside the window): after Reset layout the comments and the assets'
+    //! names give the last of the room, each name keeping its first word.
+    void resetLayoutInASmallerWindowKeepsTheNamesFirstWords()
+    {
+        Logger *window = startWindow();
+        QTRY_COMPARE(window->size(), m_screen);
+        window->setWindowState(Qt::WindowNoState);
+        const QSize smaller(qMin(1280, m_screen.width()), qMin(720, m_screen.height()));
+        window->setGeometry(QRect(QPoint(0, 0), smaller));
+        QTRY_COMPARE(window->size(), smaller);
+        window->resetLayout();
+        auto *table = window->findChild<QTableView *>(QStringLiteral("loggingTableView"));
+        auto *assets = window->findChild<QTableView *>(QStringLiteral("tableView"));
+        QVERIFY(table && assets);
+        QStringList cut;
+        const bool whole = QTest::qWaitFor(
+            [&] {
+                cut = cutSections(table, table->horizontalHeader(), Logging::LoggingModel::CommentColumn,
+                                  QStringLiteral("logging table"))
+                      + namesWithoutTheirFirstWord(assets);
+                return cut.isEmpty();
+            },
+            5000);
+        StartupTest::keepPicture(window, QStringLiteral("window-%1-reset-at-%2x%3.png")
+                                             .arg(QString::fromLatin1(screenOfRun()))
+                                             .arg(smaller.width())
+                                             .arg(smaller.height()));
+        quit(window);
+        QVERIFY2(whole, qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
     //! A logging dock the user narrowed comes back as narrow, start after start.
     void narrowedLoggingDockStays()
     {
