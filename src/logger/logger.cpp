@@ -267,6 +267,29 @@ int entryNameWidth(const QTableView *table)
     return table ? table->fontMetrics().averageCharWidth() * 14 + 16 : 0;
 }
 
+//! The width at which the comments read a few words a line, which a small
+//! screen keeps before the picture gives way.
+int commentWordsWidth(const QTableView *table)
+{
+    return table->fontMetrics().averageCharWidth() * 16 + 20;
+}
+
+//! What the widest first word of the first thousand names of \a table needs
+//! beside its ellipsis and the cell's margins: a name cut inside its first
+//! word no longer names the asset ("Harb…" of "Harbour interview").
+int firstWordsWidth(const QTableView *table)
+{
+    const QFontMetrics metrics = table->fontMetrics();
+    const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    int widest = metrics.averageCharWidth() * 3;
+    const QAbstractItemModel *model = table->model();
+    for (int row = 0, rows = model ? qMin(model->rowCount(), 1000) : 0; row < rows; ++row) {
+        const QString name = model->index(row, MediaMetaDataModel::NameColumn).data().toString();
+        widest = qMax(widest, metrics.horizontalAdvance(name.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty)));
+    }
+    return widest + metrics.horizontalAdvance(QChar(0x2026)) + margins;
+}
+
 //! What the title of the section \a column needs, with its sort arrow, as
 //! the header itself reckons it: a section narrower shows a cut title.
 int titleWidth(QHeaderView *header, int column)
@@ -321,11 +344,16 @@ QString helpText()
                       "the current entry and prepares for the next.");
 }
 
+//! The space the form leaves between OUT and LOG.
+constexpr int logButtonsGapWidth = 30;
+
 QPushButton *logButton(QWidget *parent, const char *name, const QString &text, int minimumWidth)
 {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(QLatin1String(name));
     button->setMinimumSize(minimumWidth, 30);
+    // The form's width, which a small screen's window gives up for the panels.
+    button->setProperty("kelm-form-width", minimumWidth);
     button->setProperty("kelm-button", QStringLiteral("silver"));
     return button;
 }
@@ -361,6 +389,9 @@ public:
     int loggingReadableWidth() const;
     //! The least width the picture keeps beside the side docks.
     int pictureLeastWidth(bool bare = false) const;
+    //! The IN, OUT and LOG buttons at the form's widths, or at their texts'
+    //! on a screen too small for both the form's widths and the panels.
+    void fitLogButtons();
     void sizeSideDocks();
     //! Sizes the side docks as a first start does when a restored layout does
     //! not fit the window (left on a larger screen); a layout that fits stays.
@@ -437,6 +468,9 @@ public:
     MediaPlayerWidget *playerWidget = nullptr;
     DroppedFilePlayback *droppedFiles = nullptr;
     QFrame *logButtons = nullptr;
+    //! The fixed space between OUT and LOG.
+    QSpacerItem *logButtonsGap = nullptr;
+    bool logButtonsNarrow = false;
     QGridLayout *previewFrameLayout = nullptr;
     QGridLayout *gridLayout = nullptr;
     QMenu *contextMenu = nullptr;
@@ -754,7 +788,8 @@ void Logger::LoggerPrivate::buildPreviewView(QFrame *frame)
     buttons->addItem(new QSpacerItem(99, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     buttons->addWidget(logButton(logButtons, "in", Logger::tr("IN"), 75));
     buttons->addWidget(logButton(logButtons, "out", Logger::tr("OUT"), 75));
-    buttons->addItem(new QSpacerItem(30, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    logButtonsGap = new QSpacerItem(logButtonsGapWidth, 20, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    buttons->addItem(logButtonsGap);
     QPushButton *log = logButton(logButtons, "log", Logger::tr("LOG"), 100);
     log->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     buttons->addWidget(log);
@@ -1148,6 +1183,37 @@ int Logger::LoggerPrivate::pictureLeastWidth(bool bare) const
     return bare ? buttons : qMax(buttons, q->width() / 5);
 }
 
+void Logger::LoggerPrivate::fitLogButtons()
+{
+    if (!logButtons || !logButtonsGap)
+        return;
+    const QList<QPushButton *> buttons = logButtons->findChildren<QPushButton *>(QString(), Qt::FindDirectChildrenOnly);
+    // The row at the form's widths, as its layout spaces it.
+    const int spacing = qMax(0, logButtons->layout()->spacing());
+    int form = logButtonsGapWidth + spacing * buttons.size();
+    for (const QPushButton *button : buttons)
+        form += button->property("kelm-form-width").toInt();
+    // Where a fifth of the window, which the picture keeps beside the panels,
+    // holds the row as the form lays it out, it keeps those widths; on a
+    // smaller screen (1366 px and the like) the buttons take what their texts
+    // need, and the panels beside the picture the rest, so that the comments
+    // read a few words a line. Decided by the window's width alone, a layout
+    // left at one size finds the same picture at its next start there.
+    const bool narrow = q->width() / 5 < form;
+    if (narrow == logButtonsNarrow)
+        return;
+    logButtonsNarrow = narrow;
+    for (QPushButton *button : buttons) {
+        // The text with the bevel's margins (the style's own hint keeps a
+        // push button as wide as the form's narrowest).
+        const int text = button->fontMetrics().horizontalAdvance(button->text()) + 24;
+        button->setMinimumWidth(narrow ? text : button->property("kelm-form-width").toInt());
+    }
+    logButtonsGap->changeSize(narrow ? logButtonsGapWidth / 3 : logButtonsGapWidth, 20, QSizePolicy::Fixed,
+                              QSizePolicy::Minimum);
+    logButtons->layout()->invalidate();
+}
+
 void Logger::LoggerPrivate::sizeSideDocks()
 {
     // Without a stored layout the docks would open at their contents' least
@@ -1198,46 +1264,49 @@ void Logger::LoggerPrivate::sizeSideDocks()
     const QScreen *screen = q->screen();
     const bool settled = !q->isFullScreen() || !screen || q->size() == screen->geometry().size();
     if (over > 0 && settled) {
-        // The times keep a few pixels beside the timecode before an asset's
-        // name loses its first word; thumbnails get smaller; sizes lose
-        // their room to spare.
-        const int size = assets ? assets->fontMetrics().horizontalAdvance(QStringLiteral("999.99 MB")) + 16 : 0;
-        const int nameAtLeast = assets ? picture + assets->fontMetrics().averageCharWidth() * 3 : 0;
+        // The times keep a few pixels beside the timecode, and a user's wider
+        // asset names their first words, before the comments narrow below a
+        // few words a line; thumbnails get smaller; sizes lose their room to
+        // spare.
         auto *view = mediaBrowser->assetBrowser()->findChild<AssetView *>();
+        const int size = view ? view->leastColumnWidth(MediaMetaDataModel::SizeColumn) : 0;
         const int resolution = view ? view->leastColumnWidth(MediaMetaDataModel::ResolutionColumn) : 0;
         const int captured = view ? view->leastColumnWidth(MediaMetaDataModel::CapturedColumn) : 0;
-        const struct
+        const int words = table ? commentWordsWidth(table) : 0;
+        struct Step
         {
             QHeaderView *header;
             int column;
             int least;
-        } steps[] = { { entries, Logging::LoggingModel::NameColumn, 0 },
-                      { entries, Logging::LoggingModel::CommentColumn, 110 },
-                      { files, MediaMetaDataModel::ResolutionColumn, resolution },
-                      { files, MediaMetaDataModel::CapturedColumn, captured },
-                      { entries, Logging::LoggingModel::MarkColumn, timeAtLeast },
-                      { entries, Logging::LoggingModel::OutColumn, timeAtLeast },
-                      { entries, Logging::LoggingModel::InColumn, timeAtLeast },
-                      { files, MediaMetaDataModel::NameColumn, name },
-                      { entries, Logging::LoggingModel::ThumbColumn, 52 },
-                      { files, MediaMetaDataModel::SizeColumn, size },
-                      // Last, the comments down to their title (they wrap
-                      // onto more lines, where a cut column hides them), and
-                      // the assets' names to their first letters (the
-                      // tooltip names them whole).
-                      { entries, Logging::LoggingModel::CommentColumn, 0 },
-                      { files, MediaMetaDataModel::NameColumn, nameAtLeast } };
-        for (const auto &step : steps) {
-            over = (mediaBrowserDock->isHidden() ? 0 : browserReadableWidth()) + loggingReadableWidth() - room;
-            if (over <= 0)
-                break;
-            // Never below its title: a cut title reads worse than a narrower picture.
-            narrowSection(step.header, step.column, qMax(step.least, titleWidth(step.header, step.column)), over);
-        }
+        };
+        const auto narrow = [&](std::initializer_list<Step> steps) {
+            for (const Step &step : steps) {
+                const int by = (mediaBrowserDock->isHidden() ? 0 : browserReadableWidth()) + loggingReadableWidth() - room;
+                if (by <= 0)
+                    break;
+                // Never below its title: a cut title reads worse than a narrower picture.
+                narrowSection(step.header, step.column, qMax(step.least, titleWidth(step.header, step.column)), by);
+            }
+        };
+        narrow({ { entries, Logging::LoggingModel::NameColumn, 0 },
+                 { files, MediaMetaDataModel::ResolutionColumn, resolution },
+                 { files, MediaMetaDataModel::CapturedColumn, captured },
+                 { entries, Logging::LoggingModel::MarkColumn, timeAtLeast },
+                 { entries, Logging::LoggingModel::OutColumn, timeAtLeast },
+                 { entries, Logging::LoggingModel::InColumn, timeAtLeast },
+                 { files, MediaMetaDataModel::NameColumn, name },
+                 { entries, Logging::LoggingModel::CommentColumn, words },
+                 { entries, Logging::LoggingModel::ThumbColumn, 52 },
+                 { files, MediaMetaDataModel::SizeColumn, size } });
         // Still more than the room beside a fifth of the window: the picture
         // gives way to its buttons' width before any panel is cut.
         if ((mediaBrowserDock->isHidden() ? 0 : browserReadableWidth()) + loggingReadableWidth() > room)
             room = q->width() - pictureLeastWidth(true) - 2 * separator - 2;
+        // Last, the assets' names to their first words (the tooltip names
+        // them whole), and the comments down to their title (they wrap onto
+        // more lines, where a cut column hides them).
+        narrow({ { files, MediaMetaDataModel::NameColumn, assets ? qMin(name, picture + firstWordsWidth(assets)) : 0 },
+                 { entries, Logging::LoggingModel::CommentColumn, 0 } });
         logging = loggingReadableWidth();
         browser = mediaBrowserDock->isHidden() ? 0 : browserReadableWidth();
     }
@@ -2049,6 +2118,9 @@ bool Logger::LoggerPrivate::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    // Before any layout is restored or sized for the new width.
+    if (watched == q && event->type() == QEvent::Resize)
+        fitLogButtons();
     if (watched == q && event->type() == QEvent::Resize && !layoutOnResize.isEmpty()) {
         const QScreen *screen = q->screen();
         const bool waiting = q->isFullScreen() && screen && q->size() != screen->geometry().size();

@@ -562,6 +562,13 @@ bool SequencePlayer::isValid()
     return currentPlayerLocked()->isValid();
 }
 
+PreviewInterface::State SequencePlayer::state()
+{
+    if (!d->sequence || !d->sequence->isValid())
+        return Invalid;
+    return FilePlayer::state();
+}
+
 bool SequencePlayer::readsOverNetwork()
 {
     QMutexLocker lock(&d->mutex);

@@ -22,6 +22,9 @@ public:
     ~SequencePlayer() override;
 
     bool isValid() override;
+    //! No valid media (0) while no valid sequence is held, though its gap
+    //! card could be shown: there is nothing to play.
+    State state() override;
     bool readsOverNetwork() override;
     //! Alternates its answer once after each restore of the position, so that
     //! the pacing thread shows the picture again.

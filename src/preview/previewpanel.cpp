@@ -17,6 +17,7 @@
 #include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -24,6 +25,18 @@
 #include <cmath>
 
 namespace {
+
+//! \a picture faded to a third, for a button that is off.
+QPixmap dimmed(const QPixmap &picture)
+{
+    QPixmap faded(picture.size());
+    faded.setDevicePixelRatio(picture.devicePixelRatio());
+    faded.fill(Qt::transparent);
+    QPainter painter(&faded);
+    painter.setOpacity(0.35);
+    painter.drawPixmap(0, 0, picture);
+    return faded;
+}
 
 struct TransportButton
 {
@@ -175,6 +188,9 @@ void PreviewPanelPrivate::buildForm()
         button->setProperty("image", QPixmap(base + QLatin1String("off")));
         button->setProperty("hoverImage", QPixmap(base + QLatin1String("hover")));
         button->setProperty("pressedImage", QPixmap(base + QLatin1String("on")));
+        // The buttons are off while nothing can play: drawn as the others,
+        // they would look as if a click played something.
+        button->setProperty("disabledImage", dimmed(QPixmap(base + QLatin1String("off"))));
         button->setAutoRepeat(spec.autoRepeat);
         buttons->addWidget(button);
         ui.buttons.append(button);

@@ -113,6 +113,22 @@ class TestLoggerPreview : public QObject
         return window;
     }
 
+    //! The window dressed as the program dresses it, at that size, with its
+    //! picture panel; null when it was never shown.
+    static Logger *dressedWindow()
+    {
+        Startup::installApplicationLook();
+        auto *window = new Logger;
+        Startup::dressWindow(window);
+        window->resize(1280, 800);
+        window->show();
+        if (!TestSupport::exposed(window) || !window->findChild<Logging::Preview *>()) {
+            delete window;
+            return nullptr;
+        }
+        return window;
+    }
+
     QTemporaryDir m_folder;
     AssetsFixture m_assets;
 
@@ -136,15 +152,10 @@ private slots:
         QVERIFY(clip && clip->isValid());
 
         // Dressed as the program dresses it.
-        Startup::installApplicationLook();
         OpenAlSystem audio;
-        auto *window = new Logger;
-        Startup::dressWindow(window);
-        window->resize(1280, 800);
-        window->show();
-        QVERIFY(TestSupport::exposed(window));
+        Logger *window = dressedWindow();
+        QVERIFY(window);
         auto *panel = window->findChild<Logging::Preview *>();
-        QVERIFY(panel);
         TimelineSlider *slider = nullptr;
         for (QGraphicsView *view : window->findChildren<QGraphicsView *>()) {
             for (QGraphicsItem *item : view->scene()->items()) {
@@ -182,6 +193,47 @@ private slots:
                 colours.insert(picture.pixel(x, y));
         QVERIFY2(colours.size() > 20, qPrintable(QString::number(colours.size())));
         delete window;
+    }
+
+    //! With nothing to play the transport is off: at the start, and once the
+    //! chosen clip has gone again (its buttons would reach nothing). A clip
+    //! turns it on.
+    void theTransportWaitsForSomethingToPlay()
+    {
+        const Kelm::ClipPtr clip = WindowTest::timecodedClip(m_folder.path(), QStringLiteral("chosen.mov"), 32,
+                                                             QStringLiteral("Interview, take 4"));
+        QVERIFY(clip && clip->isValid());
+        OpenAlSystem audio;
+        Logger *window = dressedWindow();
+        QVERIFY(window);
+        auto *panel = window->findChild<Logging::Preview *>();
+        const auto enabled = [panel] {
+            QStringList on;
+            for (const char *name : { "goto_begin", "rewind", "frame_backward", "stop", "play", "frame_forward",
+                                      "forward", "goto_end" }) {
+                auto *button = panel->findChild<ImageButton *>(QLatin1String(name));
+                if (!button || button->isEnabled())
+                    on.append(QLatin1String(name));
+            }
+            return on;
+        };
+        QStringList found;
+        const auto nothingToPlay = [&](const char *when) {
+            QCoreApplication::processEvents();
+            const QStringList on = enabled();
+            if (!on.isEmpty())
+                found.append(QStringLiteral("%1: %2 on").arg(QLatin1String(when), on.join(QStringLiteral(", "))));
+        };
+        nothingToPlay("at the start");
+        window->chooseLoggingTarget(Kelm::ClipPtr());
+        nothingToPlay("nothing chosen");
+        window->chooseLoggingTarget(clip);
+        const bool on = QTest::qWaitFor([&] { return enabled().size() == 8; }, 30000);
+        window->chooseLoggingTarget(Kelm::ClipPtr());
+        nothingToPlay("the clip gone");
+        delete window;
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
+        QVERIFY2(on, "a clip chosen: the transport stays off");
     }
 
     void whatIsDroppedOnThePictureOpens_data()

@@ -27,6 +27,7 @@
 #include "logger/mediabrowser.h"
 #include "logger/startup.h"
 #include "logging/loggingmodel.h"
+#include "logging/loglistentry.h"
 #include "support/xvfbdisplay.h"
 
 #include <functional>
@@ -268,10 +269,35 @@ class TestWindowSizes : public QObject
         QTest::qWaitFor([&] { return m_store->value(QString(), mode).isValid(); }, 10000);
         if (auto *browser = window->findChild<AssetBrowser *>())
             browser->setStore(new ListedAssets);
+        listEntries(window);
         QCoreApplication::processEvents();
         if (window->isFullScreen() && window->size() != m_screen)
             window->setGeometry(QRect(QPoint(0, 0), m_screen));
         return window;
+    }
+    //! A clip's entries in the logging table, as the logger finds them after
+    //! choosing the clip (its media is not needed for its entries).
+    void listEntries(Logger *window)
+    {
+        const Kelm::ClipData record = clipWithVideo(7, QStringLiteral("Harbour interview"),
+                                                    m_folder.filePath(QStringLiteral("harbour.mov")));
+        window->chooseLoggingTarget(Kelm::ClipPtr(new Kelm::Clip(record, false)));
+        Logging::Panel *panel = Logging::Panel::instance();
+        const Media::Timecode start(10, 0, 0, 0, pal);
+        const struct
+        {
+            const char *name;
+            const char *comment;
+        } entries[] = { { "Boat leaves", "Boat leaves the harbour, gulls over the quay and the morning light" },
+                        { "Skipper", "Skipper waves; good reaction shot for the cut to the harbour master" },
+                        { "Quay", "Wide shot of the quay as the ferry turns, people waiting at the rail" } };
+        int at = 0;
+        for (const auto &entry : entries) {
+            panel->addEntry(Logging::LogListEntry(QImage(), QLatin1String(entry.name), start + at, start + (at + 40),
+                                         QLatin1String(entry.comment), 0),
+                            -1);
+            at += 50;
+        }
     }
     static QDockWidget *dock(QWidget *window, const char *title)
     {
@@ -328,7 +354,7 @@ class TestWindowSizes : public QObject
         QList<int> columns;
         if (QTest::qWaitFor([&] { return window->size() == m_screen; }, 5000)) {
             auto *table = window->findChild<QTableView *>(QStringLiteral("loggingTableView"));
-            const int sentence = table ? table->fontMetrics().averageCharWidth() * 20 + 20 : 0;
+            const int sentence = table ? sentenceWidth(table) : 0;
             const auto comments = [&] {
                 return table ? table->horizontalHeader()->sectionSize(Logging::LoggingModel::CommentColumn) : 0;
             };
@@ -376,6 +402,12 @@ class TestWindowSizes : public QObject
             text.append(QString::number(width));
         return text.join(QLatin1Char(' '));
     }
+
+    //! The width at which a comment reads as a sentence on a line or two.
+    static int sentenceWidth(const QTableView *table) { return table->fontMetrics().averageCharWidth() * 20 + 20; }
+    //! The width at which a comment reads a few words a line (three or four
+    //! of a logger's), as it must on the smallest screen too.
+    static int fewWordsWidth(const QTableView *table) { return table->fontMetrics().averageCharWidth() * 15 + 15; }
 
     //! What of the window does not read whole.
     static QStringList unreadable(Logger *window)
@@ -452,6 +484,12 @@ class TestWindowSizes : public QObject
             return found << QStringLiteral("no logging table");
         found += cutSections(table, table->horizontalHeader(), Logging::LoggingModel::CommentColumn,
                              QStringLiteral("logging table"));
+        // Its comments a few words a line, not a word a line under their title.
+        const int comments = table->horizontalHeader()->sectionSize(Logging::LoggingModel::CommentColumn);
+        if (comments < fewWordsWidth(table))
+            found.append(QStringLiteral("logging table: the comments are %1 px wide, a few words need %2")
+                             .arg(comments)
+                             .arg(fewWordsWidth(table)));
         // The picture's buttons.
         for (const char *name : { "in", "out", "log" }) {
             auto *button = window->centralWidget()->findChild<QPushButton *>(QLatin1String(name));
@@ -477,6 +515,11 @@ class TestWindowSizes : public QObject
             },
             5000);
         StartupTest::keepPicture(window, picture);
+        // The widths people compare the pictures by.
+        if (auto *table = window->findChild<QTableView *>(QStringLiteral("loggingTableView")))
+            qInfo().noquote() << picture << "comments"
+                              << table->horizontalHeader()->sectionSize(Logging::LoggingModel::CommentColumn)
+                              << "px, picture" << window->centralWidget()->width() << "px";
         QVERIFY2(readable, qPrintable(found.join(QStringLiteral("; "))));
     }
 
@@ -505,6 +548,7 @@ private slots:
         QTRY_COMPARE(window->size(), m_screen);
         // A first start locks the panels.
         QVERIFY(window->docksLocked());
+        QCOMPARE(Logging::Panel::instance()->entryCount(), 3);
         expectReadable(window, QStringLiteral("window-%1-first-start.png").arg(QString::fromLatin1(screenOfRun())));
         quit(window);
     }
@@ -548,10 +592,15 @@ private slots:
             QTRY_VERIFY(browser->width() > browserWidth && logging->width() > loggingWidth);
             files->resizeSection(MediaMetaDataModel::NameColumn,
                                  files->sectionSize(MediaMetaDataModel::NameColumn) + browser->width() - browserWidth);
-            table->horizontalHeader()->resizeSection(
-                Logging::LoggingModel::CommentColumn,
-                table->horizontalHeader()->sectionSize(Logging::LoggingModel::CommentColumn) + logging->width()
-                    - loggingWidth);
+            // Up to the table's edge, beside the room a scroll bar takes (the
+            // rows' heights change with the comments' width, and the scroll
+            // bar with them).
+            QHeaderView *entries = table->horizontalHeader();
+            const int bar = table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
+            const int edge = table->viewport()->width() - (table->verticalScrollBar()->isVisible() ? 0 : bar);
+            entries->resizeSection(Logging::LoggingModel::CommentColumn,
+                                   qMax(entries->sectionSize(Logging::LoggingModel::CommentColumn),
+                                        edge - entries->sectionViewportPosition(Logging::LoggingModel::CommentColumn)));
             QStringList cut;
             QVERIFY2(QTest::qWaitFor(
                          [&] {
@@ -592,6 +641,38 @@ private slots:
         quit(window);
         QVERIFY2(reset, qPrintable(QStringLiteral("asset columns %1, at the first start %2; %3")
                                        .arg(widths, widthsText(first), cut.join(QStringLiteral("; ")))));
+    }
+
+    //! A window narrower still (a 1280 px screen, or a panel of the desktop
+    //! beside the window): after Reset layout the comments and the assets'
+    //! names give the last of the room, each name keeping its first word.
+    void resetLayoutInASmallerWindowKeepsTheNamesFirstWords()
+    {
+        Logger *window = startWindow();
+        QTRY_COMPARE(window->size(), m_screen);
+        window->setWindowState(Qt::WindowNoState);
+        const QSize smaller(qMin(1280, m_screen.width()), qMin(720, m_screen.height()));
+        window->setGeometry(QRect(QPoint(0, 0), smaller));
+        QTRY_COMPARE(window->size(), smaller);
+        window->resetLayout();
+        auto *table = window->findChild<QTableView *>(QStringLiteral("loggingTableView"));
+        auto *assets = window->findChild<QTableView *>(QStringLiteral("tableView"));
+        QVERIFY(table && assets);
+        QStringList cut;
+        const bool whole = QTest::qWaitFor(
+            [&] {
+                cut = cutSections(table, table->horizontalHeader(), Logging::LoggingModel::CommentColumn,
+                                  QStringLiteral("logging table"))
+                      + namesWithoutTheirFirstWord(assets);
+                return cut.isEmpty();
+            },
+            5000);
+        StartupTest::keepPicture(window, QStringLiteral("window-%1-reset-at-%2x%3.png")
+                                             .arg(QString::fromLatin1(screenOfRun()))
+                                             .arg(smaller.width())
+                                             .arg(smaller.height()));
+        quit(window);
+        QVERIFY2(whole, qPrintable(cut.join(QStringLiteral("; "))));
     }
 
     //! A logging dock the user narrowed comes back as narrow, start after start.
@@ -676,7 +757,7 @@ private slots:
             5000);
         // Its comments read as a sentence on a line or two, not a word a line.
         QHeaderView *header = table->horizontalHeader();
-        const int sentence = table->fontMetrics().averageCharWidth() * 20 + 20;
+        const int sentence = sentenceWidth(table);
         const bool readable = QTest::qWaitFor(
             [&] {
                 cut = cutSections(table, header, Logging::LoggingModel::CommentColumn, QStringLiteral("logging table"));

@@ -324,6 +324,9 @@ private slots:
     {
         MediaPlayerWidget widget;
         SequencePlayer player(&widget);
+        // Nothing to play yet, though the gap card could be shown: the
+        // transport that follows the state stays off.
+        QCOMPARE(player.state(), PreviewInterface::Invalid);
         QSignalSpy states(&player, &PreviewInterface::stateChanged);
         player.setSequence(Kelm::SequencePtr());
         QCOMPARE(states.count(), 0); // the sequence already held: nothing happens
@@ -342,6 +345,8 @@ private slots:
         player.setSequence(Kelm::SequencePtr());
         QCOMPARE(states.count(), 1);
         QCOMPARE(states.first().first().value<PreviewInterface::State>(), PreviewInterface::Invalid);
+        // And asked afterwards (as the panel does once it has the player) the same.
+        QCOMPARE(player.state(), PreviewInterface::Invalid);
         QVERIFY(player.entryPlayers().isEmpty());
     }
 

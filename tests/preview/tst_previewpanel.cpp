@@ -72,6 +72,13 @@ private slots:
             QVERIFY(!button->isEnabled());
             QVERIFY(!button->property("image").value<QPixmap>().isNull());
             QVERIFY(!button->property("pressedImage").value<QPixmap>().isNull());
+            // Off, it looks off: a button that does nothing must not look as
+            // if it played.
+            const QImage off = button->grab().toImage();
+            button->setEnabled(true);
+            const QImage on = button->grab().toImage();
+            button->setEnabled(false);
+            QVERIFY2(off != on, name);
         }
         QVERIFY(w.button("frame_forward")->autoRepeat());
         QVERIFY(!w.button("play")->autoRepeat());
@@ -207,14 +214,15 @@ private slots:
     {
         PanelWindow w;
         w.panel->setSequence(Kelm::SequencePtr());
-        // The sequence player stays current, empty, and the buttons follow its state.
+        // The sequence player stays current, empty, and the buttons follow its
+        // state: with nothing to play they are off (a click would do nothing).
         PreviewInterface *player = w.panel->previewInterface();
         QVERIFY(player);
         QVERIFY(w.panel->playerWidget()->image().isNull());
         QVERIFY(w.panel->findChild<QFrame *>(QStringLiteral("preview_frame_controls"))->isVisible());
-        const bool usable = player->state() != PreviewInterface::Invalid;
+        QCOMPARE(player->state(), PreviewInterface::Invalid);
         for (const char *name : buttonNames)
-            QCOMPARE(w.button(name)->isEnabled(), usable);
+            QVERIFY2(!w.button(name)->isEnabled(), name);
     }
 
     // Back from live logging with nothing chosen (and whenever the sequence
