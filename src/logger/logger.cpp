@@ -685,6 +685,8 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
         connect(out, &QPushButton::clicked, this, &LoggerPrivate::onSetOutPoint);
     if (auto *log = logButtons->findChild<QPushButton *>(QStringLiteral("log")))
         connect(log, &QPushButton::clicked, this, &LoggerPrivate::onLog);
+    // Nothing to log against until a clip, a sequence or a capture is chosen.
+    setLogButtonsEnabled(false);
     showHelpText();
     loggingText->setVisible(Settings::instance()->value(verbatimVisibleKey, true, Settings::DatabaseStore).toBool());
     logButtons->setVisible(Settings::instance()->value(logsEnabledKey, true, Settings::DatabaseStore).toBool());

@@ -207,11 +207,17 @@ private slots:
         Logger *window = dressedWindow();
         QVERIFY(window);
         auto *panel = window->findChild<Logging::Preview *>();
-        const auto enabled = [panel] {
+        // The picture's IN, OUT and LOG buttons as well: nothing to log against.
+        const auto enabled = [panel, window] {
             QStringList on;
             for (const char *name : { "goto_begin", "rewind", "frame_backward", "stop", "play", "frame_forward",
                                       "forward", "goto_end" }) {
                 auto *button = panel->findChild<ImageButton *>(QLatin1String(name));
+                if (!button || button->isEnabled())
+                    on.append(QLatin1String(name));
+            }
+            for (const char *name : { "in", "out", "log" }) {
+                auto *button = window->findChild<QPushButton *>(QLatin1String(name));
                 if (!button || button->isEnabled())
                     on.append(QLatin1String(name));
             }
@@ -228,7 +234,7 @@ private slots:
         window->chooseLoggingTarget(Kelm::ClipPtr());
         nothingToPlay("nothing chosen");
         window->chooseLoggingTarget(clip);
-        const bool on = QTest::qWaitFor([&] { return enabled().size() == 8; }, 30000);
+        const bool on = QTest::qWaitFor([&] { return enabled().size() == 11; }, 30000);
         window->chooseLoggingTarget(Kelm::ClipPtr());
         nothingToPlay("the clip gone");
         delete window;
