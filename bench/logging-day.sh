@@ -22,6 +22,11 @@
 # KELM_DAY_DISPLAY (:82) and KELM_DAY_PORT (23100: the site's ports are
 # 23010-23304 around it, the broker's 23672) keep clear of other runs;
 # KELM_DAY_OUT names the folder of the run's records (build/logging-day-<time>).
+# KELM_DAY_SAMPLE=yes also preloads the heap sampler (bench/logging-day-sample.c),
+# which writes the blocks held, by call stack, half a minute into every fifth
+# minute (samples/dump-0.txt at 0:30, dump-1.txt at 5:30, ...: the same clip open
+# each time); bench/logging-day-sample.py compares two. Its tables count in the
+# client's memory: such a run's memory figures are not the client's.
 # The window's coordinates are those of the first start at 1920x1080.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -41,6 +46,14 @@ done
   { echo "logging-day: build the client and the stand-in into $build first" >&2; exit 2; }
 
 gcc -O2 -shared -fPIC -o "$out/heapprobe.so" "$root/bench/logging-day-heap.c" -lpthread
+preload=$out/heapprobe.so
+samples=""
+if [ "${KELM_DAY_SAMPLE:-}" = yes ]; then
+  samples=$out/samples
+  mkdir -p "$samples"
+  gcc -O2 -shared -fPIC -o "$out/heapsample.so" "$root/bench/logging-day-sample.c" -lpthread -ldl
+  preload+=:$out/heapsample.so
+fi
 
 xvfb_pid=""
 run_pid=""
@@ -69,7 +82,7 @@ standin_ports+=" --ingest-rest-port $((base + 14))"
 KELM_RUN_SKIP_BUILD=yes KELM_BUILD_DIR=$build KELM_SITE_DIR=$out/site \
   KELM_STANDIN_PORT=$base KELM_RUN_BROKER_PORT=$((base + 572)) \
   KELM_STANDIN_EXTRA_ARGS="$standin_ports" \
-  KELM_HEAPPROBE_FILE=$out/heap.txt KELM_HEAPPROBE_SECONDS=15 LD_PRELOAD=$out/heapprobe.so \
+  KELM_HEAPPROBE_FILE=$out/heap.txt KELM_HEAPPROBE_SECONDS=15 KELM_HEAPSAMPLE_DIR=$samples LD_PRELOAD=$preload \
   taskset -c "$cores" "$root/scripts/run.sh" --fresh-site </dev/null >"$out/run.out" 2>&1 &
 run_pid=$!
 
@@ -168,6 +181,8 @@ for ((tick = 1; tick <= minutes * 12; ++tick)); do
     clip=$(((clip + 1) % ${#clip_rows[@]}))
     open_clip "${clip_rows[$clip]}"; sleep 3
   fi
+  # Half a minute into every fifth minute: the clip of minute 0 open, the search behind.
+  if [ -n "$samples" ] && ((tick % 60 == 6)); then touch "$samples/dump"; fi
   restart_playback
   if ((tick % 2 == 1)); then
     entries=$((entries + 1))

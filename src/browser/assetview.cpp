@@ -20,6 +20,7 @@
 #include "util/settings.h"
 #include "widgets/assetdeleter.h"
 #include "widgets/customui/customui.h"
+#include "widgets/itempainting.h"
 #include "widgets/itemtextpainting.h"
 #include "widgets/kelmsignals.h"
 
@@ -61,6 +62,13 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
+        // The thumbnail as an icon that leaves no copy behind: every list of rows
+        // shown brings pictures of its own, a search's and the space's again.
+        if (option->features & QStyleOptionViewItem::HasDecoration) {
+            const QVariant decoration = index.data(Qt::DecorationRole);
+            if (decoration.userType() == QMetaType::QPixmap)
+                option->icon = ItemPainting::uncachedIcon(qvariant_cast<QPixmap>(decoration));
+        }
         if (option->text.isEmpty())
             return;
         const QWidget *widget = option->widget;

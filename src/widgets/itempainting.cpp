@@ -5,14 +5,59 @@
 #include "util/utilities.h"
 #include "widgets/widgetresources.h"
 
+#include <QApplication>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <cmath>
 
 namespace ItemPainting {
 
 namespace {
+
+class UncachedPixmapEngine : public QIconEngine
+{
+public:
+    explicit UncachedPixmapEngine(const QPixmap &pixmap) : m_pixmap(pixmap) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : qreal(1);
+        painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        QSize actual = m_pixmap.size();
+        if (!actual.isNull() && (actual.width() > size.width() || actual.height() > size.height()))
+            actual.scale(size, Qt::KeepAspectRatio);
+        return actual;
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        if (m_pixmap.isNull())
+            return m_pixmap;
+        const QSize actual = actualSize(size, mode, state);
+        QPixmap shown = actual == m_pixmap.size()
+                            ? m_pixmap
+                            : m_pixmap.scaled(actual, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (mode != QIcon::Normal && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            QStyleOption option;
+            option.palette = QGuiApplication::palette();
+            shown = QApplication::style()->generatedIconPixmap(mode, shown, &option);
+        }
+        return shown;
+    }
+
+    QIconEngine *clone() const override { return new UncachedPixmapEngine(m_pixmap); }
+
+private:
+    QPixmap m_pixmap;
+};
 
 const QPixmap &resourcePixmap(const char *name)
 {
@@ -91,6 +136,11 @@ void drawPixmapFitted(QPainter *painter, const QRect &target, const QPixmap &pix
     QRect placed(QPoint(0, 0), picture.size());
     placed.moveCenter(target.center());
     painter->drawPixmap(placed.topLeft(), picture);
+}
+
+QIcon uncachedIcon(const QPixmap &pixmap)
+{
+    return pixmap.isNull() ? QIcon() : QIcon(new UncachedPixmapEngine(pixmap));
 }
 
 QPixmap decoratedThumbnail(const QPixmap &pixmap, int status, const QColor &markerColor, bool showHandles,

@@ -3,6 +3,7 @@
 #include "media/aspectratio.h"
 
 #include <QColor>
+#include <QIcon>
 #include <QImage>
 #include <QPen>
 #include <QPixmap>
@@ -41,6 +42,13 @@ QPixmap fitToThumbnailSize(const QPixmap &pixmap);
 QPixmap fitToThumbnailSize(const QImage &image);
 QPixmap entryThumbnail(const Util::FileType &type);
 void drawPixmapFitted(QPainter *painter, const QRect &target, const QPixmap &pixmap, bool alwaysScale);
+//! An icon of \a pixmap that draws as QIcon(pixmap) does (scaled down to fit,
+//! the style's form of it for the disabled, active and selected modes) but
+//! keeps nothing in the process's pixmap cache. Qt's own icon engine files
+//! every pixmap it draws there under the pixmap's key, so a view whose rows
+//! bring new pictures (a list shown anew after each search) keeps the pictures
+//! of rows long gone alive until that cache is full.
+QIcon uncachedIcon(const QPixmap &pixmap);
 QPixmap decoratedThumbnail(const QPixmap &pixmap, int status, const QColor &markerColor, bool showHandles,
                            bool isSequence, int lockState);
 //! Paints a thumbnail cell. An invalid \a aspect is replaced by the pixmap's own ratio.

@@ -139,6 +139,7 @@ private slots:
     void contextMenu_data();
     void contextMenu();
     void searchesByTheClip();
+    void paintedPicturesLeaveWithTheirRows();
     void itemsOnlyOfferedWhenSomethingActsOnThem_data();
     void itemsOnlyOfferedWhenSomethingActsOnThem();
 };
@@ -732,6 +733,36 @@ void TestAssetView::itemsOnlyOfferedWhenSomethingActsOnThem()
         find->trigger();
         QCOMPARE(inProject.size(), 1);
     }
+}
+
+void TestAssetView::paintedPicturesLeaveWithTheirRows()
+{
+    // Each list shown anew (a search's hits, the media space's clips again) brings
+    // rows of its own: the thumbnails painted for the rows before go with them.
+    auto store = new ViewStore;
+    auto *entry = new AssetEntry(ClipPtr(new Clip(clipRecord(1, QStringLiteral("clip 1")), false)));
+    store->addEntry(entry);
+    QImage picture(64, 36, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    entry->setFetchedThumbnail(picture);
+    AssetView view;
+    view.setStore(store);
+    view.setViewMode(0);
+    view.resize(600, 300);
+    view.show();
+    QVERIFY(TestSupport::exposed(&view));
+    QTableView *table = view.tableView();
+    QTRY_COMPARE(table->model()->rowCount(), 1);
+    table->viewport()->grab();
+    table->selectRow(0);
+    table->viewport()->grab();
+    QPixmap painted = entry->thumbnailWithStatus();
+    QVERIFY(!painted.isNull());
+    view.setStore(filledStore(1));
+    QTRY_COMPARE(table->model()->rowCount(), 1);
+    table->viewport()->grab();
+    // Only this value holds the picture once its row is gone.
+    QVERIFY(painted.isDetached());
 }
 
 QTEST_MAIN(TestAssetView)

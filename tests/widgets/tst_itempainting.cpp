@@ -171,6 +171,63 @@ private slots:
         QCOMPARE(ItemPainting::tintedPixmap(base, QColor()).cacheKey(), base.cacheKey());
         QCOMPARE(ItemPainting::scaledSize(QSize(7, 12), 1.5), QSize(11, 18));
     }
+
+    void uncachedIconLooksAsQtsOwn_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QSize>("asked");
+        QTest::newRow("normal, its own size") << int(QIcon::Normal) << QSize(49, 21);
+        QTest::newRow("normal, in a smaller box") << int(QIcon::Normal) << QSize(20, 20);
+        QTest::newRow("normal, in a larger box") << int(QIcon::Normal) << QSize(100, 100);
+        QTest::newRow("selected") << int(QIcon::Selected) << QSize(49, 21);
+        QTest::newRow("disabled") << int(QIcon::Disabled) << QSize(49, 21);
+        QTest::newRow("active, in a smaller box") << int(QIcon::Active) << QSize(30, 30);
+    }
+    void uncachedIconLooksAsQtsOwn()
+    {
+        QFETCH(int, mode);
+        QFETCH(QSize, asked);
+        QImage picture = canvas(49, 21);
+        {
+            QPainter painter(&picture);
+            painter.fillRect(0, 0, 20, 21, QColor(200, 40, 90));
+            painter.fillRect(20, 5, 29, 11, QColor(30, 160, 220));
+        }
+        const QPixmap pixmap = QPixmap::fromImage(picture);
+        const auto iconMode = QIcon::Mode(mode);
+        const QIcon qts(pixmap);
+        const QIcon ours = ItemPainting::uncachedIcon(pixmap);
+        QCOMPARE(ours.actualSize(asked, iconMode), qts.actualSize(asked, iconMode));
+        QCOMPARE(ours.pixmap(asked, iconMode).toImage().convertToFormat(QImage::Format_ARGB32),
+                 qts.pixmap(asked, iconMode).toImage().convertToFormat(QImage::Format_ARGB32));
+        // Painted into a cell as a view's style paints it.
+        QImage drawnOurs = canvas(60, 40);
+        QImage drawnQts = canvas(60, 40);
+        {
+            QPainter painter(&drawnOurs);
+            ours.paint(&painter, QRect(3, 4, asked.width(), asked.height()), Qt::AlignCenter, iconMode);
+        }
+        {
+            QPainter painter(&drawnQts);
+            qts.paint(&painter, QRect(3, 4, asked.width(), asked.height()), Qt::AlignCenter, iconMode);
+        }
+        QCOMPARE(drawnOurs, drawnQts);
+        QVERIFY(ItemPainting::uncachedIcon(QPixmap()).isNull());
+    }
+
+    void uncachedIconKeepsNoCopy()
+    {
+        QPixmap pixmap = solid(40, 22, Qt::red);
+        {
+            const QIcon icon = ItemPainting::uncachedIcon(pixmap);
+            QImage cell = canvas(60, 40);
+            QPainter painter(&cell);
+            for (QIcon::Mode mode : { QIcon::Normal, QIcon::Selected, QIcon::Disabled })
+                icon.paint(&painter, QRect(0, 0, 40, 22), Qt::AlignCenter, mode);
+        }
+        // Only this value holds the picture once the icon is gone.
+        QVERIFY(pixmap.isDetached());
+    }
 };
 
 QTEST_MAIN(TestItemPainting)
