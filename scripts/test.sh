@@ -20,6 +20,13 @@ options=(-DKELM_BUILD_TESTS=ON -DKELM_BUILD_BENCH=OFF)
 "$root/scripts/build.sh" "${options[@]}"
 status=0
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600) || status=$?
+# A failed test's own lines are lost among its pass lines and traces in a long
+# log: they are said again at the very end, after the fuzz targets.
+failures=""
+if [ "$status" != 0 ] && [ -f "$build/Testing/Temporary/LastTest.log" ]; then
+  failures=$(grep -aE -A3 '^(FAIL!|QFATAL|Received signal|Totals:.* [1-9][0-9]* failed)' \
+    "$build/Testing/Temporary/LastTest.log" | grep -avE '^(QDEBUG|QINFO)' | head -n 60 || true)
+fi
 covered=""
 if [ "${KELM_SKIP_FUZZ:-0}" != 1 ]; then
   KELM_FUZZ_RUNS=${KELM_FUZZ_RUNS:-4000} "$root/scripts/fuzz.sh" || status=1
@@ -28,4 +35,8 @@ fi
 # The tree compiles with clang too: the fuzz build compiled its libraries with
 # it; clang's front end checks every other unit of the build.
 /usr/bin/python3 "$root/scripts/clang-check.py" "$build" $covered || status=1
+if [ -n "$failures" ]; then
+  echo "The tests' failures, again:"
+  printf '%s\n' "$failures"
+fi
 exit $status

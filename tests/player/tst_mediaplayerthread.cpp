@@ -588,15 +588,25 @@ private slots:
             using FakePlayer::FakePlayer;
             bool seek(int frame, bool relative) override
             {
-                if (!relative && holding) {
+                const bool held = !relative && holding;
+                if (held) {
                     entered.release();
                     resume.acquire();
                 }
-                return FakePlayer::seek(frame, relative);
+                const bool sought = FakePlayer::seek(frame, relative);
+                // The player is on the frame and the seek not yet returned:
+                // the pacing thread put off right there on a busy machine.
+                if (held) {
+                    moved.release();
+                    returning.acquire();
+                }
+                return sought;
             }
             std::atomic<bool> holding{false};
             QSemaphore entered;
             QSemaphore resume;
+            QSemaphore moved;
+            QSemaphore returning;
         };
         HeldSeekPlayer player(new NumberedInput(60), Media::FrameRate(25, 1, false));
         Rig rig;
@@ -607,6 +617,7 @@ private slots:
         const auto release = qScopeGuard([&] {
             player.holding = false;
             player.resume.release(8);
+            player.returning.release(8);
         });
         rig.thread.addCommand({Command::JumpTo, 29});
         QVERIFY(player.entered.tryAcquire(1, 10000));
@@ -615,8 +626,15 @@ private slots:
         QCOMPARE(asked, 29);
         player.holding = false;
         player.resume.release();
-        QTRY_COMPARE_WITH_TIMEOUT(player.currentFrame(), 29, 10000);
-        QVERIFY(!rig.thread.pendingJump(&asked));
+        QVERIFY(player.moved.tryAcquire(1, 10000));
+        QCOMPARE(player.currentFrame(), 29);
+        asked = -1;
+        QVERIFY(rig.thread.pendingJump(&asked));
+        QCOMPARE(asked, 29);
+        // Once the seek has returned the jump is over.
+        player.returning.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.thread.pendingJump(&asked), 10000);
+        QCOMPARE(player.currentFrame(), 29);
     }
 
     void jumpWhileStoppedShowsThatFrameOnce()
