@@ -759,9 +759,24 @@ private slots:
             // for it. With none waiting the next hold lets the clock move on:
             // the pacing thread polls while it idles, and takes the start up
             // only when its poll ends, which may be after the first hold.
-            QTRY_VERIFY_WITH_TIMEOUT((visible && widget.pictureFigures().shown > drawn) || !widget.awaitsScreen()
-                                         || ended(),
-                                     10000);
+            const bool held = QTest::qWaitFor(
+                [&] {
+                    return (visible && widget.pictureFigures().shown > drawn) || !widget.awaitsScreen() || ended();
+                },
+                10000);
+            const MediaPlayerWidget::PictureFigures now = widget.pictureFigures();
+            QVERIFY2(held, qPrintable(QStringLiteral("hold %1 at %2 virtual ms: %3 offered, %4 drawn, %5 unseen, "
+                                                     "frame %6, speed %7, the view %8")
+                                          .arg(round)
+                                          .arg(clock->now())
+                                          .arg(now.offered)
+                                          .arg(now.shown)
+                                          .arg(now.unseen)
+                                          .arg(player.currentFrame())
+                                          .arg(widget.speed())
+                                          .arg(widget.currentView() && widget.currentView()->image().isNull()
+                                                   ? QStringLiteral("empty")
+                                                   : QStringLiteral("holding a picture"))));
         }
         left.reset();
         QTRY_VERIFY_WITH_TIMEOUT(ended(), 20000);
