@@ -185,12 +185,13 @@ void PreviewPanelPrivate::buildForm()
         auto *button = new ImageButton(ui.controls);
         button->setObjectName(QLatin1String(spec.name));
         const QString base = QStringLiteral(":/controls/%1_").arg(QLatin1String(spec.picture));
-        button->setProperty("image", QPixmap(base + QLatin1String("off")));
+        const QPixmap off(base + QLatin1String("off"));
+        button->setProperty("image", off);
         button->setProperty("hoverImage", QPixmap(base + QLatin1String("hover")));
         button->setProperty("pressedImage", QPixmap(base + QLatin1String("on")));
         // The buttons are off while nothing can play: drawn as the others,
         // they would look as if a click played something.
-        button->setProperty("disabledImage", dimmed(QPixmap(base + QLatin1String("off"))));
+        button->setProperty("disabledImage", dimmed(off));
         button->setAutoRepeat(spec.autoRepeat);
         buttons->addWidget(button);
         ui.buttons.append(button);
