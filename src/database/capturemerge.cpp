@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QSet>
+#include <QSqlQuery>
 
 namespace SQL::Capture {
 
@@ -63,6 +64,38 @@ bool deleteOtherEmptyGroups(const Kelm::CaptureData &capture)
     return true;
 }
 
+// Takes the clip out of its old capture. A record that names no chunk group
+// (the browser's records do not carry it) is taken out of every group of its
+// chain that holds it: left linked there, the clip would end in two captures.
+bool detach(const Kelm::ClipData &clip)
+{
+    const Kelm::CaptureData &capture = clip.capture();
+    if (capture.chunkGroupID() != -1)
+        return removeClipFromCapture(capture, clip.clipID());
+    bool ok = false;
+    QSqlQuery query = DatabaseUtil::executeQuery(
+        QStringLiteral("SELECT link_chunk_groups_files.chunk_group_id FROM quillmere.link_chunk_groups_files JOIN "
+                       "quillmere.link_chains_groups ON link_chains_groups.chunk_group_id = "
+                       "link_chunk_groups_files.chunk_group_id WHERE link_chains_groups.chain_id = ? AND "
+                       "link_chunk_groups_files.clip_id = ?"),
+        QStringLiteral("quillmere"), {capture.captureID(), clip.clipID()}, &ok);
+    if (!ok) {
+        qWarning() << "SQL::Capture::mergeClipsIntoCapture: the chunk groups of clip" << clip.clipID() << "in capture"
+                   << capture.captureID() << "could not be read";
+        return false;
+    }
+    QList<int> groups;
+    while (query.next())
+        groups.append(query.value(0).toInt());
+    for (int group : qAsConst(groups)) {
+        Kelm::CaptureData linked = capture;
+        linked.setChunkGroupID(group);
+        if (!removeClipFromCapture(linked, clip.clipID()))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Kelm::CaptureData mergeClipsIntoCapture(QList<Kelm::ClipData> clips)
@@ -80,11 +113,9 @@ Kelm::CaptureData mergeClipsIntoCapture(QList<Kelm::ClipData> clips)
         return Kelm::CaptureData();
 
     for (const Kelm::ClipData &clip : qAsConst(clips)) {
-        // A clip whose capture names no chunk group stays where it is; a detach
-        // that fails (a lock wait time-out leaves the transaction open) fails the
-        // merge, which would otherwise commit the clip in two captures.
-        if (clip.capture().captureID() > 0 && clip.capture().chunkGroupID() != -1
-            && !removeClipFromCapture(clip.capture(), clip.clipID()))
+        // A detach that fails (a lock wait time-out leaves the transaction open)
+        // fails the merge, which would otherwise commit the clip in two captures.
+        if (clip.capture().captureID() > 0 && !detach(clip))
             return Kelm::CaptureData();
     }
 

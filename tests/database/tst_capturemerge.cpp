@@ -149,6 +149,58 @@ private slots:
                  0);
     }
 
+    // The media browser's clip records name their capture but not its chunk
+    // group: each clip still ends in the new capture alone, and a capture left
+    // without clips goes whole.
+    void recordsWithoutChunkGroups_data()
+    {
+        QTest::addColumn<QList<int>>("clipIds");
+        QTest::addColumn<QList<int>>("captureIds");
+        QTest::addColumn<QList<int>>("gone");
+        QTest::addColumn<QList<int>>("leftInOne");
+        QTest::addColumn<int>("entries");
+        QTest::newRow("clips of two captures") << QList<int>{2, 1} << QList<int>{2, 1} << QList<int>{2}
+                                               << QList<int>{3} << 3;
+        QTest::newRow("every clip of both captures") << QList<int>{1, 3, 2} << QList<int>{1, 1, 2}
+                                                     << QList<int>{1, 2} << QList<int>{} << 3;
+        QTest::newRow("one clip of a capture, with a clip of no capture")
+            << QList<int>{5, 1} << QList<int>{-1, 1} << QList<int>{} << QList<int>{3} << 2;
+    }
+
+    void recordsWithoutChunkGroups()
+    {
+        QFETCH(QList<int>, clipIds);
+        QFETCH(QList<int>, captureIds);
+        QFETCH(QList<int>, gone);
+        QFETCH(QList<int>, leftInOne);
+        QFETCH(int, entries);
+        QList<Kelm::ClipData> clips;
+        for (int i = 0; i < clipIds.size(); ++i)
+            clips.append(clip(clipIds.at(i), captureIds.at(i), -1));
+        const Kelm::CaptureData merged = SQL::Capture::mergeClipsIntoCapture(clips);
+        QVERIFY(merged.captureID() > 2);
+        QCOMPARE(SQL::Capture::clipIdsForChain(merged.captureID()), clipIds);
+        for (int clipId : qAsConst(clipIds)) {
+            const QString links =
+                QStringLiteral("SELECT COUNT(*) FROM quillmere.link_chunk_groups_files WHERE clip_id = %1").arg(clipId);
+            QCOMPARE(MariaDbServer::scalar(links).toInt(), 1);
+        }
+        QCOMPARE(SQL::Logging::logEntryCount(merged.captureID(), 0), entries);
+        for (int captureId : qAsConst(gone)) {
+            QCOMPARE(MariaDbServer::scalar(QStringLiteral("SELECT COUNT(*) FROM quillmere.chains WHERE chain_id = %1")
+                                               .arg(captureId))
+                         .toInt(),
+                     0);
+            QCOMPARE(MariaDbServer::scalar(QStringLiteral("SELECT COUNT(*) FROM quillmere.chunk_groups WHERE "
+                                                          "chunk_group_id = %1")
+                                               .arg(captureId * 10))
+                         .toInt(),
+                     0);
+        }
+        QCOMPARE(SQL::Capture::clipIdsForChain(1), leftInOne);
+        QCOMPARE(SQL::Logging::logEntryCount(1, 0), 0);
+    }
+
     // A detach that waits too long for a row another session holds fails, but
     // leaves the transaction open: the merge must fail whole, not commit the clip
     // into two captures and report success.
