@@ -15,6 +15,7 @@
 #include "data/mediaspacedata.h"
 #include "data/customconfigurationdata.h"
 #include "database/databasetest.h"
+#include "database/sqlclip.h"
 #include "search/resultsnotifier.h"
 #include "standin/demoproject.h"
 #include "standin/metadataservice.h"
@@ -52,8 +53,13 @@ private slots:
     void quickSearchListsWhatItCounts();
     void mediaSpaceListsEachClipOnce_data();
     void mediaSpaceListsEachClipOnce();
+    // Last: it deletes demo clips.
+    void countFollowsDeletes_data();
+    void countFollowsDeletes();
 
 private:
+    //! The count the status line gives for the site's media space, searched anew.
+    int mediaSpaceCount(int mode);
     //! A store over the site's search service, signed in as the demo user.
     std::unique_ptr<SearchStore> makeStore(int mode);
 
@@ -254,6 +260,66 @@ void TestSiteSearch::mediaSpaceListsEachClipOnce()
         }
     }
     QCOMPARE(placed, listed);
+}
+
+int TestSiteSearch::mediaSpaceCount(int mode)
+{
+    const std::unique_ptr<SearchStore> store = makeStore(mode);
+    QStringList messages;
+    const QMetaObject::Connection message =
+        connect(Search::ResultsNotifier::instance(), &Search::ResultsNotifier::searchMessage, this,
+                [&messages](const QString &text) { messages << text; });
+    // A direct search's count goes to the browser's status line as the
+    // completed search's; a paged one's is the store's own message.
+    int completed = -1;
+    const QMetaObject::Connection done =
+        connect(Search::ResultsNotifier::instance(), &Search::ResultsNotifier::searchCompleted, this,
+                [&completed](const Search::Description &, int results) { completed = results; });
+    Kelm::MediaSpaceData mediaSpace;
+    mediaSpace.setUuid(StandIn::SearchService::mediaSpaceUuid());
+    store->setDescription(Search::Description::forMediaSpace(mediaSpace));
+    store->init();
+    const QRegularExpression found(QStringLiteral("^(\\d+) result\\(s\\) found$"));
+    const auto answered = [&] { return mode == SearchStore::Direct ? completed >= 0 : !messages.filter(found).isEmpty(); };
+    QElapsedTimer waited;
+    waited.start();
+    while (!answered() && waited.elapsed() < 10000)
+        QTest::qWait(10);
+    disconnect(message);
+    disconnect(done);
+    if (mode == SearchStore::Direct)
+        return completed;
+    const QStringList counts = messages.filter(found);
+    return counts.isEmpty() ? -1 : found.match(counts.first()).captured(1).toInt();
+}
+
+void TestSiteSearch::countFollowsDeletes_data()
+{
+    QTest::addColumn<int>("clipId");
+    QTest::addColumn<bool>("proxy");
+    QTest::addColumn<int>("left");
+    // In this order: a proxy's deletion keeps the clip, a deletion of the
+    // metadata (the rows, as the Delete menu removes them) does not.
+    QTest::newRow("proxy") << 5 << true << 5;
+    QTest::newRow("metadata") << 4 << false << 4;
+}
+
+void TestSiteSearch::countFollowsDeletes()
+{
+    QFETCH(int, clipId);
+    QFETCH(bool, proxy);
+    QFETCH(int, left);
+    TestSupport::MessageLog log;
+    QCOMPARE(mediaSpaceCount(SearchStore::Paged), left + (proxy ? 0 : 1));
+    if (proxy) {
+        QVERIFY2(KelmAPI::deleteClipProxy(clipId), qPrintable(KelmAPI::client()->lastError()));
+    } else {
+        const Kelm::ClipData clip = KelmAPI::client()->getClip(clipId);
+        QCOMPARE(clip.clipID(), clipId);
+        QVERIFY(SQL::Clip::deleteClip(clip));
+    }
+    QCOMPARE(mediaSpaceCount(SearchStore::Paged), left);
+    QCOMPARE(mediaSpaceCount(SearchStore::Direct), left);
 }
 
 QTEST_MAIN(TestSiteSearch)

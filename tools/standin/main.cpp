@@ -364,6 +364,12 @@ int main(int argc, char **argv)
         if (!site->ensureLocalSite(QStringLiteral("Local site")))
             err << "kelm-standin: the site could not be named in the client's schemas (see the warnings): clients "
                    "cannot tell it from a site made before it at this address\n";
+        // What clients changed by SQL while the site was down comes first: the
+        // rows written next are the records'.
+        bool followed = false;
+        site->followAssetSchema(&followed);
+        if (!followed)
+            err << "kelm-standin: the asset schema could not be followed (see the warnings)\n";
         // A site kept from an earlier run may lack rows the client now reads by SQL.
         if (!site->mirrorAll())
             err << "kelm-standin: some records could not be written to the asset schema (see the warnings)\n";

@@ -1,5 +1,6 @@
 #include "standin/metadataservice.h"
 
+#include "data/resourcelocation.h"
 #include "data/userdata.h"
 #include "standin/siteaccess.h"
 #include "standin/sitedatabase.h"
@@ -250,6 +251,18 @@ Reply MetadataService::handle(const TestSupport::HttpStandInRequest &request)
             return error(400, QStringLiteral("Invalid JSON body"));
     }
     Q_UNUSED(type);
+    // Clients keep captures and delete metadata by SQL: what they changed there
+    // is what the records say before any is read or written.
+    static const QStringList followed{ QStringLiteral("clips"),    QStringLiteral("log_entries"),
+                                       QStringLiteral("captures"), QStringLiteral("metadata"),
+                                       QStringLiteral("assets"),   QStringLiteral("thumbnail") };
+    if (followed.contains(call.segments.value(0))) {
+        bool read = false;
+        m_database.followAssetSchema(&read);
+        if (!read)
+            qWarning() << "MetadataService::handle - the asset schema could not be followed; the records are answered "
+                          "as stored";
+    }
     const Right right = rightNeeded(call);
     if (!holds(call.caller, right)) {
         qInfo().noquote() << "MetadataService: refused to" << call.caller << "for want of a right:" << request.method
@@ -513,14 +526,19 @@ Reply MetadataService::route(Call &call)
             if (!m_database.store(QStringLiteral("clips"), clipId, clip))
                 return error(500, QStringLiteral("Database error"));
             mirror(QStringLiteral("clips"), clip);
+            // Receivers find the live clip by its metadata id and the field by
+            // its column's name; the ids of the record are no change.
+            static const QHash<QString, QString> columns{ { QStringLiteral("clip_name"), QStringLiteral("clipname") } };
+            const int metadataId = idOf(metadata.value(QStringLiteral("metadata_id")));
             for (auto it = changes.constBegin(); it != changes.constEnd(); ++it) {
-                if (m_messages)
-                    m_messages->post(QStringLiteral("clip:metadata:updated"),
-                                     QVariantMap{ { QStringLiteral("metadata_id"), metadata.value(QStringLiteral("metadata_id")) },
-                                                  { QStringLiteral("clip_id"), clipId },
-                                                  { QStringLiteral("field_name"), it.key() },
-                                                  { QStringLiteral("field_value"), it.value() } },
-                                     call.origin);
+                if (!m_messages || it.key() == QLatin1String("metadata_id") || it.key() == QLatin1String("metadata_uuid"))
+                    continue;
+                m_messages->post(QStringLiteral("clip:metadata:updated"),
+                                 QVariantMap{ { QStringLiteral("metadata_id"), metadataId > 0 ? metadataId : clipId },
+                                              { QStringLiteral("clip_id"), clipId },
+                                              { QStringLiteral("field_name"), columns.value(it.key(), it.key()) },
+                                              { QStringLiteral("field_value"), it.value() } },
+                                 call.origin);
             }
             return HttpStandIn::json(QVariantMap());
         }
@@ -871,6 +889,30 @@ Reply MetadataService::collection(Call &call)
         announce(call, QStringLiteral("updated"), stored, changes);
         return HttpStandIn::json(QVariantMap());
     }
+    if (call.method == "DELETE" && name == QLatin1String("clips")
+        && (call.query.hasQueryItem(QStringLiteral("proxy")) || call.query.hasQueryItem(QStringLiteral("metadata")))) {
+        // "proxy" removes the clip's proxy; "metadata" (on unless "false")
+        // removes the clip itself, for everybody.
+        const QString proxyItem = call.query.queryItemValue(QStringLiteral("proxy"));
+        const QString metadataItem = call.query.queryItemValue(QStringLiteral("metadata"));
+        const auto flagValue = [](const QString &text, bool absent, bool *value) {
+            if (text.isEmpty())
+                *value = absent;
+            else if (text == QLatin1String("true") || text == QLatin1String("false"))
+                *value = text == QLatin1String("true");
+            else
+                return false;
+            return true;
+        };
+        bool proxy = false;
+        bool metadata = true;
+        if (!flagValue(proxyItem, false, &proxy) || !flagValue(metadataItem, true, &metadata))
+            return error(400, QStringLiteral("Invalid query"));
+        if (!proxy && !metadata)
+            return error(400, QStringLiteral("Nothing to delete"));
+        if (!metadata)
+            return removeProxy(call, id, stored);
+    }
     if (call.method == "DELETE") {
         if (!m_database.remove(name, id))
             return error(500, QStringLiteral("Database error"));
@@ -881,6 +923,27 @@ Reply MetadataService::collection(Call &call)
         return HttpStandIn::json(QVariantMap());
     }
     return error(405, QStringLiteral("Method not allowed"));
+}
+
+Reply MetadataService::removeProxy(const Call &call, int clipId, QVariantMap clip)
+{
+    const QString name = clip.value(QStringLiteral("proxy_filename")).toString();
+    for (const char *key : { "proxy_id", "proxy_filename", "proxy_path", "proxy_has_index_file" })
+        clip.remove(QLatin1String(key));
+    if (!m_database.store(QStringLiteral("clips"), clipId, clip))
+        return error(500, QStringLiteral("Database error"));
+    // The file goes once the record no longer names it; a name that is no
+    // plain file name of the proxy folder names nothing of the site's.
+    if (!name.isEmpty() && name.size() >= 36 && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && !name.startsWith(QLatin1Char('.'))) {
+        const QString path = QStringLiteral("%1/proxy/proxy-%2/%3").arg(m_mediaRoot, name.mid(34, 2), name);
+        if (QFile::exists(path) && !QFile::remove(path))
+            qWarning() << "MetadataService::removeProxy - cannot remove" << path;
+    }
+    // The clients that show the clip read it again, without its proxy.
+    if (m_messages)
+        m_messages->post(QStringLiteral("refresh:clip"), clipId, call.origin);
+    return HttpStandIn::json(QVariantMap());
 }
 
 QVariantList MetadataService::sequenceEntries(int sequenceId)
@@ -963,6 +1026,12 @@ int MetadataService::create(const QString &collection, QVariantMap &record)
         asset.insert(QStringLiteral("last_modified"), nowText());
         record.insert(QStringLiteral("asset"), asset);
     }
+    if (collection == QLatin1String("clips")) {
+        // The clip's metadata row is numbered by the clip (see SiteDatabase::mirrorClip).
+        QVariantMap metadata = record.value(QStringLiteral("metadata")).toMap();
+        metadata.insert(QStringLiteral("metadata_id"), id);
+        record.insert(QStringLiteral("metadata"), metadata);
+    }
     if (!m_database.store(collection, id, record))
         return -1;
     mirror(collection, record);
@@ -1019,6 +1088,7 @@ Reply MetadataService::thumbnail(Call &call)
                 if (idOf(asset.value(QStringLiteral("asset_id"))) != id)
                     continue;
                 asset.insert(QStringLiteral("thumbnail"), name);
+                asset.insert(QStringLiteral("thumbnail_path"), ResourceLocation::pathFor(ResourceLocation::Images, name));
                 item.insert(QStringLiteral("asset"), asset);
                 const QString ownerName = QLatin1String(owner);
                 m_database.store(ownerName, item.value(QLatin1String(collectionInfo(ownerName)->idKey)).toInt(), item);
@@ -1027,7 +1097,10 @@ Reply MetadataService::thumbnail(Call &call)
             }
         }
     } else {
+        // The record is served as stored: the path beside the name is the
+        // stored picture's, not the one the client wrote while it was on its way.
         record.insert(QStringLiteral("thumbnail"), name);
+        record.insert(QStringLiteral("thumbnail_path"), ResourceLocation::pathFor(ResourceLocation::Images, name));
         if (!m_database.store(collection, id, record))
             return error(500, QStringLiteral("Database error"));
     }

@@ -66,6 +66,8 @@ private:
     //! deletion): it goes to the file's gone copies.
     TestSupport::HttpStandInReply removeLocation(int fileId, int locationId);
     TestSupport::HttpStandInReply thumbnail(Call &call);
+    //! Removes the clip's proxy, its record and its file, and keeps the clip.
+    TestSupport::HttpStandInReply removeProxy(const Call &call, int clipId, QVariantMap clip);
     //! The right a request needs beyond signing in.
     Right rightNeeded(const Call &call) const;
     Right thumbnailRight(const Call &call) const;

@@ -5,6 +5,7 @@
 #include "support/httpstandin.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QHash>
 
 #include <memory>
@@ -164,6 +165,12 @@ QVariantList SearchService::search(const QVariantMap &tree)
         { "sequence_markers", "sequence_marker_id", "name" },
         { "sequences", "sequence_id", "name" },
     };
+    // What clients deleted or moved by SQL is not found where it was.
+    bool followed = false;
+    m_database.followAssetSchema(&followed);
+    if (!followed)
+        qWarning() << "SearchService::search - the asset schema could not be followed; the records are searched as "
+                      "stored";
     // A log entry is found as an entry of its clip, as the client lists it: the hit
     // names the clip and carries the clip's record beside the entry's own values.
     QHash<int, QVariantMap> clipsByCapture;

@@ -22,6 +22,10 @@ const char *const schemaStatements[] = {
     "next_id INT NOT NULL) ENGINE=InnoDB",
     "CREATE TABLE IF NOT EXISTS kelm_site.settings (name VARCHAR(64) NOT NULL PRIMARY KEY, value TEXT) "
     "ENGINE=InnoDB",
+    // The clips whose rows in the asset schema were written whole: only such a
+    // clip whose rows are gone was deleted by a client (a write that failed
+    // half-way leaves no mark, and its clip is written again at the next start).
+    "CREATE TABLE IF NOT EXISTS kelm_site.mirrored_clips (clip_id INT NOT NULL PRIMARY KEY) ENGINE=InnoDB",
 };
 
 QVariant orNull(const QVariant &value)
@@ -200,10 +204,15 @@ bool SiteDatabase::mirrorClip(const QVariantMap &clip)
     if (captureId < 1)
         captureId = metadata.value(QStringLiteral("capture_id")).toInt();
     if (captureId > 0) {
-        ok = ensureCapture(captureId)
+        // A capture a client made (a merge of clips) has a chunk group of its
+        // own numbering, which the record names.
+        const QVariantMap capture = clip.value(QStringLiteral("capture")).toMap();
+        const int groupId = capture.value(QStringLiteral("chunk_group_id")).toInt();
+        const int index = qMax(0, capture.value(QStringLiteral("chunk_group_index")).toInt());
+        ok = (groupId > 0 ? ensureChunkGroup(captureId, groupId) : ensureCapture(captureId))
             && exec(QStringLiteral("INSERT INTO quillmere.link_chunk_groups_files (chunk_group_id, clip_id, chunk_index) "
-                                   "VALUES (?, ?, 0)"),
-                    { captureId, clipId })
+                                   "VALUES (?, ?, ?)"),
+                    { groupId > 0 ? groupId : captureId, clipId, index })
             && ok;
     }
     static const struct
@@ -235,12 +244,15 @@ bool SiteDatabase::mirrorClip(const QVariantMap &clip)
                 && ok;
         }
     }
+    if (ok)
+        ok = exec(QStringLiteral("INSERT IGNORE INTO kelm_site.mirrored_clips (clip_id) VALUES (?)"), { clipId });
     return ok;
 }
 
 bool SiteDatabase::removeClipRows(int clipId)
 {
-    bool ok = exec(QStringLiteral("DELETE FROM quillmere.video_essence WHERE clip_id = ?"), { clipId });
+    bool ok = exec(QStringLiteral("DELETE FROM kelm_site.mirrored_clips WHERE clip_id = ?"), { clipId });
+    ok = exec(QStringLiteral("DELETE FROM quillmere.video_essence WHERE clip_id = ?"), { clipId }) && ok;
     ok = exec(QStringLiteral("DELETE FROM quillmere.link_chunk_groups_files WHERE clip_id = ?"), { clipId }) && ok;
     ok = exec(QStringLiteral("DELETE FROM quillmere.audio_essence WHERE clip_id = ?"), { clipId }) && ok;
     ok = exec(QStringLiteral("DELETE FROM quillmere.files WHERE asset_id IN "
@@ -264,6 +276,16 @@ bool SiteDatabase::ensureCapture(int captureId)
                                "FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM quillmere.link_chains_groups "
                                "WHERE chain_id = ? AND chunk_group_id = ?)"),
                 { captureId, captureId, captureId, captureId });
+}
+
+bool SiteDatabase::ensureChunkGroup(int captureId, int chunkGroupId)
+{
+    return exec(QStringLiteral("INSERT IGNORE INTO quillmere.chains (chain_id) VALUES (?)"), { captureId })
+        && exec(QStringLiteral("INSERT IGNORE INTO quillmere.chunk_groups (chunk_group_id) VALUES (?)"), { chunkGroupId })
+        && exec(QStringLiteral("INSERT INTO quillmere.link_chains_groups (chain_id, chunk_group_id) SELECT ?, ? "
+                               "FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM quillmere.link_chains_groups "
+                               "WHERE chain_id = ? AND chunk_group_id = ?)"),
+                { captureId, chunkGroupId, captureId, chunkGroupId });
 }
 
 bool SiteDatabase::mirrorLogEntry(const QVariantMap &entry)
@@ -318,6 +340,112 @@ bool SiteDatabase::mirrorAll()
             ok = mirror(QLatin1String(collection), record) && ok;
     }
     return ok;
+}
+
+QList<int> SiteDatabase::followAssetSchema(bool *ok)
+{
+    if (ok)
+        *ok = false;
+    // Read whole first: a schema read half does not change a record.
+    QSqlQuery query;
+    QList<int> gone;
+    if (!exec(QStringLiteral("SELECT m.clip_id FROM kelm_site.mirrored_clips m LEFT JOIN quillmere.clips c "
+                             "ON c.clip_id = m.clip_id WHERE c.clip_id IS NULL"),
+              {}, &query))
+        return {};
+    while (query.next())
+        gone.append(query.value(0).toInt());
+    struct Place
+    {
+        int chain = -1;
+        int group = -1;
+        int index = -1;
+    };
+    QHash<int, Place> places;
+    // A clip linked twice (a client's merge that left it in its old capture too)
+    // is taken to be in the newer capture, the one a client made last.
+    if (!exec(QStringLiteral("SELECT l.clip_id, g.chain_id, l.chunk_group_id, l.chunk_index FROM "
+                             "quillmere.link_chunk_groups_files l JOIN quillmere.link_chains_groups g ON "
+                             "g.chunk_group_id = l.chunk_group_id ORDER BY g.chain_id"),
+              {}, &query))
+        return {};
+    while (query.next())
+        places.insert(query.value(0).toInt(), Place{ query.value(1).toInt(), query.value(2).toInt(), query.value(3).toInt() });
+    QHash<int, int> entryChains;
+    if (!exec(QStringLiteral("SELECT entry_id, chain_id FROM quillmere.logging"), {}, &query))
+        return {};
+    while (query.next())
+        entryChains.insert(query.value(0).toInt(), query.value(1).toInt());
+
+    bool stored = true;
+    QList<int> removed;
+    QMutexLocker lock(&m_cacheMutex);
+    QMap<int, QVariantMap> *clips = cached(QStringLiteral("clips"));
+    QMap<int, QVariantMap> *entries = cached(QStringLiteral("log_entries"));
+    if (!clips || !entries)
+        return {};
+    auto keep = [&](const QString &collection, QMap<int, QVariantMap> *records, int id, const QVariantMap &record) {
+        if (!exec(QStringLiteral("REPLACE INTO kelm_site.records (collection, id, body) VALUES (?, ?, ?)"),
+                  { collection, id, QString::fromUtf8(Util::JSON::toJson(record)) })) {
+            stored = false;
+            return;
+        }
+        records->insert(id, record);
+    };
+    for (int clipId : qAsConst(gone)) {
+        if (exec(QStringLiteral("DELETE FROM kelm_site.records WHERE collection = 'clips' AND id = ?"), { clipId })
+            && exec(QStringLiteral("DELETE FROM kelm_site.mirrored_clips WHERE clip_id = ?"), { clipId })) {
+            if (clips->remove(clipId) > 0)
+                removed.append(clipId);
+        } else {
+            stored = false;
+        }
+    }
+    QList<QPair<int, QVariantMap>> changedClips;
+    for (auto it = clips->constBegin(); it != clips->constEnd(); ++it) {
+        QVariantMap record = it.value();
+        bool changed = false;
+        // The clip's metadata row is numbered by the clip (see mirrorClip); the
+        // clients find a live clip by it when its metadata changes elsewhere.
+        QVariantMap metadata = record.value(QStringLiteral("metadata")).toMap();
+        if (metadata.value(QStringLiteral("metadata_id")).toInt() < 1) {
+            metadata.insert(QStringLiteral("metadata_id"), it.key());
+            record.insert(QStringLiteral("metadata"), metadata);
+            changed = true;
+        }
+        const auto place = places.constFind(it.key());
+        if (place != places.constEnd()) {
+            QVariantMap capture = record.value(QStringLiteral("capture")).toMap();
+            const Place now{ capture.value(QStringLiteral("capture_id"), -1).toInt(),
+                             capture.value(QStringLiteral("chunk_group_id"), -1).toInt(),
+                             capture.value(QStringLiteral("chunk_group_index"), -1).toInt() };
+            if (now.chain != place->chain || now.group != place->group || now.index != place->index) {
+                capture.insert(QStringLiteral("capture_id"), place->chain);
+                capture.insert(QStringLiteral("chunk_group_id"), place->group);
+                capture.insert(QStringLiteral("chunk_group_index"), place->index);
+                record.insert(QStringLiteral("capture"), capture);
+                changed = true;
+            }
+        }
+        if (changed)
+            changedClips.append({ it.key(), record });
+    }
+    for (const auto &change : qAsConst(changedClips))
+        keep(QStringLiteral("clips"), clips, change.first, change.second);
+    QList<QPair<int, QVariantMap>> changedEntries;
+    for (auto it = entries->constBegin(); it != entries->constEnd(); ++it) {
+        const auto chain = entryChains.constFind(it.key());
+        if (chain == entryChains.constEnd() || it.value().value(QStringLiteral("capture_id")).toInt() == chain.value())
+            continue;
+        QVariantMap record = it.value();
+        record.insert(QStringLiteral("capture_id"), chain.value());
+        changedEntries.append({ it.key(), record });
+    }
+    for (const auto &change : qAsConst(changedEntries))
+        keep(QStringLiteral("log_entries"), entries, change.first, change.second);
+    if (ok)
+        *ok = stored;
+    return removed;
 }
 
 bool SiteDatabase::mirrorMediaSpace(const QUuid &uuid, const QString &name, const QString &description)

@@ -62,6 +62,13 @@ public:
     //! Writes the asset schema's rows of every stored clip and log entry again:
     //! a site kept from a run before the log entries were mirrored gets them.
     bool mirrorAll();
+    //! Takes into the site's records what clients changed in the asset schema by
+    //! SQL, where the client keeps captures and deletes metadata: a clip whose
+    //! rows a client removed is removed, a clip moved to another capture (and
+    //! each log entry moved with it) names its new one, and a clip's metadata
+    //! names its row. The ids of the clips removed; false in \a ok when the
+    //! schema could not be read (nothing is changed then).
+    QList<int> followAssetSchema(bool *ok = nullptr);
 
     //! The site's media space as the client reads it by SQL, where it looks a
     //! stored choice up by name.
@@ -85,6 +92,8 @@ private:
     QSqlDatabase connection();
     //! The capture's chain with its one chunk group (both numbered by the capture's id).
     bool ensureCapture(int captureId);
+    //! The chain linked to the chunk group, both made where missing.
+    bool ensureChunkGroup(int captureId, int chunkGroupId);
     //! The collection's records by id, read from the server once; the caller
     //! holds m_cacheMutex.
     QMap<int, QVariantMap> *cached(const QString &collection);

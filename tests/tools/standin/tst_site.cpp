@@ -3,6 +3,7 @@
 // layer and heard on the broker by a second client; search pages; proxy files
 // by byte ranges against the file itself; callers who did not sign in.
 
+#include "clients/json/kelmapi.h"
 #include "clients/json/metadatajsonclient.h"
 #include "clients/json/searchjsonclient.h"
 #include "clients/rpc/ingestserver.h"
@@ -12,8 +13,11 @@
 #include "data/markerdata.h"
 #include "data/sequencedata.h"
 #include "data/sequenceentrydata.h"
+#include "data/resourcelocation.h"
 #include "data/userdata.h"
+#include "database/capturemerge.h"
 #include "database/databasetest.h"
+#include "database/databaseutil.h"
 #include "database/sqlcapture.h"
 #include "database/sqlclip.h"
 #include "database/sqllogging.h"
@@ -21,6 +25,7 @@
 #include "delete/assetdeleteworker.h"
 #include "delete/deletableasset.h"
 #include "delete/deleterules.h"
+#include "delete/livedeleteservices.h"
 #include "search/searchdescription.h"
 #include "services/messages/amqpsubscribe.h"
 #include "services/messages/systemmessage.h"
@@ -82,6 +87,25 @@ RawReply servedPicture(quint16 port, const QString &name)
 }
 
 
+//! The client's own deletion services, but for the parts the window owns: a
+//! failure's box is noted instead of shown, and the broker's announcement,
+//! which the window's message handler sends, is kept.
+class NotedDeleteServices : public LiveDeleteServices
+{
+public:
+    bool announceDeleted(const QVariantMap &message, QString *) override
+    {
+        announced.append(message);
+        return true;
+    }
+    void showFailure(const QString &text) override { failures.append(text); }
+    void refresh(const DeletableAsset &) override {}
+    void refreshClip(int) override {}
+
+    QList<QVariantMap> announced;
+    QStringList failures;
+};
+
 } // namespace
 
 class TestSite : public QObject
@@ -95,6 +119,10 @@ private slots:
     void logEntryRoad();
     void projectContentsByFolder();
     void clipRenameReachesSqlAndSecondClient();
+    void logEntryPictureKeepsItsStoredPath();
+    void clipDeletesRemoveWhatTheDialogSaid_data();
+    void clipDeletesRemoveWhatTheDialogSaid();
+    void mergedCaptureIsWhereTheServicesReadIt();
     void callersWhoDidNotSignInGetNothing_data();
     void callersWhoDidNotSignInGetNothing();
     void badRequestsGetErrors_data();
@@ -120,6 +148,11 @@ private:
     //! The messages the second client heard, parsed.
     QList<SystemMessage> heard() const;
     Metadata::JSONClient *client(const QString &user = demoUser, const QString &password = demoPassword);
+    //! A clip of its own in the capture, without media (its proxy a file of
+    //! the site's): deleting it leaves the demo clips as they are.
+    int makeClip(const QString &name, int captureId, QString *proxyPath);
+    //! DELETE /clips/<id> as the demo user; the status.
+    int removeClip(int id);
 
     QTemporaryDir m_data;
     QString m_media;
@@ -201,6 +234,37 @@ Metadata::JSONClient *TestSite::client(const QString &user, const QString &passw
     c->pointAt(QHostAddress(QHostAddress::LocalHost), m_metadataServer.port(), 1);
     c->setRetry(false);
     return c;
+}
+
+int TestSite::makeClip(const QString &name, int captureId, QString *proxyPath)
+{
+    QVariantMap record = m_database->read(QStringLiteral("clips"), 1);
+    for (const char *key : { "clip_id", "video", "audio", "capture" })
+        record.remove(QLatin1String(key));
+    record.insert(QStringLiteral("asset"), QVariantMap{ { QStringLiteral("asset_type"), 3 } });
+    record.insert(QStringLiteral("metadata"),
+                  QVariantMap{ { QStringLiteral("clip_name"), name },
+                               { QStringLiteral("metadata_uuid"), QUuid::createUuid().toString(QUuid::WithoutBraces) } });
+    record.insert(QStringLiteral("capture"), QVariantMap{ { QStringLiteral("capture_id"), captureId } });
+    const QString proxy = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".mp4");
+    const QString folder = QStringLiteral("%1/proxy/proxy-%2").arg(m_media, proxy.mid(34, 2));
+    QDir().mkpath(folder);
+    QFile file(folder + QLatin1Char('/') + proxy);
+    if (!file.open(QIODevice::WriteOnly) || file.write("proxy of " + name.toUtf8()) < 1)
+        return -1;
+    file.close();
+    *proxyPath = file.fileName();
+    record.insert(QStringLiteral("proxy_id"), m_database->nextId(QStringLiteral("proxy_ids")));
+    record.insert(QStringLiteral("proxy_filename"), proxy);
+    return m_metadata->create(QStringLiteral("clips"), record);
+}
+
+int TestSite::removeClip(int id)
+{
+    return tlsRequest(m_metadataServer.port(), "DELETE /clips/" + QByteArray::number(id)
+                                                   + " HTTP/1.1\r\nAuthorization: " + basic(demoUser, demoPassword)
+                                                   + "\r\n\r\n")
+        .status;
 }
 
 QList<SystemMessage> TestSite::heard() const
@@ -408,11 +472,167 @@ void TestSite::clipRenameReachesSqlAndSecondClient()
     QVERIFY(SQL::Clip::clipIdsForName(QStringLiteral("Market square")).isEmpty());
     QCOMPARE(m_client->getClip(2).metadata().clipName(), QStringLiteral("Market square, take 2"));
     QTRY_VERIFY_WITH_TIMEOUT(m_received->count() >= 1, 10000);
-    const SystemMessage message = heard().first();
+    const QList<SystemMessage> messages = heard();
+    QCOMPARE(messages.size(), 1);
+    const SystemMessage message = messages.first();
     QCOMPARE(message.key, QStringLiteral("clip:metadata:updated"));
-    QCOMPARE(message.value.toMap().value(QStringLiteral("field_name")).toString(), QStringLiteral("clip_name"));
     QCOMPARE(message.value.toMap().value(QStringLiteral("field_value")).toString(),
              QStringLiteral("Market square, take 2"));
+    // A second client finds its live clip by the metadata id its own record of
+    // the clip carries, and the field by the name's column.
+    std::unique_ptr<Metadata::JSONClient> other(client(viewer, viewerPassword));
+    const int metadataId = other->getClip(2).metadata().metadataID();
+    QVERIFY(metadataId > 0);
+    QCOMPARE(message.value.toMap().value(QStringLiteral("metadata_id")).toInt(), metadataId);
+    QCOMPARE(DatabaseUtil::fieldFromName(message.value.toMap().value(QStringLiteral("field_name")).toString()),
+             Kelm::ClipNameField);
+}
+
+void TestSite::logEntryPictureKeepsItsStoredPath()
+{
+    QImage picture(64, 36, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    Kelm::LogEntryData entry(picture, QStringLiteral("With a picture"), Media::Timecode(), Media::Timecode(),
+                             QString(), 0);
+    entry.setCaptureID(101);
+    entry.markModified(Kelm::LogEntryData::ThumbnailField);
+    QVERIFY2(m_client->createLogEntry(entry), qPrintable(m_client->lastError()));
+    const QString name = entry.thumbnailName();
+    QVERIFY(!name.isEmpty() && name != Kelm::LogEntryData::pendingThumbnailName());
+    // Read as stored, by another user.
+    const RawReply read =
+        tlsRequest(m_metadataServer.port(), "GET /log_entries/" + QByteArray::number(entry.logEntryID())
+                                                + " HTTP/1.1\r\nAuthorization: " + basic(viewer, viewerPassword) + "\r\n\r\n");
+    QCOMPARE(read.status, 200);
+    const QVariantMap stored = Util::JSON::toVariant(read.body).toMap();
+    QCOMPARE(stored.value(QStringLiteral("thumbnail")).toString(), name);
+    QCOMPARE(stored.value(QStringLiteral("thumbnail_path")).toString(),
+             ResourceLocation::pathFor(ResourceLocation::Images, name));
+    QCOMPARE(servedPicture(m_filesServer.port(), name).status, 200);
+    QVERIFY(m_client->deleteLogEntry(entry.logEntryID()));
+}
+
+void TestSite::clipDeletesRemoveWhatTheDialogSaid_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<bool>("proxyGoes");
+    QTest::addColumn<bool>("clipGoes");
+    QTest::newRow("proxy only") << int(AssetDeleteWorker::ProxyMode)
+                                << QStringLiteral("1 Kelm proxy clip(s).\n0 Kelm metadata entries.\n") << true << false;
+    QTest::newRow("metadata only") << int(AssetDeleteWorker::MetadataMode)
+                                   << QStringLiteral("0 Kelm proxy clip(s).\n1 Kelm metadata entries.\n") << false
+                                   << true;
+    QTest::newRow("proxy and metadata") << int(AssetDeleteWorker::AllMode)
+                                        << QStringLiteral("1 Kelm proxy clip(s).\n1 Kelm metadata entries.\n") << true
+                                        << true;
+}
+
+void TestSite::clipDeletesRemoveWhatTheDialogSaid()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, said);
+    QFETCH(bool, proxyGoes);
+    QFETCH(bool, clipGoes);
+    const QString name = QStringLiteral("To delete: %1").arg(QString::fromLatin1(QTest::currentDataTag()));
+    QString proxyPath;
+    const int id = makeClip(name, 900 + mode, &proxyPath);
+    QVERIFY(id > 0);
+    const Kelm::ClipData clip = m_client->getClip(id);
+    QCOMPARE(clip.metadata().clipName(), name);
+    QVERIFY(clip.statusFlags() & 8);
+
+    // The deletion as the browser's Delete menu runs it, through the client's
+    // shared metadata client with its retries.
+    KelmAPI::instance()->pointAt(QHostAddress(QHostAddress::LocalHost), m_metadataServer.port(), 1);
+    KelmAPI::setCredentials(demoUser, demoPassword);
+    DeletableAsset::Values values;
+    values.kind = DeletableAsset::ClipAsset;
+    values.id = id;
+    values.assetId = clip.asset().assetID();
+    values.name = name;
+    values.valid = true;
+    values.statusFlags = clip.statusFlags();
+    values.clipRecord = clip;
+    DeleteContext context;
+    context.userName = demoUser;
+    ArchiveLocks locks([](int) { return ArchiveLocks::Row{ true, false, QDateTime() }; });
+    const DeleteRules rules(context, &locks);
+    const AssetDeleteRecordList records = AssetDeleteWorker::buildRecords({ DeletableAsset(values) }, mode, rules);
+    QCOMPARE(records.size(), 1);
+    const QString text = AssetDeleteWorker::confirmationText(records);
+    QVERIFY2(text.contains(said), qPrintable(text));
+    NotedDeleteServices services;
+    QVERIFY(AssetDeleteWorker::deleteAsset(records.first(), services, rules));
+    QCOMPARE(services.failures, QStringList());
+
+    // Read back over REST by the user who deleted and by another one.
+    std::unique_ptr<Metadata::JSONClient> other(client(viewer, viewerPassword));
+    for (Metadata::JSONClient *reader : { m_client.get(), other.get() }) {
+        const Kelm::ClipData after = reader->getClip(id);
+        QCOMPARE(reader->hasError(), clipGoes);
+        if (clipGoes)
+            continue;
+        QCOMPARE(after.metadata().clipName(), name);
+        QCOMPARE(after.proxy(Kelm::ClipData::Proxy).isEmpty(), proxyGoes);
+    }
+    QCOMPARE(QFile::exists(proxyPath), !proxyGoes);
+    // The site's own records follow, so the clip does not come back.
+    QCOMPARE(m_database->read(QStringLiteral("clips"), id).isEmpty(), clipGoes);
+    QCOMPARE(MariaDbServer::scalar(QStringLiteral("SELECT COUNT(*) FROM quillmere.clips WHERE clip_id = %1").arg(id))
+                 .toInt(),
+             clipGoes ? 0 : 1);
+    QVERIFY(m_database->mirrorAll());
+    QCOMPARE(m_client->getClip(id).clipID() == id, !clipGoes);
+    // The tests after this one count the demo's clips.
+    if (!clipGoes)
+        QCOMPARE(removeClip(id), 200);
+}
+
+void TestSite::mergedCaptureIsWhereTheServicesReadIt()
+{
+    // Two clips of two captures, each with a log entry, merged as the browser's
+    // "Create Capture" does with the records it read over REST.
+    QString proxy;
+    const QList<int> ids{ makeClip(QStringLiteral("Merge A"), 950, &proxy), makeClip(QStringLiteral("Merge B"), 951, &proxy) };
+    QVERIFY(ids.at(0) > 0 && ids.at(1) > 0);
+    QList<Kelm::ClipData> clips;
+    for (int i = 0; i < ids.size(); ++i) {
+        Kelm::LogEntryData entry;
+        entry.setCaptureID(950 + i);
+        entry.setName(QStringLiteral("Entry of %1").arg(950 + i));
+        QVERIFY2(m_client->createLogEntry(entry), qPrintable(m_client->lastError()));
+        clips.append(m_client->getClip(ids.at(i)));
+        QCOMPARE(clips.last().capture().captureID(), 950 + i);
+    }
+    const Kelm::CaptureData merged = SQL::Capture::mergeClipsIntoCapture(clips);
+    QVERIFY(merged.captureID() > 0);
+
+    QCOMPARE(SQL::Capture::clipIdsForChain(merged.captureID()), ids);
+    QVERIFY(SQL::Capture::clipIdsForChain(950).isEmpty());
+    QVERIFY(SQL::Capture::clipIdsForChain(951).isEmpty());
+    std::unique_ptr<Metadata::JSONClient> other(client(viewer, viewerPassword));
+    for (Metadata::JSONClient *reader : { m_client.get(), other.get() }) {
+        for (int id : ids)
+            QCOMPARE(reader->getClip(id).capture().captureID(), merged.captureID());
+        QCOMPARE(reader->getLogEntriesForCapture(merged.captureID()).size(), 2);
+        QVERIFY(reader->getLogEntriesForCapture(950).isEmpty());
+        QVERIFY(reader->getLogEntriesForCapture(951).isEmpty());
+    }
+    // A later change of a clip, and the next start, keep it there.
+    Kelm::ClipData renamed = m_client->getClip(ids.at(0));
+    renamed.metadata().setClipName(QStringLiteral("Merge A, renamed"));
+    QVERIFY2(m_client->updateClipMetaData(renamed.metadata()), qPrintable(m_client->lastError()));
+    QVERIFY(m_database->mirrorAll());
+    QCOMPARE(SQL::Capture::clipIdsForChain(merged.captureID()), ids);
+    QCOMPARE(SQL::Logging::logEntryCount(merged.captureID(), 0), 2);
+    QVERIFY(SQL::Capture::clipIdsForChain(950).isEmpty());
+    QCOMPARE(m_client->getClip(ids.at(0)).capture().captureID(), merged.captureID());
+    // The tests after this one count the demo's clips and entries.
+    for (const Kelm::LogEntryData &entry : m_client->getLogEntriesForCapture(merged.captureID()))
+        QVERIFY(m_client->deleteLogEntry(entry.logEntryID()));
+    for (int id : ids)
+        QCOMPARE(removeClip(id), 200);
 }
 
 void TestSite::callersWhoDidNotSignInGetNothing_data()
