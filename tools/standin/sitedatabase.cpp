@@ -270,12 +270,7 @@ bool SiteDatabase::removeClipRows(int clipId)
 
 bool SiteDatabase::ensureCapture(int captureId)
 {
-    return exec(QStringLiteral("INSERT IGNORE INTO quillmere.chains (chain_id) VALUES (?)"), { captureId })
-        && exec(QStringLiteral("INSERT IGNORE INTO quillmere.chunk_groups (chunk_group_id) VALUES (?)"), { captureId })
-        && exec(QStringLiteral("INSERT INTO quillmere.link_chains_groups (chain_id, chunk_group_id) SELECT ?, ? "
-                               "FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM quillmere.link_chains_groups "
-                               "WHERE chain_id = ? AND chunk_group_id = ?)"),
-                { captureId, captureId, captureId, captureId });
+    return ensureChunkGroup(captureId, captureId);
 }
 
 bool SiteDatabase::ensureChunkGroup(int captureId, int chunkGroupId)
