@@ -20,6 +20,9 @@ constexpr int ThumbnailSide = 177;
 // whole declared picture at the same time.
 constexpr qint64 LargeDecodeBytes = qint64(16) << 20;
 constexpr int LargeDecodesAtOnce = 2;
+// Row by row, the decoder holds a few rows of the declared width: a picture
+// one pixel high and millions wide would hold as much as a whole decode.
+constexpr int MaxBandedWidth = 1 << 16;
 
 QSemaphore &largeDecodeTurns()
 {
@@ -111,7 +114,7 @@ QImage readPicture(QIODevice *device, const QSize &fit, const char *format, cons
     // picture takes twice the bytes of an 8-bit one of the same size.
     const int bytesPerPixel = wholeBytesPerPixel(png, reader);
     const qint64 wholeBytes = pixels * bytesPerPixel;
-    if (png.isValid() && !png.interlaced && wholeBytes > LargeDecodeBytes) {
+    if (png.isValid() && !png.interlaced && png.width <= MaxBandedWidth && wholeBytes > LargeDecodeBytes) {
         const DecodeTurn turn(wholeBytes);
         QString error;
         const QImage image = readPngScaled(device, png, target, &error);

@@ -151,6 +151,9 @@ void TestImageUtils::everyRoadDecodesAtTheShownSize_data()
     const QByteArray interlaced = TestSupport::oversizedPng(5792, 5792, 0xA0, 16, 6, true);
     QTest::newRow("interlaced rgba16, server thumbnail") << interlaced << int(ServerThumbnail) << QSize(0, 0);
     QTest::newRow("interlaced rgba16, card icon") << interlaced << int(CardIcon) << QSize(0, 0);
+    // One row of 2^25 pixels is the whole picture: no decode holds it.
+    QTest::newRow("one row of 32M rgba16 pixels, card icon")
+        << TestSupport::oversizedPng(1 << 25, 1, 0xA0, 16, 6) << int(CardIcon) << QSize(0, 0);
     QTest::newRow("interlaced grey8, card icon")
         << TestSupport::oversizedPng(1200, 900, 0xA0, 8, 0, true) << int(CardIcon) << QSize(512, 384);
 }
@@ -163,7 +166,7 @@ void TestImageUtils::everyRoadDecodesAtTheShownSize()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     if (kept.isEmpty())
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Util::readPicture: refusing a picture of 5792 x 5792"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Util::readPicture: refusing a picture of "));
     const qint64 before = TestSupport::PeakMemory::restart();
     QElapsedTimer timer;
     timer.start();
