@@ -35,6 +35,16 @@ void AafImportThreadRemote::run()
         qWarning() << "Error opening the file" << m_fileName;
         return;
     }
-    const QByteArray bytes = file.readAll();
+    // The whole file goes to the server in one request, held in memory: an
+    // edit's composition of a few thousand clips takes a few megabytes.
+    const qint64 size = file.size();
+    if (size > MaxFileBytes) {
+        qWarning() << "AafImportThreadRemote::run: refusing" << m_fileName << "of" << size << "bytes, more than"
+                   << MaxFileBytes;
+        return;
+    }
+    // read() sizes its buffer to the bound it is given: the file's own size,
+    // and no more than that should the file grow meanwhile.
+    const QByteArray bytes = file.read(size);
     m_result.reset(KelmAPI::readAafData(bytes));
 }

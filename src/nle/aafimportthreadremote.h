@@ -15,6 +15,9 @@ class AafImportThreadRemote : public QThread
     Q_OBJECT
 
 public:
+    //! A larger file is refused unread.
+    static constexpr qint64 MaxFileBytes = qint64(256) << 20;
+
     explicit AafImportThreadRemote(const QString &fileName, QObject *parent = nullptr);
     ~AafImportThreadRemote() override;
 

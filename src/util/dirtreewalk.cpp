@@ -9,8 +9,9 @@ DirTreeWalk::User::~User() = default;
 
 DirTreeWalk::DirTreeWalk(User *user, const QDir &root)
     : m_user(user)
+    , m_root(QFileInfo(root.absolutePath()).canonicalFilePath())
 {
-    m_entered.insert(QFileInfo(root.absolutePath()).canonicalFilePath());
+    m_entered.insert(m_root);
     pushDirectory(root, true);
 }
 
@@ -36,6 +37,16 @@ void DirTreeWalk::pushDirectory(const QDir &dir, bool withFiles)
         m_pending.append(entry);
 }
 
+bool DirTreeWalk::inside(const QString &canonicalPath) const
+{
+    if (canonicalPath.isEmpty() || m_root.isEmpty())
+        return false;
+    if (m_root == QLatin1String("/"))
+        return true;
+    return canonicalPath == m_root
+        || (canonicalPath.startsWith(m_root) && canonicalPath.at(m_root.size()) == QLatin1Char('/'));
+}
+
 void DirTreeWalk::step()
 {
     if (m_pending.isEmpty()) {
@@ -43,6 +54,13 @@ void DirTreeWalk::step()
         return;
     }
     const QFileInfo entry = m_pending.takeLast();
+    // A card copied with its links may hold one to "/" or to another disk:
+    // the walk reports and enters only what lies inside its root.
+    if (entry.isSymLink() && !inside(entry.canonicalFilePath())) {
+        qWarning() << "DirTreeWalk::step: not following" << entry.absoluteFilePath() << "which leads out of"
+                   << m_root << "to" << entry.symLinkTarget();
+        return;
+    }
     if (!entry.isDir()) {
         m_user->fileFound(entry);
         return;

@@ -10,7 +10,8 @@
 //! Walks a folder tree one entry per step, depth first, with an explicit stack
 //! in place of recursion. Each folder's entries are handled in the reverse of
 //! the listing order (by name, ignoring case), a folder's contents right after
-//! the folder. Hidden and system entries are not listed.
+//! the folder. Hidden and system entries are not listed. A link (to a file or
+//! a folder) is followed only when it leads to a place inside the root.
 class DirTreeWalk
 {
 public:
@@ -40,7 +41,11 @@ public:
     void pushDirectory(const QDir &dir, bool withFiles);
 
 private:
+    bool inside(const QString &canonicalPath) const;
+
     User *m_user;
+    //! The root's canonical path: a link is followed only to a place inside it.
+    QString m_root;
     QVector<QFileInfo> m_pending;
     QVector<QRegularExpression> m_ignoreDirPatterns;
     //! Folders entered so far, so that a link back up the tree does not walk forever.

@@ -188,16 +188,88 @@ QDomElement appendDateTimeElement(QDomDocument &document, QDomNode &parent, cons
     return appendTextElement(document, parent, tagName, text);
 }
 
+namespace {
+
+bool carried(uint c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+        || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Where "&#" at `at` begins a character reference, its end (the ";") and the
+// character it names (past 0x10FFFF: 0x110000); else -1.
+int referenceEnd(const QString &text, int at, uint *named)
+{
+    int i = at + 2;
+    const bool hex = i < text.size() && text.at(i) == QLatin1Char('x');
+    if (hex)
+        ++i;
+    uint value = 0;
+    const int first = i;
+    for (; i < text.size(); ++i) {
+        const ushort u = text.at(i).unicode();
+        int digit = u >= '0' && u <= '9' ? u - '0' : -1;
+        if (hex && digit < 0)
+            digit = u >= 'a' && u <= 'f' ? u - 'a' + 10 : u >= 'A' && u <= 'F' ? u - 'A' + 10 : -1;
+        if (digit < 0)
+            break;
+        value = qMin<uint>(value * (hex ? 16 : 10) + uint(digit), 0x110000);
+    }
+    if (i == first || i >= text.size() || text.at(i) != QLatin1Char(';'))
+        return -1;
+    *named = value;
+    return i;
+}
+
+} // namespace
+
+QString carriedText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
+            out.append(c).append(text.at(++i));
+            continue;
+        }
+        // The DOM writes a character its encoder cannot take (a lone
+        // surrogate) as a reference, which a reader refuses just the same.
+        uint named = 0;
+        const int end = c == QLatin1Char('&') && text.midRef(i + 1, 1) == QLatin1String("#")
+            ? referenceEnd(text, i, &named)
+            : -1;
+        if (end >= 0) {
+            if (carried(named))
+                out.append(text.midRef(i, end - i + 1));
+            i = end;
+            continue;
+        }
+        // Vertical tab and form feed break lines in pasted word-processor text.
+        if (c == QChar(0x0B) || c == QChar(0x0C))
+            out.append(QLatin1Char('\n'));
+        else if (!c.isSurrogate() && carried(c.unicode()))
+            out.append(c);
+    }
+    return out;
+}
+
+QByteArray documentBytes(const QDomDocument &document)
+{
+    return carriedText(document.toString(4)).toUtf8();
+}
+
 QByteArray toXmlBytes(const QDomDocument &document)
 {
-    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + document.toByteArray(4);
+    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + documentBytes(document);
 }
 
 QByteArray toXmlBytesWithEncoding(const QDomDocument &document, const QString &encoding)
 {
     const QByteArray declaration =
         QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(encoding).toLatin1();
-    QByteArray body = document.toByteArray(4);
+    QByteArray body = documentBytes(document);
     if (body.startsWith("<!DOCTYPE")) {
         const int end = body.indexOf('>');
         body.remove(0, end + 1);

@@ -26,7 +26,14 @@ QDomElement appendNumberElement(QDomDocument &document, QDomNode &parent, const 
 QDomElement appendDateTimeElement(QDomDocument &document, QDomNode &parent, const QString &tagName,
                                   const QDateTime &dateTime);
 
-//! The UTF-8 declaration and a line break, then the document indented by 4.
+//! The text with every character XML 1.0 cannot carry taken out, raw or as a
+//! character reference: controls other than tab, line feed and carriage
+//! return, U+FFFE, U+FFFF and lone surrogates. A vertical tab or form feed
+//! (a line break in pasted word-processor text) becomes a line feed.
+QString carriedText(const QString &text);
+//! The document indented by 4, in UTF-8, with carriedText's characters only.
+QByteArray documentBytes(const QDomDocument &document);
+//! The UTF-8 declaration and a line break, then documentBytes.
 QByteArray toXmlBytes(const QDomDocument &document);
 //! The declaration naming the encoding (the body is UTF-8 whatever the name),
 //! followed directly by the indented document; a DOCTYPE is replaced by the

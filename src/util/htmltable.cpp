@@ -45,5 +45,5 @@ QByteArray HtmlTable::toHtml() const
                 appendText(document, td, cell.text);
         }
     }
-    return document.toByteArray(4);
+    return Util::Dom::documentBytes(document);
 }

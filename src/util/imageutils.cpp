@@ -1,17 +1,87 @@
 #include "util/imageutils.h"
 
+#include "util/pngscaledread.h"
 #include "util/utilities.h"
 
 #include <QBuffer>
 #include <QDebug>
 #include <QFile>
 #include <QImageReader>
+#include <QSemaphore>
 
 namespace Util {
 
 namespace {
 
 constexpr int ThumbnailSide = 177;
+
+// A decode that holds more than this takes one of few turns: thumbnails are
+// fetched in parallel, one a core, and each large one would otherwise hold its
+// whole declared picture at the same time.
+constexpr qint64 LargeDecodeBytes = qint64(16) << 20;
+constexpr int LargeDecodesAtOnce = 2;
+// Row by row, the decoder holds a few rows of the declared width: a picture
+// one pixel high and millions wide would hold as much as a whole decode.
+constexpr int MaxBandedWidth = 1 << 16;
+
+QSemaphore &largeDecodeTurns()
+{
+    static QSemaphore turns(LargeDecodesAtOnce);
+    return turns;
+}
+
+class DecodeTurn
+{
+public:
+    explicit DecodeTurn(qint64 bytes)
+        : m_held(bytes > LargeDecodeBytes)
+    {
+        if (m_held)
+            largeDecodeTurns().acquire();
+    }
+    ~DecodeTurn()
+    {
+        if (m_held)
+            largeDecodeTurns().release();
+    }
+    DecodeTurn(const DecodeTurn &) = delete;
+    DecodeTurn &operator=(const DecodeTurn &) = delete;
+
+private:
+    bool m_held;
+};
+
+// The pixels of the picture the JPEG reader hands for a scaled size: libjpeg
+// decodes at 1/2, 1/4 or 1/8 of the declared size, the largest of these that
+// is still no smaller than the size asked for.
+qint64 scaledJpegPixels(const QSize &declared, const QSize &target)
+{
+    const int ratio = qMin(declared.width() / qMax(1, target.width()), declared.height() / qMax(1, target.height()));
+    const int denominator = ratio >= 8 ? 8 : ratio >= 4 ? 4 : ratio >= 2 ? 2 : 1;
+    return qint64((declared.width() + denominator - 1) / denominator)
+        * ((declared.height() + denominator - 1) / denominator);
+}
+
+// A picture that decodes whole is bounded by its bytes as well as its pixels,
+// as many as the pixel bound's pixels take at 8 bits a sample.
+qint64 decodedByteBound(qint64 maxPixels)
+{
+    return maxPixels * 4;
+}
+
+int wholeBytesPerPixel(const PngHeader &png, const QImageReader &reader)
+{
+    if (png.isValid())
+        return png.wholeBytesPerPixel();
+    const QImage::Format format = reader.imageFormat();
+    const int bits = format == QImage::Format_Invalid ? 0 : QImage::toPixelFormat(format).bitsPerPixel();
+    return qMax(4, bits / 8);
+}
+
+bool isJpeg(const QByteArray &format)
+{
+    return format.compare("jpeg", Qt::CaseInsensitive) == 0 || format.compare("jpg", Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
@@ -25,21 +95,43 @@ QImage readPicture(QIODevice *device, const QSize &fit, const char *format, cons
 {
     if (!device)
         return QImage();
-    QImageReader reader(device, format);
-    const QSize declared = reader.size();
+    const PngHeader png = peekPngHeader(device);
+    QImageReader reader(device, png.isValid() ? "PNG" : format);
+    const QSize declared = png.isValid() ? QSize(png.width, png.height) : reader.size();
     if (!declared.isValid() || declared.isEmpty()) {
         qWarning() << "Util::readPicture: refusing a picture that declares no size" << what << reader.errorString();
         return QImage();
     }
-    if (qint64(declared.width()) * declared.height() > maxPixels) {
+    const qint64 pixels = qint64(declared.width()) * declared.height();
+    if (pixels > maxPixels) {
         qWarning() << "Util::readPicture: refusing a picture of" << declared.width() << "x" << declared.height()
                    << what;
         return QImage();
     }
     const bool larger = fit.isValid() && (declared.width() > fit.width() || declared.height() > fit.height());
     const QSize target = larger ? declared.scaled(fit, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)) : declared;
+    // What a whole decode holds, from the depth the header declares: a 16-bit
+    // picture takes twice the bytes of an 8-bit one of the same size.
+    const int bytesPerPixel = wholeBytesPerPixel(png, reader);
+    const qint64 wholeBytes = pixels * bytesPerPixel;
+    if (png.isValid() && !png.interlaced && png.width <= MaxBandedWidth && wholeBytes > LargeDecodeBytes) {
+        const DecodeTurn turn(wholeBytes);
+        QString error;
+        const QImage image = readPngScaled(device, png, target, &error);
+        if (image.isNull())
+            qWarning() << "Util::readPicture: the picture does not decode" << what << error;
+        return image;
+    }
+    const bool scalesAsItDecodes = larger && isJpeg(reader.format());
+    const qint64 decodedBytes = scalesAsItDecodes ? scaledJpegPixels(declared, target) * bytesPerPixel : wholeBytes;
+    if (decodedBytes > decodedByteBound(maxPixels)) {
+        qWarning() << "Util::readPicture: refusing a picture of" << declared.width() << "x" << declared.height()
+                   << "that decodes to" << decodedBytes << "bytes" << what;
+        return QImage();
+    }
     if (larger)
         reader.setScaledSize(target);
+    const DecodeTurn turn(decodedBytes);
     QImage image;
     if (!reader.read(&image)) {
         qWarning() << "Util::readPicture: the picture does not decode" << what << reader.errorString();

@@ -3,6 +3,7 @@
 #include "assetio/thumbnailurl.h"
 #include "pythonoracle.h"
 #include "support/messagelog.h"
+#include "support/xmlreadback.h"
 
 #include <QDomDocument>
 #include <QJsonArray>
@@ -57,6 +58,7 @@ private slots:
     void transcript();
     void xmlDocument();
     void customXml();
+    void xmlCarriesOnlyXmlCharacters();
 };
 
 void TestLogEntryExport::initTestCase()
@@ -246,6 +248,27 @@ void TestLogEntryExport::customXml()
                                            "<customfield id='i'>later</customfield></c>")));
     const QVariantMap read = AssetIO::customFromXML(document.documentElement());
     QCOMPARE(read, (QVariantMap{{"U", "x"}, {"only", "y"}, {"i", "later"}}));
+}
+
+void TestLogEntryExport::xmlCarriesOnlyXmlCharacters()
+{
+    // Pasted word-processor text breaks lines with U+000B; CSV imports bring
+    // any control character in.
+    const QString unfit = QStringLiteral("soft") + QChar(0x0B) + QStringLiteral("break") + QChar(0x00) + QChar(0x01)
+        + QChar(0x1F) + QChar(0xFFFE) + QChar(0xFFFF) + QChar(0xD800) + QStringLiteral("end");
+    LogEntryData entry(QImage(), unfit, Timecode(10, 0, 1, 5, r25), Timecode(10, 0, 3, 0, r25), unfit, 5);
+    entry.setCustomValue("camera", unfit);
+    entry.setCustomValue("shot", QStringList{unfit});
+    AssetIO::ExportOptions options = optionsWithFields();
+    options.logEntryFieldNames.insert("camera", unfit);
+    const QByteArray xml = AssetIO::logEntriesToXML({entry}, options);
+    const QByteArray lintErrors = TestSupport::xmllintErrors(xml);
+    QVERIFY2(lintErrors.isEmpty(), lintErrors.constData());
+    QDomDocument document;
+    QVERIFY(document.setContent(xml));
+    const QDomElement marker = document.documentElement().firstChildElement("markers").firstChildElement("marker");
+    QCOMPARE(marker.firstChildElement("comment").text(), QStringLiteral("soft\nbreakend"));
+    QCOMPARE(marker.firstChildElement("name").text(), QStringLiteral("soft\nbreakend"));
 }
 
 QTEST_GUILESS_MAIN(TestLogEntryExport)

@@ -2,6 +2,7 @@
 
 #include "assets/assetsfixture.h"
 #include "support/messagelog.h"
+#include "support/peakmemory.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -17,6 +18,7 @@ private slots:
     void initTestCase();
     void fileIsParsedByTheServer();
     void unreadableFileGivesNoResult();
+    void oversizedFileIsRefusedUnread();
 
 private:
     AssetsFixture m_fixture;
@@ -67,6 +69,31 @@ void tst_AafImportThreadRemote::unreadableFileGivesNoResult()
     auto *running = new AafImportThreadRemote(QString());
     running->start();
     delete running;
+}
+
+void tst_AafImportThreadRemote::oversizedFileIsRefusedUnread()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("huge.aaf"));
+    {
+        // Sparse: the file declares its size without taking the disk.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(AafImportThreadRemote::MaxFileBytes + 1));
+    }
+    m_fixture.server.clearRequests();
+    m_fixture.server.addRoute("GET", "/aaf/", {HttpStandIn::json(QVariantMap{{"clips", QVariantList{}}})});
+    MessageLog log;
+    const qint64 before = TestSupport::PeakMemory::restart();
+    AafImportThreadRemote thread(path);
+    thread.start();
+    QVERIFY(thread.wait(60000));
+    const qint64 grown = TestSupport::PeakMemory::peak() - before;
+    QVERIFY(!thread.takeResult());
+    QVERIFY2(log.contains(QtWarningMsg, QStringList{"AafImportThreadRemote::run: refusing", path}),
+             qPrintable(log.warningText()));
+    QCOMPARE(m_fixture.server.requests("GET", "/aaf/").size(), 0);
+    QVERIFY2(grown < 64 * 1024 * 1024, qPrintable(QString::number(grown)));
 }
 
 QTEST_MAIN(tst_AafImportThreadRemote)

@@ -111,6 +111,7 @@ private slots:
     void ratesAndTimelines();
     void subclipOffsetsAddUpToTheMedia();
     void textIsEscaped();
+    void onlyXmlCharactersAreWritten();
     void audioTracksCountEveryClip();
     void multiclipSequenceResolvesEveryFile();
     void multiclipDocumentDescribesSharedFileOnce();
@@ -270,6 +271,19 @@ void tst_InterchangeFormat5to7::subclipOffsetsAddUpToTheMedia()
     QCOMPARE(m.value("rate").toArray(), QJsonArray({"TRUE", 24}));
     QVERIFY(m.value("offsets").isNull());
     QVERIFY(whole.contains("<ismasterclip>TRUE</ismasterclip>"));
+}
+
+void tst_InterchangeFormat5to7::onlyXmlCharactersAreWritten()
+{
+    // A comment pasted from a word processor breaks its lines with U+000B.
+    const QString unfit = QStringLiteral("soft") + QChar(0x0B) + QStringLiteral("break") + QChar(0x00) + QChar(0x1F)
+        + QChar(0xFFFF) + QChar(0xDC00) + QStringLiteral("end");
+    FCPClipData clip = clipAt(unfit, FrameRate(25, 1, false), 0, 24);
+    clip.logNote = unfit;
+    clip.path = QStringLiteral("/srv/") + unfit + QStringLiteral(".mov");
+    const QJsonObject result = check(xmeml().clipDocument(clip));
+    QVERIFY(!result.isEmpty());
+    QCOMPARE(result.value("clips").toArray().first().toObject().value("name").toString(), QStringLiteral("soft\nbreakend"));
 }
 
 void tst_InterchangeFormat5to7::textIsEscaped()

@@ -121,6 +121,7 @@ private slots:
     void subclipsOfOneMedia();
     void unusableClipIsRefused();
     void textIsEscaped();
+    void onlyXmlCharactersAreWritten();
     void customValues();
     void sequenceSpine();
     void multiclips();
@@ -343,6 +344,19 @@ void tst_InterchangeFormatX::unusableClipIsRefused()
     FCPClipData good = clipAt("good", FrameRate(25, 1, false), 0, 99);
     const QString path = NLE::FCP::writeClipFile(good);
     QVERIFY(path.endsWith(QLatin1String("/good.fcpxml")));
+}
+
+void tst_InterchangeFormatX::onlyXmlCharactersAreWritten()
+{
+    // A comment pasted from a word processor breaks its lines with U+000B.
+    const QString unfit = QStringLiteral("soft") + QChar(0x0B) + QStringLiteral("break") + QChar(0x00) + QChar(0x1F)
+        + QChar(0xFFFF) + QChar(0xDC00) + QStringLiteral("end");
+    FCPClipData clip = clipAt(unfit, FrameRate(25, 1, false), 0, 24);
+    clip.description = unfit;
+    clip.path = QStringLiteral("/srv/") + unfit + QStringLiteral(".mov");
+    const QJsonObject result = check(InterchangeFormatX().clipDocument(clip));
+    QVERIFY(!result.isEmpty());
+    QCOMPARE(result.value("clips").toArray().first().toObject().value("name").toString(), QStringLiteral("soft breakend"));
 }
 
 void tst_InterchangeFormatX::textIsEscaped()

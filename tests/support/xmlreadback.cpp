@@ -10,6 +10,22 @@
 
 namespace TestSupport {
 
+QByteArray xmllintErrors(const QByteArray &document)
+{
+    QProcess lint;
+    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("-")});
+    if (!lint.waitForStarted(60000))
+        return "xmllint: " + lint.errorString().toUtf8();
+    lint.write(document);
+    lint.closeWriteChannel();
+    if (!lint.waitForFinished(60000) || lint.exitStatus() != QProcess::NormalExit)
+        return "xmllint: " + lint.errorString().toUtf8();
+    const QByteArray errors = lint.readAllStandardError();
+    if (lint.exitCode() != 0)
+        return errors.isEmpty() ? QByteArray("xmllint: exit code ") + QByteArray::number(lint.exitCode()) : errors;
+    return QByteArray();
+}
+
 QJsonObject readBackXml(const QString &folder, const QByteArray &document, const char *pythonScript)
 {
     const QString path = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::Id128) + QLatin1String(".xml"));

@@ -11,6 +11,10 @@ namespace TestSupport {
 //! The script prints one JSON object; its "errors" array names what it found
 //! wrong. An empty object when any step fails or an error was reported (each
 //! logged as a warning).
+//! What xmllint finds wrong in the document (its standard error, or why it
+//! did not run); empty when the document is well-formed.
+QByteArray xmllintErrors(const QByteArray &document);
+
 QJsonObject readBackXml(const QString &folder, const QByteArray &document, const char *pythonScript);
 
 } // namespace TestSupport

@@ -79,6 +79,8 @@ private slots:
     void decisionsOfTheUser_data();
     void decisionsOfTheUser();
     void linkBackUpTheTreeEnds();
+    void walkStaysInsideTheRoot_data();
+    void walkStaysInsideTheRoot();
 
 private:
     std::unique_ptr<QTemporaryDir> m_temporary;
@@ -199,6 +201,62 @@ void TestDirTreeWalker::linkBackUpTheTreeEnds()
         found.append(m_root.relativeFilePath(QFileInfo(m_root.filePath(file)).canonicalFilePath()));
     found.sort();
     QCOMPARE(found, QStringList({"a/file", "b/other"}));
+}
+
+void TestDirTreeWalker::walkStaysInsideTheRoot_data()
+{
+    // Below the temporary folder: the card "card" and, beside it, "outside".
+    // A link is "path=target", the target as the link holds it.
+    QTest::addColumn<QString>("walked");
+    QTest::addColumn<QStringList>("links");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("refused");
+    QTest::newRow("link to the file system's root") << "card" << QStringList{"card/root=/"} << QStringList{"CONTENTS/CLIP/a.mxf", "clip.mov"} << 1;
+    QTest::newRow("link to a folder beside the card")
+        << "card" << QStringList{"card/side=@/outside"} << QStringList{"CONTENTS/CLIP/a.mxf", "clip.mov"} << 1;
+    QTest::newRow("link to a file outside")
+        << "card" << QStringList{"card/notes.txt=@/outside/secret"} << QStringList{"CONTENTS/CLIP/a.mxf", "clip.mov"} << 1;
+    QTest::newRow("relative link out of a folder")
+        << "card" << QStringList{"card/CONTENTS/up=../../outside"} << QStringList{"CONTENTS/CLIP/a.mxf", "clip.mov"} << 1;
+    QTest::newRow("link to the card's parent") << "card" << QStringList{"card/parent=.."} << QStringList{"CONTENTS/CLIP/a.mxf", "clip.mov"} << 1;
+    QTest::newRow("link out inside a linked folder")
+        << "card" << QStringList{"card/alias=CONTENTS", "card/CONTENTS/CLIP/out=@/outside"}
+        << QStringList{"CONTENTS/CLIP/a.mxf", "clip.mov"} << 1;
+    // Inside the card a link is followed, each folder still walked once.
+    QTest::newRow("folder link inside the card")
+        << "card" << QStringList{"card/alias=CONTENTS"} << QStringList{"CONTENTS/CLIP/a.mxf", "clip.mov"} << 0;
+    QTest::newRow("file link inside the card")
+        << "card" << QStringList{"card/copy.mov=clip.mov"} << QStringList{"CONTENTS/CLIP/a.mxf", "clip.mov", "clip.mov"} << 0;
+    QTest::newRow("card walked through a link to it")
+        << "cardlink" << QStringList{"cardlink=card", "card/side=@/outside"} << QStringList{"CONTENTS/CLIP/a.mxf", "clip.mov"} << 1;
+}
+
+void TestDirTreeWalker::walkStaysInsideTheRoot()
+{
+    QFETCH(QString, walked);
+    QFETCH(QStringList, links);
+    QFETCH(QStringList, expected);
+    QFETCH(int, refused);
+    QVERIFY(makeTree(m_root, {"card/clip.mov", "card/CONTENTS/CLIP/a.mxf", "outside/secret", "outside/deep/more.mov"}));
+    for (const QString &link : links) {
+        const QString path = link.section('=', 0, 0);
+        QString target = link.section('=', 1);
+        if (target.startsWith('@'))
+            target = m_root.path() + target.mid(1);
+        QVERIFY2(QFile::link(target, m_root.filePath(path)), qPrintable(link));
+    }
+    const QDir card(m_root.filePath(QStringLiteral("card")));
+    const QDir root(m_root.filePath(walked));
+    MessageLog log;
+    QStringList found;
+    for (const QString &file : walkAll(root, 1))
+        found.append(card.relativeFilePath(QFileInfo(root.filePath(file)).canonicalFilePath()));
+    found.sort();
+    QCOMPARE(found, expected);
+    int warned = 0;
+    for (const QString &warning : log.warnings())
+        warned += warning.startsWith(QLatin1String("DirTreeWalk::step: not following")) ? 1 : 0;
+    QCOMPARE(warned, refused);
 }
 
 QTEST_GUILESS_MAIN(TestDirTreeWalker)

@@ -1,5 +1,6 @@
 #include "support/deepnesting.h"
 #include "support/messagelog.h"
+#include "support/xmlreadback.h"
 #include "util/dom.h"
 #include "util/stoprequest.h"
 
@@ -7,6 +8,7 @@
 #include <QScopeGuard>
 #include <QThread>
 #include <QTimeZone>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 using TestSupport::MessageLog;
@@ -32,6 +34,8 @@ private slots:
     void nestingBound();
     void streamNestingBound_data();
     void streamNestingBound();
+    void everyCharacterIsCarried_data();
+    void everyCharacterIsCarried();
 };
 
 void TestDom::buildersAppendInOrder()
@@ -326,6 +330,72 @@ void TestDom::streamNestingBound()
     QCOMPARE(Util::Dom::nestsWithinBound(&buffer, &message), within);
     QCOMPARE(buffer.pos(), 0);
     QCOMPARE(message.contains("nested deeper than 256"), !within);
+}
+
+
+void TestDom::everyCharacterIsCarried_data()
+{
+    // Written as a text and as an attribute's value; read back as each.
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("attribute");
+    const auto with = [](std::initializer_list<ushort> units) {
+        QString text = QStringLiteral("a");
+        for (ushort unit : units)
+            text.append(QChar(unit));
+        return text + QStringLiteral("b");
+    };
+    QTest::newRow("vertical tab") << with({0x0B}) << "a\nb" << "a b";
+    QTest::newRow("form feed") << with({0x0C}) << "a\nb" << "a b";
+    QTest::newRow("nul") << with({0x00}) << "ab" << "ab";
+    QTest::newRow("escape") << with({0x1B}) << "ab" << "ab";
+    QString controls;
+    for (ushort c = 0; c < 0x20; ++c) {
+        if (c != 0x0D)
+            controls.append(QChar(c));
+    }
+    QTest::newRow("every control but carriage return") << controls << "\t\n\n\n" << "\t\n  ";
+    QTest::newRow("U+FFFE and U+FFFF") << with({0xFFFE, 0xFFFF}) << "ab" << "ab";
+    QTest::newRow("lone high surrogate") << with({0xD800}) << "ab" << "ab";
+    QTest::newRow("lone low surrogate") << with({0xDC00}) << "ab" << "ab";
+    QTest::newRow("reversed pair") << with({0xDE00, 0xD83D}) << "ab" << "ab";
+    const QString face = with({0xD83D, 0xDE00});
+    QTest::newRow("surrogate pair kept") << face << face << face;
+    QTest::newRow("tab and line feed kept") << "a\tb\nc" << "a\tb\nc" << "a\tb\nc";
+    QTest::newRow("text that looks like a reference") << "&#xb; &#0;" << "&#xb; &#0;" << "&#xb; &#0;";
+    QTest::newRow("U+FFFD and U+E000 kept") << with({0xFFFD, 0xE000}) << with({0xFFFD, 0xE000}) << with({0xFFFD, 0xE000});
+}
+
+void TestDom::everyCharacterIsCarried()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, text);
+    QFETCH(QString, attribute);
+    QDomDocument document;
+    QDomNode root = Util::Dom::appendElement(document, document, "root");
+    Util::Dom::appendAttributeElement(document, root, "clip", "comment", written);
+    Util::Dom::appendTextElement(document, root, "comment", written);
+    const QList<QByteArray> forms{Util::Dom::toXmlBytes(document),
+                                  Util::Dom::toXmlBytesWithEncoding(document, QStringLiteral("UTF-8"))};
+    for (const QByteArray &bytes : forms) {
+        const QByteArray lintErrors = TestSupport::xmllintErrors(bytes);
+        QVERIFY2(lintErrors.isEmpty(), lintErrors.constData());
+        // A reader that normalises attribute values as the standard says
+        // (Qt's DOM keeps a raw line break in one).
+        QXmlStreamReader back(bytes);
+        QString readAttribute, readText;
+        while (!back.atEnd()) {
+            if (back.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (back.name() == QLatin1String("clip"))
+                readAttribute = back.attributes().value("comment").toString();
+            else if (back.name() == QLatin1String("comment"))
+                readText = back.readElementText();
+        }
+        QVERIFY2(!back.hasError(), qPrintable(back.errorString()));
+        QCOMPARE(readAttribute, attribute);
+        QCOMPARE(readText, text);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDom)

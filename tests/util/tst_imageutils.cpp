@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Util;
@@ -18,6 +19,8 @@ private slots:
     void badDataGivesANullImage();
     void picturesFromOutsideAreBounded_data();
     void picturesFromOutsideAreBounded();
+    void everyRoadDecodesAtTheShownSize_data();
+    void everyRoadDecodesAtTheShownSize();
     void scaledImage_data();
     void scaledImage();
     void scaledImageToSection_data();
@@ -81,6 +84,106 @@ void TestImageUtils::picturesFromOutsideAreBounded()
     // A whole decode of the largest costs 400 MB and seconds.
     QVERIFY2(grown < 64 * 1024 * 1024, qPrintable(QString::number(grown)));
     QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+}
+
+namespace {
+
+// The ways a picture from outside enters: a server's thumbnail (fetched
+// clips, log entries, capture tiles: PNG), a fetched picture of any format, a
+// card's icon file, an image asset's original file in the preview, a frame of
+// an image sequence (shown whole).
+enum Road { ServerThumbnail, FetchedPicture, CardIcon, OriginalFile, SequenceFrame };
+
+QImage throughRoad(int road, const QByteArray &bytes, const QString &folder)
+{
+    if (road == ServerThumbnail)
+        return pictureFromData(bytes, shownPictureBox(), "PNG");
+    if (road == FetchedPicture)
+        return pictureFromData(bytes, shownPictureBox());
+    const QString path = folder + QStringLiteral("/picture");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QImage();
+    file.close();
+    if (road == CardIcon)
+        return pictureFromFile(path, shownPictureBox());
+    if (road == OriginalFile)
+        return pictureFromFile(path, QSize(3840, 3840), nullptr, MaxStillPixels);
+    return pictureFromFile(path, QSize(), nullptr, MaxStillPixels);
+}
+
+} // namespace
+
+void TestImageUtils::everyRoadDecodesAtTheShownSize_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("road");
+    QTest::addColumn<QSize>("kept");
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QSize declared;
+    } pictures[] = {
+        // 268 MB decoded whole as 64-bit pixels, just under the pixel bound.
+        {"rgba16 5792x5792", TestSupport::oversizedPng(5792, 5792, 0xA0, 16, 6), QSize(5792, 5792)},
+        {"grey16 5792x5792", TestSupport::oversizedPng(5792, 5792, 0xA0, 16, 0), QSize(5792, 5792)},
+        {"grey+alpha16 4000x5792", TestSupport::oversizedPng(4000, 5792, 0xA0, 16, 4), QSize(4000, 5792)},
+        {"rgb8 5792x3000", TestSupport::oversizedPng(5792, 3000, 0xA0, 8, 2), QSize(5792, 3000)},
+    };
+    const struct {
+        const char *name;
+        int road;
+        QSize fit;
+    } roads[] = {
+        {"server thumbnail", ServerThumbnail, shownPictureBox()}, {"fetched picture", FetchedPicture, shownPictureBox()},
+        {"card icon", CardIcon, shownPictureBox()},               {"original file", OriginalFile, QSize(3840, 3840)},
+        {"sequence frame", SequenceFrame, QSize()},
+    };
+    for (const auto &picture : pictures) {
+        for (const auto &road : roads) {
+            const QSize kept = road.fit.isValid() ? picture.declared.scaled(road.fit, Qt::KeepAspectRatio)
+                                                  : picture.declared;
+            QTest::addRow("%s, %s", picture.name, road.name) << picture.bytes << road.road << kept;
+        }
+    }
+    // Interlaced rows come out of no single pass: such a picture is decoded
+    // whole, and refused where its 64-bit pixels pass the bound.
+    const QByteArray interlaced = TestSupport::oversizedPng(5792, 5792, 0xA0, 16, 6, true);
+    QTest::newRow("interlaced rgba16, server thumbnail") << interlaced << int(ServerThumbnail) << QSize(0, 0);
+    QTest::newRow("interlaced rgba16, card icon") << interlaced << int(CardIcon) << QSize(0, 0);
+    // One row of 2^25 pixels is the whole picture: no decode holds it.
+    QTest::newRow("one row of 32M rgba16 pixels, card icon")
+        << TestSupport::oversizedPng(1 << 25, 1, 0xA0, 16, 6) << int(CardIcon) << QSize(0, 0);
+    QTest::newRow("interlaced grey8, card icon")
+        << TestSupport::oversizedPng(1200, 900, 0xA0, 8, 0, true) << int(CardIcon) << QSize(512, 384);
+}
+
+void TestImageUtils::everyRoadDecodesAtTheShownSize()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, road);
+    QFETCH(QSize, kept);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    if (kept.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Util::readPicture: refusing a picture of "));
+    const qint64 before = TestSupport::PeakMemory::restart();
+    QElapsedTimer timer;
+    timer.start();
+    QImage image = throughRoad(road, bytes, folder.path());
+    const qint64 grown = TestSupport::PeakMemory::peak() - before;
+    const qint64 elapsed = timer.elapsed();
+    QCOMPARE(image.size(), kept);
+    if (!image.isNull()) {
+        const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
+        QVERIFY2(qAbs(centre.green() - 0xA0) <= 2, qPrintable(centre.name(QColor::HexArgb)));
+    }
+    // What is shown (32-bit pixels), and little more: a whole decode of the
+    // 16-bit pictures holds 268 MB before anything is scaled.
+    const qint64 keptBytes = qint64(kept.width()) * kept.height() * 4;
+    image = QImage();
+    QVERIFY2(grown < keptBytes + 40 * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes for %2 kept").arg(grown).arg(keptBytes)));
+    QVERIFY2(elapsed < 20000, qPrintable(QString::number(elapsed)));
 }
 
 void TestImageUtils::scaledImage_data()
