@@ -224,8 +224,7 @@ void TestSequenceSync::loadsAndSendsOnlyWhatChanged()
 // A refused change (a right the server will not grant) is final: the
 // sequence is read back, the refused name is not sent again and the user is
 // told, while what was not sent yet goes out; a server error, a lapsed sign-in
-// (401) or a lost reply
-// only keeps it for the next pass.
+// (401) or a lost reply only keeps it for the next pass.
 void TestSequenceSync::writeBackFailures_data()
 {
     QTest::addColumn<int>("id");
