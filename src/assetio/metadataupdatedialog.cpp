@@ -7,12 +7,14 @@
 #include "widgets/customui/customuistackedwidget.h"
 #include "widgets/customui/customuiwidget.h"
 
+#include "assets/assetwriteback.h"
 #include "assets/clip.h"
 #include "browser/assetentry.h"
 #include "data/customfielddata.h"
 #include "data/userdata.h"
 #include "session/adminserver.h"
 #include "util/backgroundwork.h"
+#include "util/stoprequest.h"
 #include "util/utilities.h"
 
 #include <QCheckBox>
@@ -34,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -76,9 +79,47 @@ struct RowChange
     int mode = Replace;
 };
 
-//! Writes the changes to the entry's live objects, which send them to the
-//! metadata service before they return: run on a worker thread.
-void applyChanges(const QList<RowChange> &changes, const AssetEntry &entry)
+//! What became of one asset's writes.
+struct AssetOutcome
+{
+    enum Fate { Untouched, Stored, Refused, Unsent };
+    Fate fate = Untouched;
+    //! The server's reason, for a refusal.
+    QString reason;
+};
+
+void writeChanges(const QList<RowChange> &changes, const AssetEntry &entry);
+
+//! Writes the changes to the entry's live objects and sends them to the
+//! metadata service before it returns, telling what the server did with them:
+//! run on a worker thread, where every send of the asset is made.
+AssetOutcome applyChanges(const QList<RowChange> &changes, const AssetEntry &entry)
+{
+    using namespace Kelm::AssetWriteBack;
+    const int refusedBefore = refusalCount();
+    const int failedBefore = failureCount();
+    writeChanges(changes, entry);
+    const Kelm::AssetPtr asset = entry.asset();
+    const Kelm::ClipPtr clip = entry.clip();
+    // A clip's own fields (name, scene, ...) would wait for the register's next
+    // pass: sent now, so that the run knows whether the server holds them. A
+    // server that failed a send above (with the client's retries) is not asked
+    // again: the edits stay marked for the next pass.
+    if (asset && !Util::stopRequested() && failureCount() == failedBefore)
+        asset->updateNow();
+    AssetOutcome outcome;
+    if (refusalCount() > refusedBefore) {
+        outcome.fate = AssetOutcome::Refused;
+        outcome.reason = lastRefusal();
+    } else if (clip ? clip->hasUnsentEdits() : failureCount() > failedBefore) {
+        outcome.fate = AssetOutcome::Unsent;
+    } else {
+        outcome.fate = AssetOutcome::Stored;
+    }
+    return outcome;
+}
+
+void writeChanges(const QList<RowChange> &changes, const AssetEntry &entry)
 {
     const Kelm::AssetPtr asset = entry.asset();
     const Kelm::ClipPtr clip = entry.clip();
@@ -183,6 +224,16 @@ public:
     QList<Row> rows;
     QList<AssetEntry> pending;
     int counter = 0;
+    //! Tells how the last run went, in the dialog itself.
+    QLabel *outcome = nullptr;
+    //! The outcome of the asset being written.
+    std::shared_ptr<AssetOutcome> writing;
+    //! The run's tally.
+    int stored = 0;
+    int refused = 0;
+    int unsent = 0;
+    QString refusal;
+    void showOutcome();
     //! From Set to Done: one run at a time, so that two never take the same
     //! assets nor abandon each other's writes.
     bool running = false;
@@ -234,6 +285,12 @@ MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::MetaDataUpdateDialogPrivate(M
     progress->hide();
     progressRow->addWidget(progress);
     layout->addLayout(progressRow);
+    outcome = new QLabel(q);
+    outcome->setObjectName(QStringLiteral("label_outcome"));
+    outcome->setWordWrap(true);
+    outcome->setTextFormat(Qt::PlainText);
+    outcome->hide();
+    layout->addWidget(outcome);
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, q);
     buttons->setObjectName(QStringLiteral("buttonBox"));
     okButton()->setText(tr("Set"));
@@ -449,6 +506,9 @@ void MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::onOK()
     progress->setMaximum(pending.size());
     progress->show();
     counter = 0;
+    stored = refused = unsent = 0;
+    refusal.clear();
+    outcome->hide();
     QTimer::singleShot(0, this, &MetaDataUpdateDialogPrivate::onDoNext);
 }
 
@@ -457,6 +517,7 @@ void MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::onDoNext()
     if (pending.isEmpty()) {
         running = false;
         progress->hide();
+        showOutcome();
         if (editedDuringRun) {
             editedDuringRun = false;
             enableApplyButtons();
@@ -464,7 +525,8 @@ void MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::onDoNext()
         }
         okButton()->setEnabled(false);
         cancelButton()->setEnabled(true);
-        cancelButton()->setText(tr("Done"));
+        // "Done" says that the server stored what was set.
+        cancelButton()->setText(refused + unsent == 0 ? tr("Done") : tr("Close"));
         return;
     }
     ++counter;
@@ -477,11 +539,50 @@ void MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::onDoNext()
         if (change.text)
             change.newText = Util::expandCounter(change.value.toString(), counter);
     }
-    writer->start([changes, entry] { applyChanges(changes, entry); });
+    // Shared with the worker: a run cancelled with the dialog may end after it.
+    auto result = std::make_shared<AssetOutcome>();
+    writing = result;
+    writer->start([changes, entry, result] { *result = applyChanges(changes, entry); });
+}
+
+void MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::showOutcome()
+{
+    const int total = progress->maximum();
+    QStringList lines;
+    lines.append(tr("Stored on %1 of %2 asset(s).").arg(stored).arg(total));
+    if (refused > 0)
+        lines.append(tr("The server refused the changes of %n asset(s): %1", nullptr, refused).arg(refusal));
+    if (unsent > 0)
+        lines.append(tr("%n asset(s) not stored yet: their changes are kept and sent again when the server answers.",
+                        nullptr, unsent));
+    const int reached = stored + refused + unsent;
+    if (reached < total)
+        lines.append(tr("Cancelled: %n asset(s) not changed.", nullptr, total - reached));
+    outcome->setText(lines.join(QLatin1Char('\n')));
+    outcome->setStyleSheet(refused + unsent > 0 ? QStringLiteral("QLabel { color: rgb(200, 60, 40); }") : QString());
+    outcome->show();
 }
 
 void MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::endAsset()
 {
+    if (writing) {
+        switch (writing->fate) {
+        case AssetOutcome::Stored:
+            ++stored;
+            break;
+        case AssetOutcome::Refused:
+            ++refused;
+            if (refusal.isEmpty())
+                refusal = writing->reason;
+            break;
+        case AssetOutcome::Unsent:
+            ++unsent;
+            break;
+        case AssetOutcome::Untouched:
+            break;
+        }
+        writing.reset();
+    }
     progress->setValue(progress->value() + 1);
     qDebug() << "progress:" << progress->value() << "of" << progress->maximum();
     QTimer::singleShot(10, this, &MetaDataUpdateDialogPrivate::onDoNext);

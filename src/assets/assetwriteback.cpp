@@ -13,6 +13,8 @@ namespace Kelm::AssetWriteBack {
 
 namespace {
 thread_local QString refusalOfThisThread;
+thread_local int refusalsOfThisThread = 0;
+thread_local int failuresOfThisThread = 0;
 
 //! The fields of \a sent that \a live has not had edited since: those a failed
 //! send gives back.
@@ -81,6 +83,7 @@ Outcome sendPart(QMutex &lock, Part &live, InFlight<Part> *inFlight, Send send, 
     // reads the record back and tells the user.
     if (fate == Util::WriteFate::Refused) {
         refusalOfThisThread = Util::lastRefusalReason();
+        ++refusalsOfThisThread;
         return Refused;
     }
     // A reload meanwhile may have put the server's old value into a field whose
@@ -93,6 +96,7 @@ Outcome sendPart(QMutex &lock, Part &live, InFlight<Part> *inFlight, Send send, 
     const Part back = notEditedSince(sent, live);
     carryUnsent(back, live);
     markAs(back, live);
+    ++failuresOfThisThread;
     return Failed;
 }
 
@@ -120,6 +124,16 @@ void carryInFlightParts(const InFlight<Part> &inFlight, Part &loaded)
 QString lastRefusal()
 {
     return refusalOfThisThread;
+}
+
+int refusalCount()
+{
+    return refusalsOfThisThread;
+}
+
+int failureCount()
+{
+    return failuresOfThisThread;
 }
 
 Outcome sendAsset(QMutex &lock, AssetData &live, InFlight<AssetData> *inFlight)

@@ -46,6 +46,12 @@ QString recordKey(const SequenceData &sequence);
 //! Why the server refused the calling thread's last Refused send, for the user
 //! (the parts sent after it leave their own outcome behind).
 QString lastRefusal();
+//! How many sends of the calling thread were refused so far: a caller tells a
+//! refusal among its own writes by the count before and after them.
+int refusalCount();
+//! How many sends of the calling thread failed so far (kept marked, to be sent
+//! again), counted the same way.
+int failureCount();
 
 //! The copies of one live record part that are on their way to the server. A
 //! reload that lands while they travel takes their values (carryInFlight), so

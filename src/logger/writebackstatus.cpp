@@ -6,6 +6,7 @@
 #include <QDebug>
 #include "logger/statuslabel.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QStatusBar>
@@ -47,16 +48,24 @@ void WriteBackStatus::showRefusal(const QString &what, const QString &why)
                             "server keeps:",
                             nullptr, m_refused.size())
                          + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
+    // A modal dialog open (a batch update) blocks every window but itself and
+    // its own: the notice then goes in front of it, modal as it is, else its OK
+    // could not be pressed. A notice shown behind one is shown anew in front.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (m_refusals && modal && m_refusals != modal && m_refusals->parentWidget() != modal) {
+        m_refusals->close();
+        m_refusals = nullptr;
+    }
     if (!m_refusals) {
         auto *parent = qobject_cast<QWidget *>(this->parent());
-        // Not modal: the logger may be logging live.
         m_refusals = new QMessageBox(QMessageBox::Warning, tr("Changes not stored"), text, QMessageBox::Ok,
-                                     parent ? parent->window() : nullptr);
+                                     modal ? modal : parent ? parent->window() : nullptr);
         m_refusals->setObjectName(QStringLiteral("write_refused"));
         m_refusals->setAttribute(Qt::WA_DeleteOnClose);
         // show(), not open(): open() makes it modal to the window, which then
-        // takes no input until the notice is closed.
-        m_refusals->setWindowModality(Qt::NonModal);
+        // takes no input until the notice is closed. Over a modal dialog, which
+        // holds the window's input already, it takes that dialog's place.
+        m_refusals->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
         m_refusals->show();
         return;
     }

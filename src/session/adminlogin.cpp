@@ -362,6 +362,14 @@ void Server::logout()
     emit loggedInChanged(false);
 }
 
+void Server::signInAgain()
+{
+    if (!d || !d->reloginOnConnect)
+        return;
+    qInfo() << "Admin::Server::signInAgain - a service no longer holds the sign-in; signing in again";
+    d->reloginLater();
+}
+
 bool Server::isLoggedIn() const
 {
     return d && d->loggedIn;

@@ -82,6 +82,11 @@ public:
     //! sign-out the server does not confirm ends the connection (the server then
     //! ends the session).
     void logout();
+    //! Signs the user signed in here in again with the name and password kept
+    //! for the sign-in, as after a reconnect: a service answered that it no
+    //! longer holds it (401). Nothing happens without a user signed in, or while
+    //! a sign-in goes on.
+    void signInAgain();
     bool isLoggedIn() const;
     bool isAdministrator() const;
     bool hasFeatures(Kelm::Features features) const;

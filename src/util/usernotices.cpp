@@ -4,6 +4,8 @@
 #include <QDebug>
 #include <QMetaObject>
 
+#include <atomic>
+
 namespace Util {
 
 UserNotices::UserNotices(QObject *parent) : QObject(parent)
@@ -36,6 +38,24 @@ void UserNotices::tell(const QString &title, const QString &text)
     qWarning().noquote() << "UserNotices::tell -" << title << "-" << text;
     UserNotices *self = instance();
     QMetaObject::invokeMethod(self, [self, title, text] { emit self->told(title, text); }, Qt::QueuedConnection);
+}
+
+void UserNotices::reportSignInNeeded()
+{
+    // Told once until the queued signal has gone out: a pass of many writes
+    // meets the same lapsed sign-in in each.
+    static std::atomic<bool> queued{ false };
+    if (queued.exchange(true))
+        return;
+    qWarning() << "UserNotices::reportSignInNeeded - a service no longer holds the sign-in";
+    UserNotices *self = instance();
+    QMetaObject::invokeMethod(
+        self,
+        [self] {
+            queued = false;
+            emit self->signInNeeded();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace Util

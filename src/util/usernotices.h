@@ -20,9 +20,14 @@ public:
     //! (Util::lastRefusalReason()).
     static void reportRefusal(const QString &what, const QString &why);
     static void tell(const QString &title, const QString &text);
+    //! A service answered that it no longer holds the sign-in (401): the writes
+    //! it did not take wait, and the session signs in again. Many writes that
+    //! meet it at once are told once.
+    static void reportSignInNeeded();
 
 signals:
     void refused(const QString &what, const QString &why);
+    void signInNeeded();
     void told(const QString &title, const QString &text);
 
 private:

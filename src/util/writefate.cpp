@@ -2,6 +2,7 @@
 
 #include "util/json.h"
 #include "util/jsonclient.h"
+#include "util/usernotices.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -10,14 +11,23 @@ namespace Util {
 
 bool isRefusalStatus(int status)
 {
-    return status >= 400 && status < 500 && status != 408 && status != 429;
+    return status >= 400 && status < 500 && status != 401 && status != 408 && status != 429;
 }
 
 WriteFate lastWriteFate(bool ok)
 {
     if (ok)
         return WriteFate::Stored;
+    if (lastWriteNeedsSignIn()) {
+        UserNotices::reportSignInNeeded();
+        return WriteFate::Unsettled;
+    }
     return isRefusalStatus(JSONClient::lastStatusCode()) ? WriteFate::Refused : WriteFate::Unsettled;
+}
+
+bool lastWriteNeedsSignIn()
+{
+    return JSONClient::hasError() && JSONClient::lastStatusCode() == 401;
 }
 
 QString lastRefusalReason()
@@ -41,6 +51,8 @@ QString lastRefusalReason()
     QString meaning;
     switch (status) {
     case 401:
+        meaning = QCoreApplication::translate("Util::WriteFate", "the service no longer holds your sign-in");
+        break;
     case 403:
         meaning = QCoreApplication::translate("Util::WriteFate", "your rights do not allow it");
         break;

@@ -14,16 +14,23 @@ enum class WriteFate {
     //! record gone or in conflict): sending it again gets the same answer.
     Refused,
     //! No answer that settles it (none in time, a dropped connection, a server
-    //! error, "took too long", "too many requests"): a later try may store it.
+    //! error, "took too long", "too many requests", or 401: the service no longer
+    //! holds the sign-in, which says nothing of the change): a later try may
+    //! store it.
     Unsettled,
 };
 
-//! Whether an HTTP status refuses a request for good: a 4xx other than 408
-//! (request time-out) and 429 (too many requests), which ask for a later try.
+//! Whether an HTTP status refuses a request for good: a 4xx other than 401
+//! (the sign-in lapsed), 408 (request time-out) and 429 (too many requests),
+//! which ask for a later try.
 bool isRefusalStatus(int status);
 //! The fate of the calling thread's last request (JSONClient's record of it),
-//! \a ok being what the write call returned.
+//! \a ok being what the write call returned. A 401 also tells UserNotices that
+//! the sign-in is needed again.
 WriteFate lastWriteFate(bool ok);
+//! Whether the calling thread's last request failed with 401: the change waits
+//! for the next sign-in.
+bool lastWriteNeedsSignIn();
 //! Why the server refused the calling thread's last request, in words for the
 //! user: its own reason when it gave one, else what the status means.
 QString lastRefusalReason();

@@ -66,6 +66,10 @@ public:
         confirm->setEchoMode(QLineEdit::Password);
         layout->addLayout(form);
         layout->addItem(new QSpacerItem(20, 4, QSizePolicy::Minimum, QSizePolicy::Expanding));
+        saving = new QLabel(UserDetailsDialog::tr("Saving on the server..."), q);
+        saving->setObjectName(QStringLiteral("label_saving"));
+        saving->hide();
+        layout->addWidget(saving);
         buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, q);
         buttons->setObjectName(QStringLiteral("buttonBox"));
         connect(buttons, &QDialogButtonBox::accepted, q, &QDialog::accept);
@@ -82,8 +86,19 @@ public:
     QLineEdit *email = nullptr;
     QLineEdit *status = nullptr;
     QDialogButtonBox *buttons = nullptr;
+    QLabel *saving = nullptr;
     Kelm::UserData user;
     bool sending = false;
+
+    //! While the changes are on their way the dialog stays: what it would give
+    //! back on leaving is only known once the server has answered.
+    void setSending(bool on)
+    {
+        sending = on;
+        buttons->button(QDialogButtonBox::Ok)->setEnabled(!on);
+        buttons->button(QDialogButtonBox::Cancel)->setEnabled(!on);
+        saving->setVisible(on);
+    }
 };
 
 UserDetailsDialog::UserDetailsDialog(QWidget *parent)
@@ -165,8 +180,7 @@ void UserDetailsDialog::accept()
         return;
     }
     // The update runs off the GUI thread; the dialog stays open and waits for it.
-    d->sending = true;
-    d->buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
+    d->setSending(true);
     struct Outcome
     {
         bool ok = false;
@@ -178,8 +192,7 @@ void UserDetailsDialog::accept()
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         const Outcome result = watcher->result();
         watcher->deleteLater();
-        d->sending = false;
-        d->buttons->button(QDialogButtonBox::Ok)->setEnabled(true);
+        d->setSending(false);
         if (result.ok) {
             d->user = result.user;
             QDialog::accept();
@@ -198,11 +211,25 @@ void UserDetailsDialog::accept()
         outcome.ok = service->updateUser(edited);
         outcome.user = edited;
         if (!outcome.ok) {
-            outcome.failure = Util::lastWriteFate(false) == Util::WriteFate::Refused
-                                  ? tr("The server refused the changes: %1.").arg(Util::lastRefusalReason())
-                                  : tr("The server did not answer: the changes are not saved. Press OK to try "
-                                       "again.");
+            const Util::WriteFate fate = Util::lastWriteFate(false);
+            if (Util::lastWriteNeedsSignIn())
+                outcome.failure = tr("The server no longer holds your sign-in: the changes are not saved. Press OK "
+                                     "to try again once you are signed in again.");
+            else if (fate == Util::WriteFate::Refused)
+                outcome.failure = tr("The server refused the changes: %1.").arg(Util::lastRefusalReason());
+            else
+                outcome.failure = tr("The server did not answer: the changes are not saved. Press OK to try "
+                                     "again.");
         }
         return outcome;
     }));
+}
+
+void UserDetailsDialog::reject()
+{
+    // Cancel, Escape and the window's close button all come here: changes on
+    // their way are not withdrawn by leaving, so the dialog waits for the answer.
+    if (d->sending)
+        return;
+    QDialog::reject();
 }

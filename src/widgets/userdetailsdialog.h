@@ -8,7 +8,8 @@ class ImageLabel;
 class QLineEdit;
 
 //! Lets the user change their own picture, display name, e-mail and status.
-//! Accepting sends the changes in the background and closes on success.
+//! Accepting sends the changes in the background and closes on success; until
+//! the server has answered, the dialog stays.
 class UserDetailsDialog : public QDialog
 {
     Q_OBJECT
@@ -20,6 +21,9 @@ public:
     void setUser(const Kelm::UserData &user);
     Kelm::UserData user() const;
     void accept() override;
+    //! Waits while changes are on their way: the dialog goes once the server
+    //! has answered.
+    void reject() override;
 
     ImageLabel *pictureLabel() const;
     QLineEdit *field(const QString &objectName) const;

@@ -98,6 +98,7 @@ class TestMetaDataUpdateDialog : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void rowsFollowTheSelection();
     void appendsNumberedTextOncePerAsset();
     void nothingToSetAndReturn();
@@ -105,6 +106,8 @@ private slots:
     void anEditDuringARunDoesNotStartAnother();
     void failingServiceLeavesTheWindowAnswering();
     void customRowsSetTheTemplateFields();
+    void doneOnlyWhenEveryWriteIsStored_data();
+    void doneOnlyWhenEveryWriteIsStored();
 
 private:
     QList<AssetEntry> clipEntries(int first, int count)
@@ -120,6 +123,14 @@ private:
 void TestMetaDataUpdateDialog::initTestCase()
 {
     QVERIFY(m_fixture.start());
+}
+
+// The service stores every write unless a case says otherwise.
+void TestMetaDataUpdateDialog::init()
+{
+    for (const QByteArray path : { "/assets/*", "/metadata/*", "/captures/*" })
+        m_fixture.server.addRoute("PUT", path, { TestSupport::HttpStandIn::json(QVariantMap()) });
+    m_fixture.server.clearRequests();
 }
 
 void TestMetaDataUpdateDialog::rowsFollowTheSelection()
@@ -291,8 +302,13 @@ void TestMetaDataUpdateDialog::failingServiceLeavesTheWindowAnswering()
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(button(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
-    QTRY_COMPARE(button(dialog, QDialogButtonBox::Cancel)->text(), QString("Done"));
+    // Not "Done": the server stored nothing of it.
+    QTRY_COMPARE(button(dialog, QDialogButtonBox::Cancel)->text(), QString("Close"));
     const qint64 stopped = clock.elapsed();
+    const QString outcome = dialog.findChild<QLabel *>("label_outcome")->text();
+    QVERIFY2(outcome.contains("Stored on 0 of 3") && outcome.contains("1 asset(s) not stored yet")
+                 && outcome.contains("Cancelled: 2 asset(s) not changed"),
+             qPrintable(outcome));
     QVERIFY2(meter.longest() < TestSupport::guiStallLimitMs, qPrintable(QString("the window stood still for %1 ms").arg(meter.longest())));
     QVERIFY2(stopped < 2000, qPrintable(QString("done %1 ms after Cancel").arg(stopped)));
     // The asset being written was set; the service gets it at the next
@@ -362,6 +378,73 @@ void TestMetaDataUpdateDialog::customRowsSetTheTemplateFields()
 
     CustomUI::instance()->setCurrentTemplate(0);
     QVERIFY(changed.wait(10000));
+}
+
+void TestMetaDataUpdateDialog::doneOnlyWhenEveryWriteIsStored_data()
+{
+    QTest::addColumn<QList<int>>("refusedClips");
+    QTest::newRow("every write stored") << QList<int>();
+    QTest::newRow("one asset refused") << QList<int>{ 71 };
+    QTest::newRow("every asset refused") << QList<int>{ 70, 71, 72 };
+}
+
+// The run ends with "Done" only when the server stored every write; a refusal
+// (403) is told in the dialog itself, which stays in front, with the server's
+// reason and how many assets it concerns.
+void TestMetaDataUpdateDialog::doneOnlyWhenEveryWriteIsStored()
+{
+    QFETCH(QList<int>, refusedClips);
+    KelmAPI::instance()->setRetry(true);
+    const auto restore = qScopeGuard([this] {
+        KelmAPI::instance()->setRetry(false);
+        m_fixture.server.clearRoutes();
+    });
+    // Each clip's records carry ids derived from the clip's own.
+    auto route = [refusedClips](int offset) {
+        return [refusedClips, offset](const TestSupport::HttpStandInRequest &request) {
+            const QByteArray path = request.target.left(request.target.indexOf('?') < 0 ? request.target.size()
+                                                                                          : request.target.indexOf('?'));
+            const QByteArray last = path.mid(path.lastIndexOf('/') + 1);
+            for (int clip : refusedClips) {
+                const QByteArray id = QByteArray::number(clip + offset);
+                if (last == id || last.endsWith(QByteArray("-") + id.rightJustified(12, '0')))
+                    return TestSupport::HttpStandIn::json(QVariantMap{ { "error", "Forbidden: ann may not" } }, 403);
+            }
+            return TestSupport::HttpStandIn::json(QVariantMap());
+        };
+    };
+    m_fixture.server.addRoute("PUT", "/assets/*", route(3000));
+    m_fixture.server.addRoute("PUT", "/metadata/*", route(1000));
+    m_fixture.server.addRoute("PUT", "/captures/*", route(2000));
+    MetaDataUpdateDialog dialog;
+    dialog.setConfirmation([](const QString &, const QString &) { return true; });
+    const QList<AssetEntry> entries = clipEntries(70, 3);
+    dialog.setAssets(entries);
+    dialog.show();
+    QVERIFY(TestSupport::exposed(&dialog));
+    setRow(rowNamed(dialog, "Comment:"), "checked", 0);
+    setRow(rowNamed(dialog, "Scene:"), "S1", 0);
+    QTest::mouseClick(button(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
+    auto *progress = dialog.findChild<QProgressBar *>("progressBar");
+    QTRY_VERIFY_WITH_TIMEOUT(progress->isHidden(), 20000);
+    QVERIFY(requestsUnder(m_fixture.server, "PUT", "/assets/").size() >= 3);
+    // Every clip's scene went to the server in the run, not in some later pass.
+    QCOMPARE(requestsUnder(m_fixture.server, "PUT", "/metadata/").size(), 3);
+    QCOMPARE(button(dialog, QDialogButtonBox::Cancel)->text(), refusedClips.isEmpty() ? QString("Done") : QString("Close"));
+    auto *outcome = dialog.findChild<QLabel *>("label_outcome");
+    QVERIFY(outcome);
+    if (refusedClips.isEmpty()) {
+        QVERIFY2(outcome->text().contains("3 of 3"), qPrintable(outcome->text()));
+    } else {
+        QVERIFY(outcome->isVisible());
+        QVERIFY2(outcome->text().contains(QString("refused the changes of %1 asset").arg(refusedClips.size())),
+                 qPrintable(outcome->text()));
+        QVERIFY2(outcome->text().contains("Forbidden: ann may not"), qPrintable(outcome->text()));
+        QVERIFY2(outcome->text().contains(QString("%1 of 3").arg(3 - refusedClips.size())), qPrintable(outcome->text()));
+    }
+    QVERIFY(dialog.isVisible());
+    QTest::mouseClick(button(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
 }
 
 QTEST_MAIN(TestMetaDataUpdateDialog)

@@ -221,17 +221,18 @@ void TestSequenceSync::loadsAndSendsOnlyWhatChanged()
     QVERIFY(m_fixture.server.requests().isEmpty());
 }
 
-// A refused change (a right or a login the server will not take) is final: the
+// A refused change (a right the server will not grant) is final: the
 // sequence is read back, the refused name is not sent again and the user is
-// told, while what was not sent yet goes out; a server error or a lost reply
-// only keeps it for the next pass.
+// told, while what was not sent yet goes out; a server error, a lapsed sign-in
+// (401) or a lost reply only keeps it for the next pass.
 void TestSequenceSync::writeBackFailures_data()
 {
     QTest::addColumn<int>("id");
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("resync");
     QTest::newRow("403") << 31 << 403 << true;
-    QTest::newRow("401") << 32 << 401 << true;
+    // The sign-in lapsed: the change waits for the next one.
+    QTest::newRow("401") << 32 << 401 << false;
     QTest::newRow("500") << 33 << 500 << false;
     QTest::newRow("time-out") << 34 << 0 << false;
 }

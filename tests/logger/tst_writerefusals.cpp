@@ -7,6 +7,8 @@
 #include "util/usernotices.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QPushButton>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QStatusBar>
@@ -42,6 +44,37 @@ private slots:
         QCOMPARE(notice->windowModality(), Qt::NonModal);
         QVERIFY(!window.testAttribute(Qt::WA_Disabled) && !QApplication::activeModalWidget());
         QCOMPARE(window.findChildren<QMessageBox *>(QStringLiteral("write_refused")).size(), 1);
+    }
+
+    // A refusal that comes while an application-modal dialog is open (a batch
+    // update) is told in front of it, where its OK can be pressed.
+    void aNoticeOverAModalDialogCanBeClosed()
+    {
+        QMainWindow window;
+        Logging::WriteJournal journal;
+        new WriteBackStatus(window.statusBar(), &journal);
+        window.show();
+        QDialog dialog(&window);
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        QTRY_COMPARE(QApplication::activeModalWidget(), &dialog);
+        Util::UserNotices::reportRefusal(QStringLiteral("The change of the clip \"A001\""),
+                                         QStringLiteral("your rights do not allow it (HTTP 403)"));
+        QMessageBox *notice = nullptr;
+        QTRY_VERIFY((notice = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) != nullptr
+                    || (notice = window.findChild<QMessageBox *>(QStringLiteral("write_refused"))) != nullptr);
+        QTRY_VERIFY(notice->isVisible());
+        QPointer<QMessageBox> watched(notice);
+        // Through the notice's window, as the window system hands a click: a
+        // window a modal dialog blocks drops it.
+        QAbstractButton *ok = notice->button(QMessageBox::Ok);
+        QVERIFY(notice->windowHandle());
+        QTest::mouseClick(notice->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          ok->mapTo(notice, ok->rect().center()));
+        QTRY_VERIFY(!watched || !watched->isVisible());
+        // The dialog is still there, and takes input again.
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), &dialog);
     }
 };
 

@@ -162,6 +162,15 @@ public:
             m_readOnlySequences.remove(sequenceId);
     }
 
+    //! Only requests signed with \a password are taken; the others are answered
+    //! 401, as the service answers a sign-in it no longer holds (a password
+    //! changed meanwhile). An empty one takes any.
+    void requirePassword(const QString &password)
+    {
+        QMutexLocker locker(&m_mutex);
+        m_password = password;
+    }
+
     TestSupport::HttpStandIn server;
 
 private:
@@ -218,6 +227,11 @@ private:
             }
             if (m_unavailable)
                 return TestSupport::HttpStandIn::json(QStringLiteral("unavailable"), 503);
+            const QByteArray signedWith = request.header("Authorization");
+            if (!m_password.isEmpty()
+                && QByteArray::fromBase64(signedWith.mid(signedWith.indexOf(' ') + 1))
+                       != QByteArray("ann:") + m_password.toUtf8())
+                return TestSupport::HttpStandIn::json(QVariantMap{ { "error", "Unauthorized" } }, 401);
         }
         Collection *collection = nullptr;
         if (segments.value(0) == QLatin1String("log_entries"))
@@ -326,4 +340,5 @@ private:
     QSet<int> m_readOnlySequences;
     QSet<int> m_foreign;
     QSet<int> m_refusedCaptures;
+    QString m_password;
 };

@@ -198,6 +198,8 @@ private slots:
     void aDeletionTheUserMayNotMakeKeepsTheRow();
     void aChangeTheServerRefusesIsFinal_data();
     void aChangeTheServerRefusesIsFinal();
+    void aChangeOfALapsedSignInWaitsForTheNextOne_data();
+    void aChangeOfALapsedSignInWaitsForTheNextOne();
     void unsentChangesOutliveTheRun_data();
     void unsentChangesOutliveTheRun();
     void aCrashAfterTheFirstTryStoresTheEntryOnce();
@@ -785,6 +787,80 @@ void TestLoggingModel::aChangeTheServerRefusesIsFinal()
     QVERIFY(written(m_model));
     QCOMPARE(m_store->requestCount(verb, route), asked);
     QCOMPARE(refusals.size(), 1);
+}
+
+void TestLoggingModel::aChangeOfALapsedSignInWaitsForTheNextOne_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("an edit of a log entry") << "entry";
+    QTest::newRow("an edit of a marker") << "marker";
+    QTest::newRow("a new entry") << "new";
+}
+
+// A 401 says the service no longer holds the sign-in (the password was changed
+// meanwhile), not that the user may not make the change: the change is kept,
+// in the row and in the journal, the sign-in is asked for again, and the change
+// is stored once the client signs in with what the service takes.
+void TestLoggingModel::aChangeOfALapsedSignInWaitsForTheNextOne()
+{
+    QFETCH(QString, kind);
+    delete m_tester;
+    const auto signBackIn = qScopeGuard([] { KelmAPI::setCredentials(QStringLiteral("ann"), QStringLiteral("pw")); });
+    QVERIFY(openJournal(QStringLiteral("cluster:test"), QStringLiteral("ann"), true));
+    m_model->takeJournal();
+    QSignalSpy refusals(Util::UserNotices::instance(), &Util::UserNotices::refused);
+    QSignalSpy signInAsked(Util::UserNotices::instance(), &Util::UserNotices::signInNeeded);
+    int dbId = -1;
+    const bool marker = kind == QLatin1String("marker");
+    if (marker) {
+        dbId = m_store->addMarker({ { "sequence_id", 40 }, { "comment", "before" }, { "in_time", tcText(10, 0, 1) } });
+        m_model->setSequences({ Kelm::SequencePtr(new Kelm::Sequence(Kelm::Sequence::SEQUENCE_DATABASE, 40)) });
+    } else {
+        dbId = m_store->addLog({ { "capture_id", 7 }, { "comment", "before" }, { "in_time", tcText(10, 0, 1) } });
+        m_model->setSequences({ logging({ 7 }) });
+    }
+    QVERIFY(settled(m_model));
+    QCOMPARE(m_model->rowCount(), 1);
+    // The password was changed elsewhere: the service takes only the new one.
+    m_store->requirePassword(QStringLiteral("new-pw"));
+    if (kind == QLatin1String("new"))
+        m_model->insertEntry(typed(3, QStringLiteral("typed")), -1);
+    else
+        QVERIFY(m_model->setData(m_model->indexOfDbEntry(dbId, LoggingModel::CommentColumn), QStringLiteral("mine")));
+    QVERIFY(written(m_model, 20000));
+    QVERIFY(written(m_model, 20000));
+    // Kept as typed, counted among the unsent ones, and in the journal.
+    QCOMPARE(m_model->rowCount(), kind == QLatin1String("new") ? 2 : 1);
+    if (kind != QLatin1String("new"))
+        QCOMPARE(m_model->indexOfDbEntry(dbId, LoggingModel::CommentColumn).data().toString(), QStringLiteral("mine"));
+    QCOMPARE(m_model->unsentCount(), 1);
+    QCOMPARE(refusals.size(), 0);
+    QTRY_VERIFY(signInAsked.size() >= 1);
+    QVERIFY(Logging::WriteJournal::instance()->flush(5000));
+    QCOMPARE(Logging::WriteJournal::instance()->pendingCount(), 1);
+
+    // Signed in again, with the new password: the change is stored.
+    KelmAPI::setCredentials(QStringLiteral("ann"), QStringLiteral("new-pw"));
+    QVERIFY(written(m_model, 20000));
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->unsentCount(), 0, 20000);
+    if (kind == QLatin1String("new")) {
+        QCOMPARE(m_store->logs().size(), 2);
+        bool found = false;
+        for (const QVariantMap &record : m_store->logs())
+            found = found || record.value("comment").toString() == QLatin1String("typed");
+        QVERIFY(found);
+    } else {
+        const QString idKey = marker ? QStringLiteral("sequence_marker_id") : QStringLiteral("log_entry_id");
+        QString comment;
+        for (const QVariantMap &record : marker ? m_store->markers() : m_store->logs()) {
+            if (record.value(idKey).toInt() == dbId)
+                comment = record.value("comment").toString();
+        }
+        QCOMPARE(comment, QStringLiteral("mine"));
+    }
+    QVERIFY(Logging::WriteJournal::instance()->flush(5000));
+    QCOMPARE(Logging::WriteJournal::instance()->pendingCount(), 0);
+    QCOMPARE(refusals.size(), 0);
 }
 
 void TestLoggingModel::unsentChangesOutliveTheRun_data()

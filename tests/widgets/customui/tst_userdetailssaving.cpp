@@ -1,0 +1,229 @@
+// The user-details dialog against the metadata service over a real socket, the
+// client trying again as it does in the program: while the server has not
+// answered, the dialog stays (Cancel, Escape and the window's close button wait
+// for the answer), and what the dialog and the user button show afterwards is
+// what the server holds.
+
+#include "clients/json/metadatajsonclient.h"
+#include "support/httpstandin.h"
+#include "support/windowwait.h"
+#include "util/settings.h"
+#include "widgets/customui/metadataserviceadapter.h"
+#include "widgets/userbutton.h"
+#include "widgets/userdetailsdialog.h"
+
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+using TestSupport::HttpStandIn;
+
+namespace {
+
+Kelm::UserData storedUser()
+{
+    Kelm::UserData u;
+    u.fromJSON(QVariantMap{ { "user_id", 12 }, { "username", "ann" }, { "fullname", "Ann" }, { "status", "in" } });
+    u.clearModified();
+    return u;
+}
+
+QPushButton *button(const UserDetailsDialog &dialog, QDialogButtonBox::StandardButton which)
+{
+    return dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(which);
+}
+
+//! What the user does to leave the dialog.
+void leave(UserDetailsDialog &dialog, const QString &how)
+{
+    if (how == QLatin1String("Cancel")) {
+        // Pressed even when the button is disabled: the dialog must not go.
+        QMetaObject::invokeMethod(button(dialog, QDialogButtonBox::Cancel), "click");
+        QMetaObject::invokeMethod(dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox")), "rejected");
+    } else if (how == QLatin1String("Escape")) {
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    } else {
+        QCloseEvent close;
+        QApplication::sendEvent(&dialog, &close);
+    }
+}
+
+} // namespace
+
+class TestUserDetailsSaving : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Settings::instance()->setValue(Settings::Key("client/allow-basic-over-http"), true, Settings::SessionStore);
+        QVERIFY(m_server.start());
+        m_client.pointAt(QHostAddress(QHostAddress::LocalHost), m_server.port(), 0);
+        // The product's default: the client tries again.
+        QVERIFY(m_client.retry());
+        m_adapter = new Kelm::MetadataServiceAdapter(&m_client);
+        Kelm::MetadataService::setInstance(m_adapter);
+    }
+
+    void init()
+    {
+        m_arrived.tryAcquire(m_arrived.available());
+        m_release.tryAcquire(m_release.available());
+    }
+
+    // A case that failed early leaves no request of the server waiting.
+    void cleanup() { m_release.release(4); }
+
+    void cleanupTestCase()
+    {
+        Kelm::MetadataService::setInstance(nullptr);
+        m_server.stop();
+        delete m_adapter;
+    }
+
+    void leavingWhileTheServerAnswersLate_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("status");
+        for (const char *how : { "Cancel", "Escape", "close button" }) {
+            QTest::newRow(qPrintable(QString("%1, stored").arg(how))) << how << 200;
+            QTest::newRow(qPrintable(QString("%1, refused").arg(how))) << how << 403;
+        }
+    }
+
+    void leavingWhileTheServerAnswersLate()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, status);
+        QSemaphore &arrived = m_arrived;
+        QSemaphore &release = m_release;
+        answerWhenReleased(status);
+        UserDetailsDialog dialog;
+        dialog.setUser(storedUser());
+        dialog.show();
+        QVERIFY(TestSupport::exposed(&dialog));
+        QSignalSpy finished(&dialog, &UserDetailsDialog::updateFinished);
+        dialog.field(QStringLiteral("lineEdit_status"))->setText(QStringLiteral("out"));
+        QTest::mouseClick(button(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return arrived.tryAcquire(); }, 10000));
+
+        // The server has the request and has not answered: the dialog stays,
+        // and shows that it is saving.
+        leave(dialog, how);
+        QCoreApplication::processEvents();
+        QVERIFY2(dialog.isVisible(), "the dialog went while its changes were on their way");
+        QVERIFY(!button(dialog, QDialogButtonBox::Ok)->isEnabled());
+        QVERIFY(!button(dialog, QDialogButtonBox::Cancel)->isEnabled());
+        auto *saving = dialog.findChild<QWidget *>(QStringLiteral("label_saving"));
+        QVERIFY(saving && saving->isVisible());
+
+        release.release();
+        QVERIFY(finished.wait(20000) || finished.size() == 1);
+        QCOMPARE(finished.first().first().toBool(), status == 200);
+        QCOMPARE(m_server.requests("PUT", "/users/12").size(), 1);
+        if (status == 200) {
+            // Stored: the dialog closes as accepted and gives the stored record.
+            QTRY_VERIFY(!dialog.isVisible());
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QCOMPARE(dialog.user().status(), QStringLiteral("out"));
+        } else {
+            // Refused: said in front of the dialog, which keeps what was typed;
+            // leaving now goes, and gives the record the server holds.
+            auto *notice = dialog.findChild<QMessageBox *>(QStringLiteral("user_not_saved"));
+            QVERIFY(notice);
+            QVERIFY(dialog.isVisible());
+            QVERIFY(button(dialog, QDialogButtonBox::Cancel)->isEnabled());
+            QVERIFY(!saving->isVisible());
+            notice->close();
+            leave(dialog, how);
+            QTRY_VERIFY(!dialog.isVisible());
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));
+            QCOMPARE(dialog.user().status(), QStringLiteral("in"));
+        }
+    }
+
+    // The user button shows what the server holds once the dialog is done with
+    // it, whichever way the user left it.
+    void buttonShowsWhatTheServerHolds_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("stored") << 200;
+        QTest::newRow("refused") << 403;
+    }
+
+    void buttonShowsWhatTheServerHolds()
+    {
+        QFETCH(int, status);
+        QSemaphore &arrived = m_arrived;
+        QSemaphore &release = m_release;
+        answerWhenReleased(status);
+        UserButton userButton;
+        userButton.setUser(storedUser());
+        // Plays the user on the dialog the button runs: a new display name and
+        // OK, Escape before the answer, then, once answered, Escape again
+        // (after closing a notice, if one came).
+        int step = 0;
+        QTimer user;
+        user.setInterval(20);
+        connect(&user, &QTimer::timeout, &userButton, [&] {
+            UserDetailsDialog *dialog = nullptr;
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *found = qobject_cast<UserDetailsDialog *>(widget); found && found->isVisible())
+                    dialog = found;
+            }
+            if (!dialog)
+                return;
+            if (step == 0) {
+                dialog->field(QStringLiteral("lineEdit_displayName"))->setText(QStringLiteral("Ann Smith"));
+                QTest::mouseClick(button(*dialog, QDialogButtonBox::Ok), Qt::LeftButton);
+                step = 1;
+            } else if (step == 1 && arrived.tryAcquire()) {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+                release.release();
+                step = 2;
+            } else if (step == 2 && button(*dialog, QDialogButtonBox::Cancel)->isEnabled()) {
+                for (QMessageBox *notice : dialog->findChildren<QMessageBox *>())
+                    notice->close();
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            }
+        });
+        user.start();
+        userButton.click();
+        user.stop();
+        QCOMPARE(step, 2);
+        QCOMPARE(m_server.requests("PUT", "/users/12").size() >= 1, true);
+        QCOMPARE(userButton.text(), status == 200 ? QStringLiteral("Ann Smith") : QStringLiteral("Ann"));
+        QCOMPARE(userButton.user().fullname(), status == 200 ? QStringLiteral("Ann Smith") : QStringLiteral("Ann"));
+    }
+
+private:
+    //! The server takes the update, then answers \a status once the test
+    //! releases it.
+    void answerWhenReleased(int status)
+    {
+        m_server.clearRequests();
+        m_server.addRoute("PUT", "/users/12", [this, status](const TestSupport::HttpStandInRequest &) {
+            m_arrived.release();
+            m_release.acquire();
+            return status == 200 ? HttpStandIn::json(QVariantMap())
+                                 : HttpStandIn::json(QVariantMap{ { "error", "Forbidden: ann may not" } }, status);
+        });
+    }
+
+    HttpStandIn m_server;
+    Metadata::JSONClient m_client;
+    Kelm::MetadataServiceAdapter *m_adapter = nullptr;
+    //! A request reached the server; the server may answer it.
+    QSemaphore m_arrived;
+    QSemaphore m_release;
+};
+
+QTEST_MAIN(TestUserDetailsSaving)
+#include "tst_userdetailssaving.moc"
