@@ -112,6 +112,18 @@ bool userSets(QWidget *editor, const QVariant &value)
     return false;
 }
 
+//! The same value of the same type: 2.38 is not 2.375, "" is not an empty value.
+bool same(const QVariant &a, const QVariant &b)
+{
+    if (a.userType() != b.userType() || a.isNull() != b.isNull())
+        return false;
+    if (a.userType() == QMetaType::Double)
+        return a.toDouble() == b.toDouble();
+    if (a.userType() == QMetaType::QDateTime)
+        return a.toDateTime() == b.toDateTime() && a.toDateTime().timeSpec() == b.toDateTime().timeSpec();
+    return a == b;
+}
+
 QString shown(const QVariant &value)
 {
     QString text;
@@ -244,7 +256,7 @@ void TestLoggingModelItemDelegate::editorsWriteOnlyWhatTheUserChanged()
     QVERIFY(id > 0);
     if (stored.isValid())
         panel.setCustomData(fieldKey, stored, id);
-    QVERIFY(CustomUIWidget::sameValue(panel.customData(fieldKey, id), stored));
+    QVERIFY(same(panel.customData(fieldKey, id), stored));
     const int steps = KelmUndoStack::instance()->count();
 
     QTableView *table = panel.tableView();
@@ -265,7 +277,7 @@ void TestLoggingModelItemDelegate::editorsWriteOnlyWhatTheUserChanged()
     emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
 
     const QVariant now = panel.customData(fieldKey, id);
-    QVERIFY2(CustomUIWidget::sameValue(now, expected),
+    QVERIFY2(same(now, expected),
              qPrintable(QStringLiteral("stored %1, expected %2").arg(shown(now), shown(expected))));
     QCOMPARE(KelmUndoStack::instance()->count(), steps + (change.isValid() ? 1 : 0));
 }
