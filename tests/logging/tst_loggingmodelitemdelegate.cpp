@@ -367,6 +367,10 @@ void TestLoggingModelItemDelegate::subjectTableEditorHasRoomInARow()
     QVERIFY2(rows->viewport()->height() >= firstRowBottom,
              qPrintable(QStringLiteral("the subject rows get %1 px of %2").arg(rows->viewport()->height()).arg(firstRowBottom)));
     QVERIFY(table->viewport()->rect().contains(editor->geometry()));
+    // Kept in the build's test-artefacts folder to be looked at.
+    const QDir folder(QStringLiteral(KELM_BINARY_DIR "/test-artefacts"));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    QVERIFY(table->grab().save(folder.filePath(QStringLiteral("logging-subject-table-editor.png"))));
 }
 
 void TestLoggingModelItemDelegate::decimalsAreShownWhole_data()
