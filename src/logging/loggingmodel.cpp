@@ -1610,6 +1610,8 @@ QVariant LoggingModel::data(const QModelIndex &index, int role) const
         return {};
     case Qt::EditRole:
         switch (column) {
+        case ColorColumn:
+            return entry->color();
         case NameColumn:
             return entry->name();
         case CommentColumn:

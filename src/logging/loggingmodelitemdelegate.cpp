@@ -2,6 +2,7 @@
 // the database headers hides the class of that name once it is declared.
 #include "widgets/customui/customfield.h"
 #include "widgets/customui/customuiwidget.h"
+#include "widgets/customui/doublespinboxcustomui.h"
 
 #include "logging/loggingmodelitemdelegate.h"
 
@@ -233,7 +234,7 @@ CustomUIWidget *LoggingModelItemDelegate::customWidgetFor(QWidget *editor) const
 void LoggingModelItemDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     if (CustomUIWidget *wrapper = customWidgetFor(editor)) {
-        wrapper->setValue(index.data(Qt::EditRole));
+        wrapper->setStoredValue(index.data(Qt::EditRole));
     } else if (auto *timecode = qobject_cast<TimecodeEdit *>(editor)) {
         timecode->setTimecode(index.data(Qt::EditRole).value<Media::Timecode>());
     } else if (auto *text = qobject_cast<QTextEdit *>(editor)) {
@@ -286,11 +287,13 @@ void LoggingModelItemDelegate::setModelData(QWidget *editor, QAbstractItemModel 
     default: {
         CustomUIWidget *wrapper = customWidgetFor(editor);
         const CustomColumn field = logging->customField(source.column());
-        if (!wrapper || field.dbKey.isEmpty())
+        // An editor opened and left writes nothing, whatever it could show.
+        if (!wrapper || field.dbKey.isEmpty() || !wrapper->isChanged())
             break;
         const QVariant value = wrapper->value();
-        if (value != edited->customValues().value(field.dbKey))
+        if (!CustomUIWidget::sameValue(value, edited->customValues().value(field.dbKey)))
             command = new KelmCmdUpdateLog(selected.id(), field.dbKey, value);
+        wrapper->acceptValue();
     }
     }
     if (command)
@@ -303,6 +306,16 @@ void LoggingModelItemDelegate::updateEditorGeometry(QWidget *editor, const QStyl
     QStyledItemDelegate::updateEditorGeometry(editor, option, index);
     if (auto *colours = qobject_cast<ColorEditor *>(editor))
         colours->showPopup();
+    // A table of subjects or a list of users needs more room than a row.
+    if (customWidgetFor(editor) && editor->parentWidget())
+        editor->setGeometry(CustomUIWidget::editorGeometry(editor, editor->geometry(), editor->parentWidget()->rect()));
+}
+
+QString LoggingModelItemDelegate::displayText(const QVariant &value, const QLocale &locale) const
+{
+    if (value.userType() == QMetaType::Double)
+        return DoubleSpinBoxCustomUI::text(value.toDouble(), locale);
+    return QStyledItemDelegate::displayText(value, locale);
 }
 
 bool LoggingModelItemDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,

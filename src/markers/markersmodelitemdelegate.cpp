@@ -2,6 +2,7 @@
 // header declares a function of that name.
 #include "widgets/customui/customfield.h"
 #include "widgets/customui/customuiwidget.h"
+#include "widgets/customui/doublespinboxcustomui.h"
 #include "markers/markersmodelitemdelegate.h"
 
 #include "markers/kelmcmdupdatesequencemarker.h"
@@ -139,6 +140,16 @@ void MarkersModelItemDelegate::updateEditorGeometry(QWidget *editor, const QStyl
     // the editor to the cell.
     if (auto *colours = qobject_cast<ColorEditor *>(editor))
         colours->showPopup();
+    // A table of subjects or a list of users needs more room than a row.
+    if (customWidgetFor(editor) && editor->parentWidget())
+        editor->setGeometry(CustomUIWidget::editorGeometry(editor, editor->geometry(), editor->parentWidget()->rect()));
+}
+
+QString MarkersModelItemDelegate::displayText(const QVariant &value, const QLocale &locale) const
+{
+    if (value.userType() == QMetaType::Double)
+        return DoubleSpinBoxCustomUI::text(value.toDouble(), locale);
+    return QStyledItemDelegate::displayText(value, locale);
 }
 
 CustomUIWidget *MarkersModelItemDelegate::customWidgetFor(QWidget *editor) const
@@ -153,7 +164,7 @@ CustomUIWidget *MarkersModelItemDelegate::customWidgetFor(QWidget *editor) const
 void MarkersModelItemDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     if (CustomUIWidget *wrapper = customWidgetFor(editor)) {
-        wrapper->setValue(index.data(Qt::EditRole));
+        wrapper->setStoredValue(index.data(Qt::EditRole));
         return;
     }
     if (auto *colour = qobject_cast<ColorEditor *>(editor)) {
@@ -176,8 +187,14 @@ void MarkersModelItemDelegate::setModelData(QWidget *editor, QAbstractItemModel 
     if (!markers)
         return;
     if (CustomUIWidget *wrapper = customWidgetFor(editor)) {
-        // Template values go to the edited marker alone, straight to the model.
-        model->setData(index, wrapper->value(), Qt::EditRole);
+        // Template values go to the edited marker alone, straight to the model;
+        // an editor opened and left writes nothing, whatever it could show.
+        if (!wrapper->isChanged())
+            return;
+        const QVariant value = wrapper->value();
+        if (!CustomUIWidget::sameValue(value, index.data(Qt::EditRole)))
+            model->setData(index, value, Qt::EditRole);
+        wrapper->acceptValue();
         return;
     }
     const MarkerListEntry edited = markers->entry(source);

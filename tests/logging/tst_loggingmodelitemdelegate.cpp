@@ -1,24 +1,397 @@
-// The logging table's rating cell: the rating's picture beside its number.
+// The logging table's cells: the rating's picture beside its number, and the
+// in-place editors, which write back only what the user changed.
+
+#include "widgets/customui/customfield.h"
+#include "widgets/customui/customuiwidget.h"
 
 #include "logging/loggingmodel.h"
 #include "logging/loggingmodelitemdelegate.h"
+#include "logging/loggingsortmodel.h"
+#include "logging/panel.h"
+#include "stillpreview.h"
+#include "support/messagelog.h"
+#include "support/windowwait.h"
+#include "widgets/checklistcombobox.h"
+#include "widgets/colorbutton.h"
+#include "widgets/coloreditor.h"
+#include "widgets/dropindicatortableview.h"
+#include "widgets/colorpopup.h"
+#include "widgets/kelmundostack.h"
+#include "widgets/metadatatable.h"
 
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(QVariant)
+
+using Logging::LoggingModel;
+
+namespace {
+
+const QString fieldKey = QStringLiteral("probe");
+
+Kelm::CustomMetaDataFieldData fieldOf(int type, const QStringList &allowed, bool multi)
+{
+    Kelm::CustomMetaDataFieldData data;
+    data.setID(41);
+    data.setDbKey(fieldKey);
+    data.setName(QStringLiteral("Probe"));
+    data.setType(type);
+    data.setExtends(Kelm::CustomMetaDataField::Logs);
+    data.setAttributes(Kelm::CustomMetaDataField::Editable);
+    data.setMultiSelect(multi);
+    QList<Kelm::CustomMetaDataFieldValuesDataValue> values;
+    for (const QString &text : allowed) {
+        Kelm::CustomMetaDataFieldValuesDataValue value;
+        value.setValue(text);
+        values.append(value);
+    }
+    Kelm::CustomMetaDataFieldValuesData list;
+    list.setValues(values);
+    data.setAllowedValues(list);
+    return data;
+}
+
+Media::Timecode at(int seconds)
+{
+    return Media::Timecode(10, 0, seconds, 0, Media::FrameRate(25, 1, false));
+}
+
+//! What a user does in the editor to give it \a value: types a number, picks a
+//! date, an entry or a colour, fills the subject table.
+bool userSets(QWidget *editor, const QVariant &value)
+{
+    if (auto *spin = qobject_cast<QDoubleSpinBox *>(editor)) {
+        spin->setFocus();
+        spin->selectAll();
+        // Typed as it is read, grouped in thousands where the locale groups them.
+        QTest::keyClicks(spin, spin->locale().toString(value.toDouble(), 'f', QLocale::FloatingPointShortest));
+        return true;
+    }
+    if (auto *spin = qobject_cast<QSpinBox *>(editor)) {
+        spin->selectAll();
+        QTest::keyClicks(spin, value.toString());
+        return true;
+    }
+    if (auto *list = qobject_cast<CheckListComboBox *>(editor)) {
+        list->setCheckedValues(value.toStringList());
+        return true;
+    }
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        const QString text = value.userType() == QMetaType::QStringList ? value.toStringList().value(0) : value.toString();
+        const int entry = combo->findText(text);
+        combo->setCurrentIndex(entry);
+        return entry >= 0;
+    }
+    if (auto *edit = qobject_cast<QDateTimeEdit *>(editor)) {
+        if (value.userType() == QMetaType::QTime)
+            edit->setTime(value.toTime());
+        else if (value.userType() == QMetaType::QDate)
+            edit->setDate(value.toDate());
+        else
+            edit->setDateTime(value.toDateTime());
+        return true;
+    }
+    if (auto *button = qobject_cast<ColorButton *>(editor)) {
+        button->onPopupAboutToClose(value.value<QColor>());
+        return true;
+    }
+    if (auto *table = qobject_cast<MetaDataTable *>(editor)) {
+        table->setSubject({ Subject(QStringLiteral("x"), QStringLiteral("y")) });
+        return true;
+    }
+    return false;
+}
+
+//! The same value of the same type: 2.38 is not 2.375, "" is not an empty value.
+bool same(const QVariant &a, const QVariant &b)
+{
+    if (a.userType() != b.userType() || a.isNull() != b.isNull())
+        return false;
+    if (a.userType() == QMetaType::Double)
+        return a.toDouble() == b.toDouble();
+    if (a.userType() == QMetaType::QDateTime)
+        return a.toDateTime() == b.toDateTime() && a.toDateTime().timeSpec() == b.toDateTime().timeSpec();
+    return a == b;
+}
+
+QString shown(const QVariant &value)
+{
+    QString text;
+    QDebug(&text) << value;
+    return text;
+}
+
+} // namespace
 
 class TestLoggingModelItemDelegate : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void editorsWriteOnlyWhatTheUserChanged_data();
+    void editorsWriteOnlyWhatTheUserChanged();
+    void dismissedColourPickerKeepsTheEntrysColour();
+    void subjectTableEditorHasRoomInARow();
+    void decimalsAreShownWhole_data();
+    void decimalsAreShownWhole();
     void ratingCellShowsItsPicture_data();
     void ratingCellShowsItsPicture();
     void keepsPicture();
 };
+
+// Each row: a log field of a type holding a stored value; its editor opened
+// from the table and left (change invalid) stores nothing and keeps the value
+// as it was, type and all; given a change, stores exactly that value.
+void TestLoggingModelItemDelegate::editorsWriteOnlyWhatTheUserChanged_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("allowed");
+    QTest::addColumn<bool>("multi");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QVariant>("change");
+    QTest::addColumn<QVariant>("expected");
+    const QVariant none;
+    const int list = QMetaType::QStringList;
+    const QStringList shots{ "Wide", "Medium", "Close-up", "Insert" };
+    const QStringList takes{ "a", "b" };
+    auto left = [&](const char *name, int type, const QStringList &allowed, bool multi, const QVariant &stored) {
+        QTest::newRow(name) << type << allowed << multi << stored << none << stored;
+    };
+    auto changed = [&](const char *name, int type, const QStringList &allowed, bool multi, const QVariant &stored,
+                       const QVariant &change) {
+        QTest::newRow(name) << type << allowed << multi << stored << change << change;
+    };
+    left("list of one, left", list, shots, false, QStringList{ "Wide" });
+    left("list value no longer allowed, left", list, shots, false, QStringList{ "Gone" });
+    left("list of two, left", list, shots, true, QStringList{ "Wide", "Insert" });
+    left("list of two with one no longer allowed, left", list, shots, true, QStringList{ "Wide", "Gone" });
+    left("empty list, left", list, shots, false, none);
+    left("empty list without allowed values, left", list, {}, false, none);
+    changed("list, another value", list, shots, false, QStringList{ "Wide" }, QStringList{ "Medium" });
+    changed("list value no longer allowed, an allowed one", list, shots, false, QStringList{ "Gone" },
+            QStringList{ "Close-up" });
+    changed("empty list, a value", list, shots, false, none, QStringList{ "Insert" });
+    changed("multi list, two values", list, shots, true, QStringList{ "Wide" }, QStringList{ "Medium", "Insert" });
+    left("choice no longer allowed, left", int(QMetaType::QString), takes, false, QStringLiteral("old"));
+    left("choice, left", int(QMetaType::QString), takes, false, QStringLiteral("b"));
+    changed("choice no longer allowed, an allowed one", int(QMetaType::QString), takes, false, QStringLiteral("old"),
+            QStringLiteral("a"));
+    left("text with spaces, left", int(QMetaType::QString), {}, false, QStringLiteral("  padded "));
+    left("empty text, left", int(QMetaType::QString), {}, false, none);
+    left("decimal of three places, left", int(QMetaType::Double), {}, false, 2.375);
+    left("decimal beyond 32 bits, left", int(QMetaType::Double), {}, false, 98765432101.5);
+    left("tiny decimal, left", int(QMetaType::Double), {}, false, -1.25e-300);
+    left("huge decimal, left", int(QMetaType::Double), {}, false, 1.7976931348623157e308);
+    left("empty decimal, left", int(QMetaType::Double), {}, false, none);
+    changed("decimal, three places typed", int(QMetaType::Double), {}, false, 1.5, 2.375);
+    changed("decimal, beyond 32 bits typed", int(QMetaType::Double), {}, false, 2.0, 98765432101.5);
+    changed("empty decimal, one typed", int(QMetaType::Double), {}, false, none, 0.1);
+    left("whole number, left", int(QMetaType::Int), {}, false, 42);
+    left("date, left", int(QMetaType::QDate), {}, false, QDate(2021, 2, 28));
+    left("empty date, left", int(QMetaType::QDate), {}, false, none);
+    left("empty time, left", int(QMetaType::QTime), {}, false, none);
+    left("empty date-time, left", int(QMetaType::QDateTime), {}, false, none);
+    left("date-time in UTC, left", int(QMetaType::QDateTime), {}, false,
+         QDateTime(QDate(2020, 5, 6), QTime(7, 8, 9), Qt::UTC));
+    changed("empty date, a date", int(QMetaType::QDate), {}, false, none, QDate(2024, 5, 6));
+    changed("empty time, a time", int(QMetaType::QTime), {}, false, none, QTime(13, 14, 15));
+    changed("time, midnight", int(QMetaType::QTime), {}, false, QTime(9, 0), QTime(0, 0));
+    changed("empty date-time, one", int(QMetaType::QDateTime), {}, false, none,
+            QDateTime(QDate(2024, 5, 6), QTime(13, 14, 15)));
+    left("empty colour, left", int(QMetaType::QColor), {}, false, none);
+    left("colour outside the palette, left", int(QMetaType::QColor), {}, false, QColor(0x12, 0x34, 0x56));
+    left("colour by name, left", int(QMetaType::QColor), {}, false, QStringLiteral("#123456"));
+    changed("colour outside the palette, another", int(QMetaType::QColor), {}, false, QColor(0x12, 0x34, 0x56),
+            QColor(Qt::red));
+    left("empty subject table, left", int(QMetaType::QVariantMap), {}, false, none);
+    left("subject table, left", int(QMetaType::QVariantMap), {}, false, QStringLiteral(R"([["a","b"]])"));
+    changed("empty subject table, a row", int(QMetaType::QVariantMap), {}, false, none,
+            QStringLiteral(R"([["x","y"]])"));
+}
+
+void TestLoggingModelItemDelegate::editorsWriteOnlyWhatTheUserChanged()
+{
+    QFETCH(int, type);
+    QFETCH(QStringList, allowed);
+    QFETCH(bool, multi);
+    QFETCH(QVariant, stored);
+    QFETCH(QVariant, change);
+    QFETCH(QVariant, expected);
+    const Kelm::CustomMetaDataFieldData field = fieldOf(type, allowed, multi);
+    LoggingModel::setDefaultFieldSource([field] { return QList<Kelm::CustomMetaDataFieldData>{ field }; });
+    KelmUndoStack::instance()->clear();
+    QWidget container;
+    container.resize(900, 500);
+    Logging::Panel panel(&container);
+    Logging::LogList::setInstance(&panel);
+    StillPreview preview;
+    preview.now = at(5);
+    Kelm::SequencePtr sequence(new Kelm::Sequence(QList<int>{ 7 }, Kelm::Sequence::SEQUENCE_LOGGING));
+    sequence->setTimecodeStart(at(0));
+    sequence->setTimecodeEnd(Media::Timecode(11, 0, 0, 0, Media::FrameRate(25, 1, false)));
+    panel.setInterface(&preview);
+    panel.setSequence(sequence);
+    container.show();
+    QVERIFY(TestSupport::exposed(&container));
+    auto cleanup = qScopeGuard([&] {
+        KelmUndoStack::instance()->clear();
+        panel.setInterface(nullptr);
+        Logging::LogList::setInstance(nullptr);
+        LoggingModel::setDefaultFieldSource([] { return QList<Kelm::CustomMetaDataFieldData>(); });
+    });
+
+    panel.selectEntry(-1);
+    panel.nextEntry(false);
+    const int id = panel.currentEntry().id();
+    QVERIFY(id > 0);
+    if (stored.isValid())
+        panel.setCustomData(fieldKey, stored, id);
+    QVERIFY(same(panel.customData(fieldKey, id), stored));
+    const int steps = KelmUndoStack::instance()->count();
+
+    QTableView *table = panel.tableView();
+    const int column = panel.model()->columnOfField(fieldKey);
+    QVERIFY(column >= LoggingModel::FixedColumnCount);
+    const QModelIndex cell = panel.sortModel()->index(0, column);
+    table->selectionModel()->select(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    table->setCurrentIndex(cell);
+    table->edit(cell);
+    QWidget *editor = table->indexWidget(cell);
+    QVERIFY2(editor, "no editor opened");
+    auto *delegate = qobject_cast<QAbstractItemDelegate *>(table->itemDelegate());
+    QVERIFY(delegate);
+    if (change.isValid())
+        QVERIFY2(userSets(editor, change), editor->metaObject()->className());
+    // Leaving the editor (a click on an empty part of the table) commits it and closes it.
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+
+    const QVariant now = panel.customData(fieldKey, id);
+    QVERIFY2(same(now, expected),
+             qPrintable(QStringLiteral("stored %1, expected %2").arg(shown(now), shown(expected))));
+    QCOMPARE(KelmUndoStack::instance()->count(), steps + (change.isValid() ? 1 : 0));
+}
+
+// The entry's own colour: the picker opened and dismissed without a pick.
+void TestLoggingModelItemDelegate::dismissedColourPickerKeepsTheEntrysColour()
+{
+    LoggingModel::setDefaultFieldSource([] { return QList<Kelm::CustomMetaDataFieldData>(); });
+    KelmUndoStack::instance()->clear();
+    QWidget container;
+    container.resize(900, 500);
+    Logging::Panel panel(&container);
+    Logging::LogList::setInstance(&panel);
+    StillPreview preview;
+    preview.now = at(5);
+    Kelm::SequencePtr sequence(new Kelm::Sequence(QList<int>{ 7 }, Kelm::Sequence::SEQUENCE_LOGGING));
+    sequence->setTimecodeStart(at(0));
+    panel.setInterface(&preview);
+    panel.setSequence(sequence);
+    container.show();
+    QVERIFY(TestSupport::exposed(&container));
+    auto cleanup = qScopeGuard([&] {
+        KelmUndoStack::instance()->clear();
+        panel.setInterface(nullptr);
+        Logging::LogList::setInstance(nullptr);
+    });
+    panel.selectEntry(-1);
+    panel.nextEntry(false);
+    const int id = panel.currentEntry().id();
+    panel.setColor(QColor(0xff, 0xff, 0x00), id);
+    QCOMPARE(panel.entry(id).color(), QColor(0xff, 0xff, 0x00));
+    const int steps = KelmUndoStack::instance()->count();
+    QTableView *table = panel.tableView();
+    const QModelIndex cell = panel.sortModel()->index(0, LoggingModel::ColorColumn);
+    table->selectionModel()->select(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    table->setCurrentIndex(cell);
+    table->edit(cell);
+    auto *editor = qobject_cast<ColorEditor *>(table->indexWidget(cell));
+    QVERIFY(editor);
+    QCOMPARE(editor->color(), QColor(0xff, 0xff, 0x00));
+    editor->popup()->close();
+    QCOMPARE(panel.entry(id).color(), QColor(0xff, 0xff, 0x00));
+    QCOMPARE(KelmUndoStack::instance()->count(), steps);
+}
+
+// The subject table opened in a row shows its rows, not only its header and buttons.
+void TestLoggingModelItemDelegate::subjectTableEditorHasRoomInARow()
+{
+    const Kelm::CustomMetaDataFieldData field = fieldOf(QMetaType::QVariantMap, {}, false);
+    LoggingModel::setDefaultFieldSource([field] { return QList<Kelm::CustomMetaDataFieldData>{ field }; });
+    KelmUndoStack::instance()->clear();
+    QWidget container;
+    container.resize(900, 500);
+    Logging::Panel panel(&container);
+    Logging::LogList::setInstance(&panel);
+    StillPreview preview;
+    preview.now = at(5);
+    Kelm::SequencePtr sequence(new Kelm::Sequence(QList<int>{ 7 }, Kelm::Sequence::SEQUENCE_LOGGING));
+    sequence->setTimecodeStart(at(0));
+    panel.setInterface(&preview);
+    panel.setSequence(sequence);
+    container.show();
+    QVERIFY(TestSupport::exposed(&container));
+    auto cleanup = qScopeGuard([&] {
+        KelmUndoStack::instance()->clear();
+        panel.setInterface(nullptr);
+        Logging::LogList::setInstance(nullptr);
+        LoggingModel::setDefaultFieldSource([] { return QList<Kelm::CustomMetaDataFieldData>(); });
+    });
+    panel.selectEntry(-1);
+    panel.nextEntry(false);
+    const int id = panel.currentEntry().id();
+    panel.setCustomData(fieldKey, QStringLiteral(R"([["a","b"],["c","d"]])"), id);
+    QTableView *table = panel.tableView();
+    const int column = panel.model()->columnOfField(fieldKey);
+    const QModelIndex cell = panel.sortModel()->index(0, column);
+    table->scrollTo(cell);
+    table->setCurrentIndex(cell);
+    table->edit(cell);
+    auto *editor = qobject_cast<MetaDataTable *>(table->indexWidget(cell));
+    QVERIFY(editor);
+    QTRY_VERIFY(editor->isVisible());
+    QVERIFY2(editor->height() > table->rowHeight(0),
+             qPrintable(QStringLiteral("editor %1 high in a row of %2").arg(editor->height()).arg(table->rowHeight(0))));
+    QTableView *rows = editor->tableView();
+    const int firstRowBottom = rows->rowViewportPosition(1) + rows->rowHeight(1);
+    QVERIFY2(rows->viewport()->height() >= firstRowBottom,
+             qPrintable(QStringLiteral("the subject rows get %1 px of %2").arg(rows->viewport()->height()).arg(firstRowBottom)));
+    QVERIFY(table->viewport()->rect().contains(editor->geometry()));
+    // Kept in the build's test-artefacts folder to be looked at.
+    const QDir folder(QStringLiteral(KELM_BINARY_DIR "/test-artefacts"));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    QVERIFY(table->grab().save(folder.filePath(QStringLiteral("logging-subject-table-editor.png"))));
+}
+
+void TestLoggingModelItemDelegate::decimalsAreShownWhole_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("three places") << 2.375 << "2.375";
+    QTest::newRow("beyond 32 bits") << 98765432101.5 << "98765432101.5";
+    QTest::newRow("32-bit maximum") << 2147483647.0 << "2147483647";
+    QTest::newRow("a tenth") << 0.1 << "0.1";
+    QTest::newRow("negative") << -12.5 << "-12.5";
+    QTest::newRow("huge") << 1.7976931348623157e308 << "1.7976931348623157e+308";
+}
+
+void TestLoggingModelItemDelegate::decimalsAreShownWhole()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    Logging::LoggingModelItemDelegate delegate;
+    QCOMPARE(delegate.displayText(value, QLocale::c()), text);
+}
 
 void TestLoggingModelItemDelegate::ratingCellShowsItsPicture_data()
 {

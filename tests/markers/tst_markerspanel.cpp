@@ -18,6 +18,7 @@
 #include "markers/sequencemarkers.h"
 #include "widgets/customui/customui.h"
 #include "widgets/customui/fakemetadataservice.h"
+#include "widgets/checklistcombobox.h"
 #include "widgets/kelmsignals.h"
 #include "widgets/kelmundostack.h"
 
@@ -26,6 +27,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
@@ -49,6 +53,21 @@ Kelm::CustomMetaDataFieldData markerField(int id, const QString &key, int type)
     field.setName(key.toUpper());
     field.setType(type);
     field.setExtends(Kelm::CustomMetaDataField::Markers);
+    return field;
+}
+
+Kelm::CustomMetaDataFieldData listField(int id, const QString &key, const QStringList &allowed)
+{
+    Kelm::CustomMetaDataFieldData field = markerField(id, key, QMetaType::QStringList);
+    QList<Kelm::CustomMetaDataFieldValuesDataValue> values;
+    for (const QString &text : allowed) {
+        Kelm::CustomMetaDataFieldValuesDataValue value;
+        value.setValue(text);
+        values.append(value);
+    }
+    Kelm::CustomMetaDataFieldValuesData list;
+    list.setValues(values);
+    field.setAllowedValues(list);
     return field;
 }
 
@@ -398,6 +417,89 @@ private slots:
         QCOMPARE(qobject_cast<QSpinBox *>(editor)->value(), 7);
         delete editor;
         useTemplate(0);
+    }
+
+    // Each row: a template field of a marker holding a stored value; its editor
+    // opened from the table and left (change invalid) writes nothing, and a
+    // change stores exactly the value chosen.
+    void templateEditorsWriteOnlyWhatTheUserChanged_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QVariant>("change");
+        const QVariant none;
+        QTest::newRow("list of one") << "shot" << QVariant(QStringList{ "Wide" }) << none;
+        QTest::newRow("list value no longer allowed") << "shot" << QVariant(QStringList{ "Gone" }) << none;
+        QTest::newRow("list, another value") << "shot" << QVariant(QStringList{ "Wide" })
+                                             << QVariant(QStringList{ "Medium" });
+        QTest::newRow("decimal of three places") << "focus" << QVariant(2.375) << none;
+        QTest::newRow("decimal beyond 32 bits") << "focus" << QVariant(98765432101.5) << none;
+        QTest::newRow("decimal typed") << "focus" << QVariant(1.5) << QVariant(98765432101.5);
+        QTest::newRow("empty date") << "day" << none << none;
+        QTest::newRow("empty date, a date") << "day" << none << QVariant(QDate(2024, 5, 6));
+        QTest::newRow("empty colour") << "tint" << none << none;
+        QTest::newRow("colour outside the palette") << "tint" << QVariant(QColor(0x12, 0x34, 0x56)) << none;
+        QTest::newRow("empty subject table") << "subjects" << none << none;
+    }
+    void templateEditorsWriteOnlyWhatTheUserChanged()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, stored);
+        QFETCH(QVariant, change);
+        FakeMetadataService service;
+        const QList<Kelm::CustomMetaDataFieldData> fields{
+            listField(11, "shot", { "Wide", "Medium", "Close-up", "Insert" }),
+            markerField(12, "focus", QMetaType::Double), markerField(13, "day", QMetaType::QDate),
+            markerField(14, "tint", QMetaType::QColor), markerField(15, "subjects", QMetaType::QVariantMap)
+        };
+        service.configurations.insert(8, FakeMetadataService::configuration(8, "editors", fields));
+        service.fields = fields;
+        useTemplate(8);
+        auto back = qScopeGuard([this] { useTemplate(0); });
+        Panel *panel = Panel::panel();
+        QTRY_COMPARE(panel->model()->columnCount(), int(Markers::MarkersModel::FirstCustomColumn) + fields.size());
+        KelmUndoStack::instance()->push(
+            new KelmCmdAddSequenceMarker(MarkerListEntry(seqTime(50), QStringLiteral("edited"), Qt::red)));
+        const int id = panel->selectedEntries().value(0).id;
+        QCOMPARE(panel->entry(id).comment, QStringLiteral("edited"));
+        auto removed = qScopeGuard([id] { KelmUndoStack::instance()->push(new KelmCmdRemoveSequenceMarker(id)); });
+        panel->model()->sequenceMarkers()->setCustomValue(id, key, stored);
+        int column = -1;
+        for (int c = Markers::MarkersModel::FirstCustomColumn; c < panel->model()->columnCount(); ++c) {
+            if (panel->model()->customData(panel->model()->index(0, c)).dbKey == key)
+                column = c;
+        }
+        QVERIFY(column >= 0);
+        const QModelIndex cell = panel->sortModel()->mapFromSource(panel->model()->indexForId(id, column));
+        QCOMPARE(panel->entry(id).customValues().value(key), stored);
+        QAbstractItemDelegate *delegate = panel->tableView()->itemDelegate();
+        QWidget *editor = delegate->createEditor(panel->tableView()->viewport(), QStyleOptionViewItem(), cell);
+        QVERIFY(editor);
+        delegate->setEditorData(editor, cell);
+        if (change.isValid()) {
+            if (auto *spin = qobject_cast<QDoubleSpinBox *>(editor)) {
+                spin->selectAll();
+                QTest::keyClicks(spin, spin->locale().toString(change.toDouble(), 'f', QLocale::FloatingPointShortest));
+            } else if (auto *checks = qobject_cast<CheckListComboBox *>(editor)) {
+                checks->setCheckedValues(change.toStringList());
+            } else if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+                const int entry = combo->findText(change.toStringList().value(0));
+                QVERIFY2(entry >= 0, qPrintable(QStringLiteral("%1 entries").arg(combo->count())));
+                combo->setCurrentIndex(entry);
+            } else if (auto *date = qobject_cast<QDateEdit *>(editor)) {
+                date->setDate(change.toDate());
+            } else {
+                QFAIL(editor->metaObject()->className());
+            }
+        }
+        delegate->setModelData(editor, panel->sortModel(), cell);
+        delete editor;
+        const QVariant now = panel->entry(id).customValues().value(key);
+        const QVariant expected = change.isValid() ? change : stored;
+        QCOMPARE(now.userType(), expected.userType());
+        QCOMPARE(now, expected);
+        if (expected.userType() == QMetaType::Double)
+            QVERIFY2(now.toDouble() == expected.toDouble(), "not the same double");
     }
 
     void templateChangeKeepsMarkersWithinUndoReach()

@@ -44,6 +44,20 @@ void CheckListComboBoxCustomUI::setValue(const QVariant &value)
         list.append(value.toString());
     }
     qDebug() << "Set editor data:" << list;
+    // Stored values the list no longer offers are kept as entries of their own:
+    // shown checked, they are written back as they were.
+    constexpr int keptRole = Qt::UserRole + 1;
+    for (int i = m_combo->count() - 1; i >= 0; --i) {
+        if (m_combo->itemData(i, keptRole).toBool() && !list.contains(m_combo->itemData(i).toString()))
+            m_combo->removeItem(i);
+    }
+    for (const QString &text : qAsConst(list)) {
+        if (m_combo->findData(text) < 0 && m_combo->findText(text) < 0) {
+            qWarning() << "CheckListComboBoxCustomUI::setValue - not an allowed value, kept as an entry:" << text;
+            m_combo->addItem(text, text);
+            m_combo->setItemData(m_combo->count() - 1, true, keptRole);
+        }
+    }
     if (list != m_combo->checkedValues())
         m_combo->setCheckedValues(list);
 }

@@ -1,8 +1,6 @@
 #include "widgets/customui/colorcustomui.h"
 
 #include "widgets/colorbutton.h"
-#include "widgets/colorgrid.h"
-#include "widgets/colorpopup.h"
 
 ColorCustomUI::ColorCustomUI()
     : m_button(new ColorButton)
@@ -23,7 +21,9 @@ QColor ColorCustomUI::toColor(const QVariant &value)
 
 QVariant ColorCustomUI::value() const
 {
-    return m_button->popup()->grid()->currentColor();
+    // The button's colour: the grid holds only its few colours, and its current
+    // cell is not the value when the value is none of them, or none at all.
+    return m_button->color();
 }
 
 void ColorCustomUI::setValue(const QVariant &value)

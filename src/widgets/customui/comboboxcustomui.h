@@ -4,13 +4,16 @@
 
 class QComboBox;
 
-//! A single choice from a list; each entry stores its value in Qt::UserRole.
+//! A single choice from a list; each entry stores its value in Qt::UserRole. A
+//! value that is not among the entries is kept as an entry of its own, so that
+//! showing it never loses it. Made for a list field (\a valueType
+//! QMetaType::QStringList) the choice is a one-element list.
 class ComboBoxCustomUI : public CustomUIWidget
 {
     Q_OBJECT
 
 public:
-    explicit ComboBoxCustomUI(const CustomUIItems &items);
+    explicit ComboBoxCustomUI(const CustomUIItems &items, int valueType = QMetaType::QString);
     QVariant value() const override;
     void setValue(const QVariant &value) override;
     void setDefaults(const QStringList &values, QStringList labels) override;
@@ -25,5 +28,8 @@ public:
     static void fill(QComboBox *combo, const QStringList &values, const QStringList &labels);
 
 private:
+    void removeKeptValue();
+
     QComboBox *m_combo;
+    int m_valueType;
 };

@@ -69,7 +69,7 @@ void CustomUIStackedWidget::setValue(const QVariant &value)
 void CustomUIStackedWidget::restoreEditor()
 {
     disconnect(m_editor, &CustomUIWidget::valueChanged, this, &CustomUIStackedWidget::onValueChanged);
-    m_editor->setValue(m_value);
+    m_editor->setStoredValue(m_value);
     connect(m_editor, &CustomUIWidget::valueChanged, this, &CustomUIStackedWidget::onValueChanged);
 }
 
@@ -129,10 +129,13 @@ void CustomUIStackedWidget::onValueChanged()
 {
     bool emitChange = !m_label || currentWidget() != m_label;
     if (m_editor) {
+        // An editor the user did not change keeps the value as it was given,
+        // even where the editor cannot show its exact form.
         const QVariant value = m_editor->value();
-        if (value != m_value) {
+        if (m_editor->isChanged() && !CustomUIWidget::sameValue(value, m_value)) {
             qDebug() << "CustomUIStackedWidget: changed from" << m_value << "to" << value;
             m_value = value;
+            m_editor->acceptValue();
         } else {
             emitChange = false;
         }

@@ -20,6 +20,7 @@
 #include "widgets/customui/wrappingeditcustomui.h"
 #include "widgets/customui/wrappingsearchableeditcustomui.h"
 
+#include <QDateTime>
 #include <QWidget>
 #include <QtDebug>
 
@@ -72,6 +73,54 @@ void CustomUIWidget::setEnabled(bool enabled)
 {
     if (m_widget)
         m_widget->setEnabled(enabled);
+}
+
+void CustomUIWidget::setStoredValue(const QVariant &value)
+{
+    setValue(value);
+    acceptValue();
+}
+
+void CustomUIWidget::acceptValue()
+{
+    m_shown = this->value();
+    m_holdsStored = true;
+}
+
+bool CustomUIWidget::isChanged() const
+{
+    return !m_holdsStored || !sameValue(value(), m_shown);
+}
+
+bool CustomUIWidget::sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.userType() != b.userType() || a.isNull() != b.isNull())
+        return false;
+    // Exactly, not within QVariant's tolerance: 2.375 is not 2.38.
+    if (a.userType() == QMetaType::Double)
+        return a.toDouble() == b.toDouble();
+    if (a.userType() == QMetaType::Float)
+        return a.toFloat() == b.toFloat();
+    // The same moment in another time spec is stored differently.
+    if (a.userType() == QMetaType::QDateTime)
+        return a.toDateTime() == b.toDateTime() && a.toDateTime().timeSpec() == b.toDateTime().timeSpec();
+    return a == b;
+}
+
+QRect CustomUIWidget::editorGeometry(const QWidget *editor, const QRect &cell, const QRect &bounds)
+{
+    const QSize wanted = editor->sizeHint().expandedTo(editor->minimumSizeHint());
+    if (wanted.height() <= cell.height())
+        return cell;
+    QRect placed(cell.topLeft(), QSize(qMax(cell.width(), qMin(wanted.width(), bounds.width())),
+                                       qMin(wanted.height(), qMax(bounds.height(), cell.height()))));
+    if (placed.bottom() > bounds.bottom())
+        placed.moveBottom(qMax(bounds.bottom(), cell.bottom()));
+    if (placed.top() < bounds.top())
+        placed.moveTop(qMin(bounds.top(), cell.top()));
+    if (placed.right() > bounds.right() && placed.width() <= bounds.width())
+        placed.moveRight(bounds.right());
+    return placed;
 }
 
 CustomUIWidget *CustomUIWidget::createFor(int type, bool alternative)
@@ -129,7 +178,13 @@ CustomUIWidget *CustomUIWidget::createForField(const Kelm::CustomField &field, b
         items.append(CustomUIItem(value.value(), value.thumbnailImage()));
 
     CustomUIWidget *editor = nullptr;
-    if (type != QMetaType::QString) {
+    if (type == QMetaType::QStringList && !items.isEmpty()) {
+        // A list field offers its allowed values and keeps a list a list.
+        if (field.multiSelect())
+            editor = new CheckListComboBoxCustomUI(items, QMetaType::QStringList);
+        else
+            editor = new ComboBoxCustomUI(items, QMetaType::QStringList);
+    } else if (type != QMetaType::QString) {
         editor = createFor(type, false);
     } else if (items.isEmpty()) {
         if (searchable)

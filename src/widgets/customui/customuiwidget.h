@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QRect>
 #include <QPair>
 #include <QPointer>
 #include <QStringList>
@@ -44,6 +45,23 @@ public:
 
     void setEnabled(bool enabled);
 
+    //! Shows the value as stored and remembers it: until the user changes the
+    //! editor, isChanged() is false and nothing needs writing back, even where
+    //! the editor cannot tell the stored value's exact form apart.
+    void setStoredValue(const QVariant &value);
+    //! Whether the user made value() differ from what setStoredValue() showed
+    //! (true when no value was stored through it).
+    bool isChanged() const;
+    //! Takes the editor's current value for the stored one, after it was written.
+    void acceptValue();
+    //! Whether two values are the same value of the same type: 2 is not "2", and
+    //! an empty text is not an empty value.
+    static bool sameValue(const QVariant &a, const QVariant &b);
+    //! Where an editor of an item view goes over \a cell: the cell itself, or,
+    //! for an editor that needs more room than a row (a table, a list), its
+    //! preferred size from the cell's top left, kept inside \a bounds.
+    static QRect editorGeometry(const QWidget *editor, const QRect &cell, const QRect &bounds);
+
     //! An editor for a field-type code; \a alternative picks relative dates and
     //! check lists where there is a choice. Null (with a warning) for other codes.
     static CustomUIWidget *createFor(int type, bool alternative);
@@ -60,4 +78,6 @@ protected:
 
 private:
     QPointer<QWidget> m_widget;
+    QVariant m_shown;
+    bool m_holdsStored = false;
 };

@@ -4,6 +4,7 @@
 
 #include <QDate>
 
+class EmptyDateTime;
 class QDateEdit;
 
 class DateCustomUI : public CustomUIWidget
@@ -12,7 +13,7 @@ class DateCustomUI : public CustomUIWidget
 
 public:
     DateCustomUI();
-    QVariant value() const override { return m_date; }
+    QVariant value() const override;
     void setValue(const QVariant &value) override;
     int type() const override { return QMetaType::QDate; }
     QDateEdit *dateEdit() const { return m_edit; }
@@ -22,5 +23,6 @@ private slots:
 
 private:
     QDateEdit *m_edit;
+    EmptyDateTime *m_empty;
     QDate m_date;
 };

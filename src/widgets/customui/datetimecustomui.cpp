@@ -1,6 +1,7 @@
 #include "widgets/customui/datetimecustomui.h"
 
 #include "widgets/customui/datetimeformat.h"
+#include "widgets/customui/emptydatetime.h"
 
 #include <QDateTimeEdit>
 #include <QtDebug>
@@ -9,6 +10,8 @@ DateTimeCustomUI::DateTimeCustomUI()
     : m_edit(new QDateTimeEdit)
 {
     useFourDigitYears(m_edit);
+    m_edit->setMinimumDate(QDate(100, 1, 1));
+    m_empty = new EmptyDateTime(m_edit);
     connect(m_edit, &QDateTimeEdit::dateTimeChanged, this, &DateTimeCustomUI::onDateTimeChanged);
     connect(m_edit, &QDateTimeEdit::editingFinished, this, &CustomUIWidget::valueChanged);
     setWidget(m_edit);
@@ -22,15 +25,13 @@ void DateTimeCustomUI::onDateTimeChanged()
 QVariant DateTimeCustomUI::value() const
 {
     qDebug() << "edit:" << m_edit->dateTime();
-    return m_dateTime;
+    return m_empty->isEmpty() ? QDateTime() : m_dateTime;
 }
 
 void DateTimeCustomUI::setValue(const QVariant &value)
 {
-    QDateTime dateTime = value.toDateTime();
-    if (!dateTime.isValid())
-        dateTime = QDateTime::currentDateTime();
+    // An empty field stays empty rather than taking the current time.
+    const QDateTime dateTime = value.toDateTime();
     m_dateTime = dateTime;
-    const QSignalBlocker blocker(m_edit);
-    m_edit->setDateTime(dateTime);
+    m_empty->show(dateTime);
 }

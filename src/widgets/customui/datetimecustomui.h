@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 
+class EmptyDateTime;
 class QDateTimeEdit;
 
 class DateTimeCustomUI : public CustomUIWidget
@@ -22,5 +23,6 @@ private slots:
 
 private:
     QDateTimeEdit *m_edit;
+    EmptyDateTime *m_empty;
     QDateTime m_dateTime;
 };

@@ -4,6 +4,7 @@
 
 #include <QTime>
 
+class EmptyDateTime;
 class QTimeEdit;
 
 class TimeCustomUI : public CustomUIWidget
@@ -12,7 +13,7 @@ class TimeCustomUI : public CustomUIWidget
 
 public:
     TimeCustomUI();
-    QVariant value() const override { return m_time; }
+    QVariant value() const override;
     void setValue(const QVariant &value) override;
     int type() const override { return QMetaType::QTime; }
     QTimeEdit *timeEdit() const { return m_edit; }
@@ -22,5 +23,6 @@ private slots:
 
 private:
     QTimeEdit *m_edit;
+    EmptyDateTime *m_empty;
     QTime m_time;
 };

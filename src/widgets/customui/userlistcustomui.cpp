@@ -80,7 +80,9 @@ QVariant UserListCustomUI::value() const
 {
     if (m_public->isChecked())
         return QStringList{PublicMarker};
-    return m_model->checkedUsers();
+    // The users as stored until the user checks others: the list may not have
+    // arrived yet, and may lack a user it no longer knows.
+    return m_model->isCheckable() ? m_model->checkedUsers() : m_selected;
 }
 
 void UserListCustomUI::setValue(const QVariant &value)

@@ -159,6 +159,89 @@ private slots:
         QCOMPARE(stack->value().toString(), QStringLiteral("before"));
     }
 
+    // Each row: a field's stack given a stored value; its editor opened and its
+    // edit ended with nothing changed (change invalid) announces nothing and
+    // keeps the value, type and all; a change is announced once, exactly.
+    void openAndLeaveKeepsTheValue_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QStringList>("allowed");
+        QTest::addColumn<bool>("multi");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QVariant>("change");
+        const QVariant none;
+        const int list = QMetaType::QStringList;
+        const QStringList shots{ "Wide", "Medium", "Close-up", "Insert" };
+        QTest::newRow("list of one") << list << shots << false << QVariant(QStringList{ "Wide" }) << none;
+        QTest::newRow("list value no longer allowed") << list << shots << false << QVariant(QStringList{ "Gone" }) << none;
+        QTest::newRow("multi list with one no longer allowed")
+            << list << shots << true << QVariant(QStringList{ "Wide", "Gone" }) << none;
+        QTest::newRow("list, another value") << list << shots << false << QVariant(QStringList{ "Wide" })
+                                             << QVariant(QStringList{ "Insert" });
+        QTest::newRow("choice no longer allowed") << int(QMetaType::QString) << QStringList{ "a", "b" } << false
+                                                  << QVariant(QStringLiteral("old")) << none;
+        QTest::newRow("choice no longer allowed, an allowed one")
+            << int(QMetaType::QString) << QStringList{ "a", "b" } << false << QVariant(QStringLiteral("old"))
+            << QVariant(QStringLiteral("b"));
+        QTest::newRow("decimal of three places") << int(QMetaType::Double) << QStringList() << false << QVariant(2.375)
+                                                 << none;
+        QTest::newRow("decimal beyond 32 bits") << int(QMetaType::Double) << QStringList() << false
+                                                << QVariant(98765432101.5) << none;
+        QTest::newRow("decimal, another") << int(QMetaType::Double) << QStringList() << false << QVariant(2.375)
+                                          << QVariant(98765432101.5);
+        QTest::newRow("empty date") << int(QMetaType::QDate) << QStringList() << false << none << none;
+        QTest::newRow("empty time") << int(QMetaType::QTime) << QStringList() << false << none << none;
+        QTest::newRow("empty date-time") << int(QMetaType::QDateTime) << QStringList() << false << none << none;
+        QTest::newRow("empty date, a date") << int(QMetaType::QDate) << QStringList() << false << none
+                                            << QVariant(QDate(2024, 5, 6));
+        QTest::newRow("colour outside the palette") << int(QMetaType::QColor) << QStringList() << false
+                                                    << QVariant(QColor(0x12, 0x34, 0x56)) << none;
+        QTest::newRow("empty colour") << int(QMetaType::QColor) << QStringList() << false << none << none;
+        QTest::newRow("empty subject table") << int(QMetaType::QVariantMap) << QStringList() << false << none << none;
+    }
+    void openAndLeaveKeepsTheValue()
+    {
+        QFETCH(int, type);
+        QFETCH(QStringList, allowed);
+        QFETCH(bool, multi);
+        QFETCH(QVariant, stored);
+        QFETCH(QVariant, change);
+        Kelm::CustomMetaDataFieldData data;
+        data.setID(9);
+        data.setType(type);
+        data.setMultiSelect(multi);
+        QList<Kelm::CustomMetaDataFieldValuesDataValue> values;
+        for (const QString &text : allowed) {
+            Kelm::CustomMetaDataFieldValuesDataValue value;
+            value.setValue(text);
+            values.append(value);
+        }
+        Kelm::CustomMetaDataFieldValuesData list;
+        list.setValues(values);
+        data.setAllowedValues(list);
+        QScopedPointer<CustomUIStackedWidget> stack(CustomUI::createStackedWidget(Kelm::CustomField(data), false));
+        QVERIFY(stack);
+        stack->show();
+        QVERIFY(TestSupport::exposed(stack.data()));
+        stack->setValue(stored);
+        QSignalSpy changed(stack.data(), &CustomUIStackedWidget::valueChanged);
+        QTest::mouseClick(stack.data(), Qt::LeftButton);
+        QCOMPARE(stack->currentIndex(), 0);
+        if (change.isValid())
+            stack->widget()->setValue(change);
+        // The editor ends its edit as it does when the focus leaves it.
+        emit stack->widget()->valueChanged();
+        const QVariant expected = change.isValid() ? change : stored;
+        QCOMPARE(changed.count(), change.isValid() ? 1 : 0);
+        QCOMPARE(stack->value().userType(), expected.userType());
+        QCOMPARE(stack->value(), expected);
+        if (expected.userType() == QMetaType::Double)
+            QVERIFY2(stack->value().toDouble() == expected.toDouble(), "not the same double");
+        // Ending the edit again changes nothing more.
+        emit stack->widget()->valueChanged();
+        QCOMPARE(changed.count(), change.isValid() ? 1 : 0);
+    }
+
     void yesNoHasNoLabel()
     {
         QScopedPointer<CustomUIStackedWidget> stack(CustomUI::createStackedWidget(QMetaType::Bool));

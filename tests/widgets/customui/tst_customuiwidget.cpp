@@ -254,7 +254,14 @@ private slots:
         TestSupport::MessageLog log;
         combo.setValue(QStringLiteral("nope"));
         QVERIFY(log.contains(QtWarningMsg, QStringLiteral("couldn't find value")));
-        QCOMPARE(combo.value().toString(), QString());
+        // A stored value the list does not offer is kept, shown as an entry of its own.
+        QCOMPARE(combo.value(), QVariant(QStringLiteral("nope")));
+        QCOMPARE(combo.displayValue().toString(), QStringLiteral("nope"));
+        QCOMPARE(combo.defaults(), (QStringList{"v1", "v2", "v3"}));
+        combo.setValue(QStringLiteral("v1"));
+        QCOMPARE(combo.comboBox()->count(), 3);
+        combo.setValue(QVariant());
+        QCOMPARE(combo.value(), QVariant(QString()));
     }
 
     void checkBoxAnnouncesSetValue()
