@@ -36,6 +36,8 @@ PACKAGES=(
   fonts-liberation
   # broadcast datagrams are unpacked with zlib directly
   zlib1g-dev
+  # large PNG pictures are decoded row by row, at the size shown, through libpng
+  libpng-dev
   # xmllint, the oracle of the card sidecar XML tests
   libxml2-utils
   # the yardstick of the interchange writers benchmark
