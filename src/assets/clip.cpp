@@ -875,7 +875,7 @@ bool Clip::sendChanges(int source)
     // service. Said once, not at every pass.
     if (unaddressed && !d->unaddressedTold.exchange(true))
         qWarning() << "Clip::sendChanges -" << debugString()
-                   << "has no record the service knows it by; its changes stay on this machine";
+                   << "has no record the service knows it by; its changes are not written back";
     return sent && !failed && !unaddressed && !refused;
 }
 

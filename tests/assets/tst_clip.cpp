@@ -326,7 +326,7 @@ void TestClip::aClipWithoutAServerRecordIsNotWrittenAgain()
     QCOMPARE(m_fixture.server.requests().size(), 0);
     const QStringList warnings = log.warnings();
     QCOMPARE(countOf(warnings, QStringLiteral("Clip::sendChanges")), 1);
-    QVERIFY2(warnings.filter(QStringLiteral("Clip::sendChanges")).first().contains("its changes stay on this machine"),
+    QVERIFY2(warnings.filter(QStringLiteral("Clip::sendChanges")).first().contains("its changes are not written back"),
              qPrintable(log.warningText()));
     QCOMPARE(pauses.onGui.load() + pauses.elsewhere.load(), 0);
 }
