@@ -101,11 +101,21 @@ void Asset::queue(Asset *asset)
         generator->submitAsset(AssetPtr(asset), false);
 }
 
+bool Asset::updateForPass()
+{
+    return m_writePacing.due() && update();
+}
+
 bool Asset::writeBackHeader(QMutex &lock, AssetData &header)
 {
     const AssetWriteBack::Outcome outcome = AssetWriteBack::sendAsset(lock, header);
-    if (outcome == AssetWriteBack::Failed)
-        qWarning() << "Asset::update - could not write" << debugString() << "back; trying again later";
+    if (outcome == AssetWriteBack::Failed) {
+        const qint64 delay = m_writePacing.failed();
+        qWarning() << "Asset::update - could not write" << debugString() << "back; trying again in" << delay / 1000
+                   << "s";
+    } else if (outcome == AssetWriteBack::Sent) {
+        m_writePacing.succeeded();
+    }
     if (outcome == AssetWriteBack::Refused) {
         Util::UserNotices::reportRefusal(tr("The change of \"%1\"").arg(name()), AssetWriteBack::lastRefusal());
         // The views show what the server keeps in place of the refused values: read

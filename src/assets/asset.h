@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/field.h"
+#include "assets/writebackpacing.h"
 #include "util/updatethreaditem.h"
 
 #include <QExplicitlySharedDataPointer>
@@ -88,6 +89,10 @@ public:
     bool disconnectValueChanged(QObject *target, const char *slot);
     void notifyValueChanged(Kelm::Field field);
 
+    //! A pass tries a failed write-back again only once its delay has gone by;
+    //! an edit sends at once whatever the delay (updateNow).
+    bool updateForPass() override;
+
     void setComment(const QString &comment, int source);
     void setCustomValue(const QString &name, const QVariant &value, int source);
 
@@ -146,6 +151,8 @@ protected:
         return object;
     }
     static void queue(Asset *asset);
+    //! When the update thread's passes write the object back again after a failure.
+    WriteBackPacing &writePacing() { return m_writePacing; }
     //! Runs \a send, a write-back that waits for the metadata service (with its
     //! retries), on the register's write-back thread when called on the GUI
     //! thread, after the sends asked for before it; on any other thread, or
@@ -163,6 +170,7 @@ private:
     std::atomic<bool> m_generatePending{ true };
     std::atomic<int> m_revision{ 0 };
     std::atomic<int> m_indexedId{ 0 };
+    WriteBackPacing m_writePacing;
     // The register's bookkeeping, kept in the object so that a lookup by id reads
     // one slot of the index and then only the object it returns.
     std::atomic<AssetIndexBase *> m_index{ nullptr };

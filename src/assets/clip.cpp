@@ -34,6 +34,8 @@ public:
     std::atomic<bool> refreshDue{ false };
     std::atomic<bool> capturing{ false };
     std::atomic<int> cachedStatusFlags{ -1 };
+    //! Whether the log says already that the clip's changes have nowhere to go.
+    std::atomic<bool> unaddressedTold{ false };
     std::optional<Media::OpenSpec> openSpec; // set in the constructor only
     QMutex loadMutex; // one load of the clip at a time (generator or synchronous)
     mutable QMutex mutex; // guards everything below
@@ -845,10 +847,12 @@ bool Clip::sendChanges(int source)
     };
     bool sent = false;
     bool failed = false;
+    bool unaddressed = false;
     bool refused = false;
     for (Outcome outcome : outcomes) {
         sent = sent || outcome == Sent;
-        failed = failed || outcome == Failed || outcome == Unaddressed;
+        failed = failed || outcome == Failed;
+        unaddressed = unaddressed || outcome == Unaddressed;
         refused = refused || outcome == Refused;
     }
     if (refused) {
@@ -859,9 +863,20 @@ bool Clip::sendChanges(int source)
         // (which may run while the register ends).
         QMetaObject::invokeMethod(this, [this] { requestGenerate(true); }, Qt::QueuedConnection);
     }
-    if (failed)
-        qWarning() << "Clip::sendChanges - could not write" << debugString() << "back; trying again later";
-    return sent && !failed && !refused;
+    if (failed) {
+        const qint64 delay = writePacing().failed();
+        qWarning() << "Clip::sendChanges - could not write" << debugString() << "back; trying again in" << delay / 1000
+                   << "s";
+    } else if (sent) {
+        writePacing().succeeded();
+    }
+    // A clip of a card or a local folder that the service has no record of (or
+    // one not loaded yet): no pass can write its changes, and none asks the
+    // service. Said once, not at every pass.
+    if (unaddressed && !d->unaddressedTold.exchange(true))
+        qWarning() << "Clip::sendChanges -" << debugString()
+                   << "has no record the service knows it by; its changes are not written back";
+    return sent && !failed && !unaddressed && !refused;
 }
 
 bool Clip::hasUnsentEdits() const

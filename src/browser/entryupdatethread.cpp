@@ -33,6 +33,9 @@ Kelm::LogEntryData fetchLogEntry(int id)
     return fetch ? fetch(id) : KelmAPI::getLogEntry(id, false);
 }
 
+// 30 s at the timer's 100 ms.
+constexpr int maxPassesBetweenFetches = 300;
+
 bool hasRate(const Media::Timecode &timecode)
 {
     return timecode.frameRate().isValid();
@@ -138,14 +141,17 @@ void AssetDataStoreEntryUpdateThreadImpl::onTimeout()
     QList<Followed> waiting;
     bool done = true;
     {
-        QReadLocker lock(&m_lock);
-        for (const Followed &followed : qAsConst(m_entries)) {
+        QWriteLocker lock(&m_lock);
+        for (Followed &followed : m_entries) {
             if (!followed.incomplete)
                 continue;
-            if (!followed.clip->isValid())
+            if (!followed.clip->isValid() || followed.passesToWait > 0) {
                 done = false;
-            else
+                if (followed.clip->isValid())
+                    --followed.passesToWait;
+            } else {
                 waiting.append(followed);
+            }
         }
     }
     for (const Followed &followed : qAsConst(waiting)) {
@@ -172,10 +178,20 @@ void AssetDataStoreEntryUpdateThreadImpl::onTimeout()
         }
         QWriteLocker lock(&m_lock);
         const auto entry = m_entries.find(followed.entry);
-        // A failed read (a server error, a time-out) is tried again on a later
-        // pass; only a marker, which no call reads, is given up.
-        if (entry != m_entries.end() && (completed || followed.logEntryId <= 0))
-            entry->incomplete = false;
+        if (entry != m_entries.end()) {
+            if (completed || followed.logEntryId <= 0) {
+                // Only a marker, which no call reads, is given up.
+                entry->incomplete = false;
+            } else {
+                // A failed read (a server error, a time-out) is asked again
+                // until it is answered, at longer and longer intervals: a hit
+                // must not keep the clip's name without its times for good,
+                // nor a service that is away be asked ten times a second.
+                entry->failures = qMin(entry->failures + 1, 30);
+                entry->passesToWait = qMin(1 << (entry->failures - 1), maxPassesBetweenFetches) - 1;
+                done = false;
+            }
+        }
         if (completed) {
             emit entryCompleted(followed.entry, values);
             emit entryChanged(followed.entry, Kelm::ThumbnailField);

@@ -67,6 +67,10 @@ private:
         int markerId = -1;
         //! A narrowed entry still without its times.
         bool incomplete = false;
+        //! Fetches of its log entry that failed in a row, and the passes still
+        //! to let go by before the next one.
+        int failures = 0;
+        int passesToWait = 0;
     };
     void reportChange(const QObject *asset, Kelm::Field field);
     //! True the first time an asset is followed (called under the lock).

@@ -274,6 +274,13 @@ int commentWordsWidth(const QTableView *table)
     return table->fontMetrics().averageCharWidth() * 16 + 20;
 }
 
+//! The least the comments are given: three or four words a line, below which
+//! they read a word a line under their title.
+int commentLeastWidth(const QTableView *table)
+{
+    return table->fontMetrics().averageCharWidth() * 15 + 15;
+}
+
 //! What the widest first word of the first thousand names of \a table needs
 //! beside its ellipsis and the cell's margins: a name cut inside its first
 //! word no longer names the asset ("Harb…" of "Harbour interview").
@@ -1310,16 +1317,22 @@ void Logger::LoggerPrivate::sizeSideDocks()
         if ((mediaBrowserDock->isHidden() ? 0 : browserReadableWidth()) + loggingReadableWidth() > room)
             room = q->width() - pictureLeastWidth(true) - 2 * separator - 2;
         // Last, the assets' names to their first words (the tooltip names
-        // them whole), and the comments down to their title (they wrap onto
-        // more lines, where a cut column hides them).
+        // them whole), and the comments to their least (they wrap onto more
+        // lines; narrower, a word a line under their title, as a 2560 px
+        // screen at 200 %, a window of 1280 px, had them).
         narrow({ { files, MediaMetaDataModel::NameColumn, assets ? qMin(name, picture + firstWordsWidth(assets)) : 0 },
-                 { entries, Logging::LoggingModel::CommentColumn, 0 } });
+                 { entries, Logging::LoggingModel::CommentColumn, table ? commentLeastWidth(table) : 0 } });
         logging = loggingReadableWidth();
         browser = mediaBrowserDock->isHidden() ? 0 : browserReadableWidth();
     }
     browser = qMax(browser, qMin(qMin(q->width() / 4, 560), room - logging));
+    // Still too small: the browser gives way first, down to its least (its
+    // tables scroll sideways, each column whole), so that the logging table
+    // keeps its columns at their least within its dock.
+    if (browser + logging > room)
+        browser = qMax(room - logging, mediaBrowserDock->minimumSizeHint().width());
     if (browser + logging > room && browser + logging > 0) {
-        // Still too small: both give way alike.
+        // Smaller still: both give way alike.
         const double share = qMax(0, room) / double(browser + logging);
         browser = int(browser * share);
         logging = int(logging * share);

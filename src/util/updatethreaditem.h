@@ -14,6 +14,9 @@ public:
 
     //! Writes the item's pending changes; true when they were written.
     virtual bool update() = 0;
+    //! What a periodic pass runs: update(), unless the item holds its next try
+    //! back (a write that failed waits before it is tried again).
+    virtual bool updateForPass() { return update(); }
 
     //! Runs update() on the calling thread, never at the same time as a pass does.
     bool updateNow();

@@ -83,7 +83,7 @@ void UpdateThreadItems::pass()
             }
         }
         item->m_mutex.lock();
-        item->update();
+        item->updateForPass();
         QWriteLocker current(&m_currentLock);
         if (!m_currentGone)
             item->m_mutex.unlock();

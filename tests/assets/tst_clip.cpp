@@ -4,13 +4,16 @@
 #include "util/json.h"
 #include "assetsfixture.h"
 #include "media/framerate.h"
+#include "support/countedpauses.h"
 #include "support/messagelog.h"
 #include "util/usernotices.h"
 
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -26,6 +29,29 @@ Q_DECLARE_METATYPE(std::function<void(Clip &, int)>)
 Q_DECLARE_METATYPE(Util::FileType)
 
 namespace {
+
+//! The write-back's clock, stepped by the test.
+struct SteppedClock
+{
+    std::atomic<qint64> now{ 1000000 };
+    std::atomic<int> read{ 0 };
+    Kelm::WriteBackPacing::Clock previous;
+    SteppedClock()
+    {
+        previous = Kelm::WriteBackPacing::setClock([this] {
+            ++read;
+            return now.load();
+        });
+    }
+    ~SteppedClock() { Kelm::WriteBackPacing::setClock(previous); }
+    SteppedClock(const SteppedClock &) = delete;
+    SteppedClock &operator=(const SteppedClock &) = delete;
+};
+
+int countOf(const QStringList &texts, const QString &part)
+{
+    return int(std::count_if(texts.cbegin(), texts.cend(), [&](const QString &text) { return text.contains(part); }));
+}
 
 
 QList<int> fieldsOf(const QSignalSpy &spy)
@@ -52,6 +78,11 @@ private slots:
     void oneWriteBackPassSendsEveryMarkedPart();
     void updateThreadSendsDeferredChanges();
     void failedWriteBackIsAFailureAndIsTriedAgain();
+    void aClipWithoutAServerRecordIsNotWrittenAgain_data();
+    void aClipWithoutAServerRecordIsNotWrittenAgain();
+    void aFailingWriteBacksOffAndGoesWhenTheServiceIsBack_data();
+    void aFailingWriteBacksOffAndGoesWhenTheServiceIsBack();
+    void updateThreadPassesWaitOutTheDelay();
     void aClipKnownByItsUuidOnlyIsStored_data();
     void aClipKnownByItsUuidOnlyIsStored();
     void aRefusedClipEditIsFinalAndSaid_data();
@@ -253,6 +284,166 @@ void TestClip::failedWriteBackIsAFailureAndIsTriedAgain()
              QVariant("kept"));
     QVERIFY(!clip->metaData().isModified());
     QCOMPARE(fieldsOf(spy).last(), int(Kelm::ValidityField));
+}
+
+// A clip of a camera card or a local folder that the service has no record of:
+// eleven minutes of the update thread's passes (every 2 s) ask the service
+// nothing and say so once.
+void TestClip::aClipWithoutAServerRecordIsNotWrittenAgain_data()
+{
+    QTest::addColumn<std::function<void(Clip &, int)>>("edit");
+    QTest::newRow("what the card's files name") << std::function<void(Clip &, int)>([](Clip &clip, int source) {
+        clip.setName("A001C003", source);
+        clip.setTape("A001", source);
+    });
+    QTest::newRow("the user's comment") << std::function<void(Clip &, int)>(
+        [](Clip &clip, int source) { clip.setComment("wide, sun behind", source); });
+    QTest::newRow("the user's scene and take") << std::function<void(Clip &, int)>([](Clip &clip, int source) {
+        clip.setScene("12", source);
+        clip.setTake("3", source);
+    });
+}
+
+void TestClip::aClipWithoutAServerRecordIsNotWrittenAgain()
+{
+    QFETCH(std::function<void(Clip &, int)>, edit);
+    KelmAPI::instance()->setRetry(true);
+    const auto retryOff = qScopeGuard([] { KelmAPI::instance()->setRetry(false); });
+    const TestSupport::CountedPauses pauses;
+    SteppedClock clock;
+    MessageLog log;
+    // As a card's clip is made from its files: no id, no uuid.
+    Kelm::ClipData record;
+    record.metadata().setClipName("from the card");
+    record.clearModified();
+    ClipPtr clip = ClipPtr(new Clip(record, false)); // unregistered: only the test runs passes
+    edit(*clip, Kelm::SourceSendNow);
+    QVERIFY(registerThreadCaughtUp());
+    for (int pass = 0; pass < 330; ++pass) {
+        clip->updateForPass();
+        clock.now += 2000;
+    }
+    QCOMPARE(m_fixture.server.requests().size(), 0);
+    const QStringList warnings = log.warnings();
+    QCOMPARE(countOf(warnings, QStringLiteral("Clip::sendChanges")), 1);
+    QVERIFY2(warnings.filter(QStringLiteral("Clip::sendChanges")).first().contains("its changes are not written back"),
+             qPrintable(log.warningText()));
+    QCOMPARE(pauses.onGui.load() + pauses.elsewhere.load(), 0);
+}
+
+// The service away for eleven minutes (with the client's own retries, as the
+// program runs): the passes try again after 2, 4, 8, ... s, never more than a
+// minute apart, and the edit is stored once the service is back.
+void TestClip::aFailingWriteBacksOffAndGoesWhenTheServiceIsBack_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<std::function<void(Clip &, int)>>("edit");
+    QTest::newRow("name") << QByteArray("/metadata/")
+                          << std::function<void(Clip &, int)>([](Clip &clip, int source) { clip.setName("kept", source); });
+    QTest::newRow("tape") << QByteArray("/captures/")
+                          << std::function<void(Clip &, int)>([](Clip &clip, int source) { clip.setTape("T7", source); });
+    QTest::newRow("comment") << QByteArray("/assets/") << std::function<void(Clip &, int)>(
+                                    [](Clip &clip, int source) { clip.setComment("kept", source); });
+}
+
+void TestClip::aFailingWriteBacksOffAndGoesWhenTheServiceIsBack()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(std::function<void(Clip &, int)>, edit);
+    KelmAPI::instance()->setRetry(true);
+    const auto retryOff = qScopeGuard([] { KelmAPI::instance()->setRetry(false); });
+    const TestSupport::CountedPauses pauses;
+    SteppedClock clock;
+    std::atomic<bool> down{ true };
+    QMutex triesMutex;
+    QList<qint64> tries; // the clock at each request
+    m_fixture.server.addRoute("PUT", path + "*", [&](const TestSupport::HttpStandInRequest &) {
+        {
+            QMutexLocker lock(&triesMutex);
+            tries.append(clock.now.load());
+        }
+        return down ? HttpStandIn::json(QVariantMap{ { "error", "away" } }, 503) : HttpStandIn::json(QVariantMap());
+    });
+    MessageLog log;
+    ClipPtr clip = ClipPtr(new Clip(clipRecord(92), false)); // unregistered: only the test runs passes
+    edit(*clip, 0);
+    const qint64 start = clock.now;
+    for (int pass = 0; pass < 330; ++pass) {
+        clip->updateForPass();
+        clock.now += 2000;
+    }
+    // The times of the tries (each with the client's retries).
+    QList<qint64> at;
+    {
+        QMutexLocker lock(&triesMutex);
+        for (qint64 time : qAsConst(tries)) {
+            if (at.isEmpty() || at.last() != time - start)
+                at.append(time - start);
+        }
+    }
+    QStringList gaps;
+    for (int i = 1; i < at.size(); ++i)
+        gaps.append(QString::number((at.at(i) - at.at(i - 1)) / 1000));
+    const QString seen = QStringLiteral("tries %1 s apart").arg(gaps.join(QLatin1Char(' ')));
+    QVERIFY2(at.size() >= 2 && at.size() <= 20, qPrintable(seen));
+    for (int i = 2; i < at.size(); ++i) {
+        const qint64 gap = at.at(i) - at.at(i - 1);
+        const qint64 before = at.at(i - 1) - at.at(i - 2);
+        QVERIFY2(gap <= Kelm::WriteBackPacing::lastDelayMs + 2000, qPrintable(seen));
+        QVERIFY2(gap > before || gap >= Kelm::WriteBackPacing::lastDelayMs, qPrintable(seen));
+    }
+    QVERIFY2(at.last() - at.at(at.size() - 2) >= Kelm::WriteBackPacing::lastDelayMs, qPrintable(seen));
+    // One warning a try, not one a pass.
+    QCOMPARE(countOf(log.warnings(), QStringLiteral("could not write")), at.size());
+    QVERIFY(clip->hasUnsentEdits());
+    // Back: within the longest delay the edit is stored, and a later failure
+    // starts again from the first delay.
+    down = false;
+    const int before = m_fixture.server.requests().size();
+    for (qint64 waited = 0; waited <= Kelm::WriteBackPacing::lastDelayMs && clip->hasUnsentEdits(); waited += 2000) {
+        clip->updateForPass();
+        clock.now += 2000;
+    }
+    QVERIFY(!clip->hasUnsentEdits());
+    QCOMPARE(m_fixture.server.requests().size(), before + 1);
+    QVERIFY(pauses.onGui.load() + pauses.elsewhere.load() > 0); // the client's retries were on
+}
+
+// The register's update thread (a pass every 50 ms here) holds a failed write
+// back until its delay has gone by, then sends it.
+void TestClip::updateThreadPassesWaitOutTheDelay()
+{
+    KelmAPI::instance()->setRetry(true);
+    const auto retryOff = qScopeGuard([] { KelmAPI::instance()->setRetry(false); });
+    const TestSupport::CountedPauses pauses;
+    SteppedClock clock;
+    std::atomic<bool> down{ true };
+    m_fixture.server.addRoute("PUT", "/metadata/*", [&](const TestSupport::HttpStandInRequest &) {
+        return down ? HttpStandIn::json(QVariantMap{ { "error", "away" } }, 503) : HttpStandIn::json(QVariantMap());
+    });
+    MessageLog log;
+    Kelm::AssetRegister *shared = Kelm::AssetRegister::instance();
+    {
+        Kelm::AssetRegister quick;
+        Kelm::AssetRegister::setInstance(&quick);
+        const auto back = qScopeGuard([shared] { Kelm::AssetRegister::setInstance(shared); });
+        quick.startUpdates(50);
+        ClipPtr clip = Clip::fromData(clipRecord(86));
+        clip->setName("deferred", 0);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QtWarningMsg, "could not write"), 10000);
+        const int tried = requestsUnder(m_fixture.server, "PUT", "/metadata/").size();
+        // Twenty passes more look at the clip's delay, which has not gone by.
+        const int read = clock.read;
+        QTRY_VERIFY_WITH_TIMEOUT(clock.read >= read + 20, 10000);
+        QCOMPARE(requestsUnder(m_fixture.server, "PUT", "/metadata/").size(), tried);
+        down = false;
+        clock.now += Kelm::WriteBackPacing::firstDelayMs;
+        // Unsent until the answer is in (the marks leave as the write starts).
+        QTRY_VERIFY_WITH_TIMEOUT(!clip->hasUnsentEdits(), 10000);
+        QCOMPARE(requestsUnder(m_fixture.server, "PUT", "/metadata/").size(), tried + 1);
+        clip.reset();
+    }
+    QCOMPARE(Kelm::AssetRegister::instance(), shared);
 }
 
 // The local site's clips carry the uuid of their metadata and no id: the

@@ -78,6 +78,7 @@ private slots:
     void removalAndClear();
     void rowsFollowRandomChanges();
     void narrowedEntryIsCompletedOnTheGuiThread();
+    void failedLogEntryIsAskedAgain_data();
     void failedLogEntryIsAskedAgain();
     void settingDoesNotHoldUpTheStore();
     void goingStoreGivesUpItsFetches();
@@ -319,11 +320,20 @@ void TestAssetDataStore::narrowedEntryIsCompletedOnTheGuiThread()
     AssetDataStoreEntryUpdateThreadImpl::setLogEntryFetcher({});
 }
 
+void TestAssetDataStore::failedLogEntryIsAskedAgain_data()
+{
+    QTest::addColumn<bool>("besideALoadingClip");
+    // The hit alone: nothing else keeps the store's passes going.
+    QTest::newRow("alone") << false;
+    QTest::newRow("beside a clip still loading") << true;
+}
+
 void TestAssetDataStore::failedLogEntryIsAskedAgain()
 {
     // The service fails the first question for log entry 71 (a server error, a
     // time-out): the entry is asked again on a later pass, not left without its
     // times and name for good.
+    QFETCH(bool, besideALoadingClip);
     MessageLog log;
     QAtomicInt asked71;
     AssetDataStoreEntryUpdateThreadImpl::setLogEntryFetcher([&](int id) {
@@ -344,18 +354,26 @@ void TestAssetDataStore::failedLogEntryIsAskedAgain()
         // A clip still loading keeps the passes going.
         const ClipPtr loading = liveClip(72);
         const Kelm::ClipData record = loading->clipData();
-        loading->invalidate();
-        auto *waiting = new AssetEntry(loading, 72, -1);
-        store.addEntry(waiting);
+        AssetEntry *waiting = nullptr;
+        if (besideALoadingClip) {
+            loading->invalidate();
+            waiting = new AssetEntry(loading, 72, -1);
+            store.addEntry(waiting);
+        }
         auto *entry = new AssetEntry(liveClip(71), 71, -1);
         store.addEntry(entry);
         QTRY_COMPARE(entry->name(), QStringLiteral("entry 71"));
         QCOMPARE(entry->in(), Media::Timecode(0, 0, 10, 0, pal));
-        QVERIFY(int(asked71) >= 2);
+        QCOMPARE(entry->out(), Media::Timecode(0, 0, 12, 0, pal));
+        QCOMPARE(int(asked71), 2);
         QVERIFY(log.contains(QStringLiteral("failed to update log entry: 71")));
-        loading->assignData(record);
-        QTRY_COMPARE(waiting->name(), QStringLiteral("entry 72"));
+        if (waiting) {
+            loading->assignData(record);
+            QTRY_COMPARE(waiting->name(), QStringLiteral("entry 72"));
+        }
         QTRY_VERIFY(!store.updater()->worker()->isTimerActive());
+        // Answered, it is not asked again.
+        QCOMPARE(int(asked71), 2);
     }
 }
 

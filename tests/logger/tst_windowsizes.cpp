@@ -532,7 +532,10 @@ private slots:
         Settings::instance()->setStore(Settings::DatabaseStore, m_store);
         // As after a sign-in: the user's settings are the database's.
         Settings::instance()->setCurrentStore(Settings::DatabaseStore);
-        m_screen = sizeOf(screenOfRun());
+        // A screen scaled by $QT_SCALE_FACTOR (a 2560x1440 one at 200 %) gives
+        // the window its pixels over the scale.
+        const qreal scale = QGuiApplication::primaryScreen()->devicePixelRatio();
+        m_screen = sizeOf(screenOfRun()) / scale;
         QCOMPARE(QGuiApplication::primaryScreen()->size(), m_screen);
         // Dressed as the program dresses it: its style, its font (larger than
         // the platform's) and its style sheets, or the window measured here
@@ -567,6 +570,49 @@ private slots:
         leaveLayoutAt(left);
         if (!QTest::currentTestFailed())
             startOnLayoutLeftAt(left, "left");
+    }
+
+    //! A layout left on another screen, opened on this one at its scale (a
+    //! 2560x1440 screen at 200 % gives the window 1280x720, less than the
+    //! smallest screen's): the logging table's columns fit its view up to the
+    //! comments, which keep a few words a line, not one word a line.
+    void storedLayoutFitsTheScreenItOpensOn_data() { layoutLeftOnAnotherScreen_data(); }
+    void storedLayoutFitsTheScreenItOpensOn()
+    {
+        QFETCH(QSize, left);
+        leaveLayoutAt(left);
+        if (QTest::currentTestFailed())
+            return;
+        Logger *window = startWindow();
+        auto *table = window->findChild<QTableView *>(QStringLiteral("loggingTableView"));
+        QVERIFY(table);
+        QStringList cut;
+        int comments = 0;
+        const bool fits = QTest::qWaitFor(
+            [&] {
+                cut = cutSections(table, table->horizontalHeader(), Logging::LoggingModel::CommentColumn,
+                                  QStringLiteral("logging table"));
+                comments = table->horizontalHeader()->sectionSize(Logging::LoggingModel::CommentColumn);
+                if (comments < fewWordsWidth(table))
+                    cut.append(QStringLiteral("logging table: the comments are %1 px wide, a few words need %2")
+                                   .arg(comments)
+                                   .arg(fewWordsWidth(table)));
+                return window->size() == m_screen && cut.isEmpty();
+            },
+            5000);
+        StartupTest::keepPicture(window, QStringLiteral("window-%1-at-%2-stored-at-%3x%4.png")
+                                             .arg(QString::fromLatin1(screenOfRun()))
+                                             .arg(window->devicePixelRatioF())
+                                             .arg(left.width())
+                                             .arg(left.height()));
+        const QSize size = window->size();
+        quit(window);
+        QVERIFY2(fits, qPrintable(QStringLiteral("window %1x%2 of %3x%4: %5")
+                                      .arg(size.width())
+                                      .arg(size.height())
+                                      .arg(m_screen.width())
+                                      .arg(m_screen.height())
+                                      .arg(cut.join(QStringLiteral("; ")))));
     }
 
     //! A layout the user made on another screen: the side panels and their
