@@ -10,6 +10,7 @@
 #include <QMessageBox>
 
 #include <memory>
+#include <optional>
 
 namespace Admin {
 
@@ -98,15 +99,21 @@ bool Server::ServerImpl::handleMessage(const QString &flags, const QVariant &val
         return true;
     }
     if (flags == disconnectKey) {
+        // Most of these messages name other users: they cost one comparison, and
+        // their sessions are not read.
+        if (value.toMap().value(QStringLiteral("username")).toString() != Kelm::UserData::current().username())
+            return false;
         UserSessions sessions;
         sessions.fromVariant(value);
         const QString appName = QCoreApplication::applicationName().toLower();
+        // The interfaces are read once for the message, when a session is of this program.
+        std::optional<QList<QHostAddress>> ownAddresses;
         for (const UserSessions::Session &session : qAsConst(sessions.sessions)) {
-            if (!SystemInfo::instance()->ownsAddress(session.host))
-                continue;
-            if (Kelm::UserData::current().username() != sessions.username)
-                continue;
             if (appName != Kelm::appToInternalName(session.app))
+                continue;
+            if (!ownAddresses)
+                ownAddresses = SystemInfo::instance()->ownAddresses();
+            if (!SystemInfo::isAmong(session.host, *ownAddresses))
                 continue;
             qWarning() << "Admin server::handleMessage: matched admin disconnect message!" << sessions.toVariant();
             Server *server = q;
