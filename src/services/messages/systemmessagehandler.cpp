@@ -170,6 +170,15 @@ QString SystemMessageHandler::brokerCloseText() const
     return Util::maskKnownSecret(text, m_credentials.password);
 }
 
+bool SystemMessageHandler::brokerRefuses() const
+{
+    if (isSubscribed())
+        return false;
+    if (m_subscriber && !m_subscriber->brokerCloseText().isEmpty())
+        return m_subscriber->isRefused();
+    return m_droppedRefused;
+}
+
 void SystemMessageHandler::onTimeout()
 {
     QList<SystemMessage> messages;
@@ -334,6 +343,7 @@ void SystemMessageHandler::dropSubscriber()
     if (!m_subscriber)
         return;
     m_droppedCloseText = m_subscriber->brokerCloseText();
+    m_droppedRefused = m_subscriber->isRefused();
     m_subscriber->disconnect(this);
     m_subscriber->deleteLater();
     m_subscriber = nullptr;
@@ -573,6 +583,7 @@ void SystemMessageHandler::setProviders(const QStringList &hosts, quint16 port)
         deleteConnections();
         dropSubscriber();
         m_droppedCloseText.clear();
+        m_droppedRefused = false;
     }
     m_subscribeHost = newSubscribeHost;
     m_publishHosts = hosts;
@@ -603,6 +614,7 @@ void SystemMessageHandler::setCredentials(const Util::Credentials &credentials)
     deleteConnections();
     dropSubscriber();
     m_droppedCloseText.clear();
+    m_droppedRefused = false;
     makeNewConnections();
     emit providerChanged();
 }

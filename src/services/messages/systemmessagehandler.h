@@ -100,6 +100,9 @@ public:
     //! the subscription's connection or channel, as for a refused login; empty
     //! when the broker could not be reached at all.
     QString brokerCloseText() const;
+    //! While not subscribed: the broker took the login and refused what the
+    //! subscription declares (brokerCloseText() has its words).
+    bool brokerRefuses() const;
 
 signals:
     void providerChanged();
@@ -161,6 +164,7 @@ private:
     QElapsedTimer m_subscriberAge;
     //! What the broker said when it closed the last subscription dropped.
     QString m_droppedCloseText;
+    bool m_droppedRefused = false;
 
     QString m_origin;
     QString m_subscribeHost;
