@@ -69,16 +69,26 @@ QString appToInternalName(int app)
     return apps().value(app, QStringLiteral("unknown"));
 }
 
-App internalNameToMap(const QString &name)
+App internalNameToMap(const QString &name, bool *known)
 {
+    *known = true;
     if (name == kPremiereAlias)
         return PanelApp;
     const int key = apps().key(name, -1);
     if (key < 0) {
-        qWarning() << "internalNameToMap: unknown App:" << name;
+        *known = false;
         return NoApp;
     }
     return App(key);
+}
+
+App internalNameToMap(const QString &name)
+{
+    bool known = false;
+    const App app = internalNameToMap(name, &known);
+    if (!known)
+        qWarning() << "internalNameToMap: unknown App:" << name;
+    return app;
 }
 
 Apps appsFromInternalNames(const QStringList &names)

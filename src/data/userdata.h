@@ -61,6 +61,8 @@ constexpr int allFeatures = 229343;
 QMap<int, QString> appTable();
 QString appToInternalName(int app);
 App internalNameToMap(const QString &name);
+//! The same lookup without a warning: \a known says whether the name is in the table.
+App internalNameToMap(const QString &name, bool *known);
 Apps appsFromInternalNames(const QStringList &names);
 QStringList appsToInternalNames(Apps apps);
 

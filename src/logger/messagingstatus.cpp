@@ -29,7 +29,7 @@ MessagingStatus::Reach reach()
         return probe();
     SystemMessageHandler *handler = SystemMessageHandler::systemMessages();
     return handler->isSubscribed() ? MessagingStatus::Reach(true)
-                                   : MessagingStatus::Reach(false, handler->brokerCloseText());
+                                   : MessagingStatus::Reach(false, handler->brokerCloseText(), handler->brokerRefuses());
 }
 
 // The handler gives a new subscription one check interval (5 s) to come up:
@@ -63,8 +63,13 @@ void MessagingStatus::check()
 {
     const Reach now = reach();
     if (!now.up) {
-        if (++m_downChecks < downAfterChecks || (m_shownDown && now.closedBecause == m_shownReason))
+        if (++m_downChecks < downAfterChecks
+            || (m_shownDown && now.closedBecause == m_shownReason && now.refused == m_shownRefused))
             return;
+        if (now.refused) {
+            showRefused(now.closedBecause);
+            return;
+        }
         // A broker that is there and closes the connection (a refused login)
         // needs another mend than one that cannot be reached.
         const QString why = now.closedBecause.isEmpty()
@@ -72,6 +77,7 @@ void MessagingStatus::check()
                                 : tr("the message broker closed the connection: %1").arg(now.closedBecause);
         qWarning().noquote() << "MessagingStatus::check - the system messages are unavailable:" << why;
         m_shownDown = true;
+        m_shownRefused = false;
         m_shownReason = now.closedBecause;
         m_backShown.stop();
         // The broker's words run to a hundred characters and more: on the status
@@ -93,8 +99,27 @@ void MessagingStatus::check()
     m_shownDown = false;
     m_shownReason.clear();
     qInfo() << "MessagingStatus::check - the system messages are back";
-    m_label->setText(tr("System messages are back"));
+    m_label->setText(m_shownRefused ? tr("Live updates are back") : tr("System messages are back"));
+    m_shownRefused = false;
     m_label->setToolTip(QString());
     m_label->setStyleSheet(QStringLiteral("QLabel { color: rgb(120, 200, 120); }"));
     m_backShown.start();
+}
+
+void MessagingStatus::showRefused(const QString &because)
+{
+    // The broker is there and lets the client in: only an administrator's
+    // change of the broker's permissions brings the updates back.
+    qWarning().noquote() << "MessagingStatus::check - the message broker refuses the system messages:" << because;
+    m_shownDown = true;
+    m_shownRefused = true;
+    m_shownReason = because;
+    m_backShown.stop();
+    m_label->setText(tr("Live updates off: the message broker refuses them"));
+    m_label->setToolTip(tr("Live updates off: the message broker refuses what this client declares: %1\n"
+                           "Changes made elsewhere (log entries, markers, clips, templates) will not show "
+                           "until the broker allows them.")
+                            .arg(because));
+    m_label->setStyleSheet(QStringLiteral("QLabel { color: rgb(255, 170, 60); }"));
+    m_label->show();
 }

@@ -22,9 +22,14 @@ public:
     //! reached at all).
     struct Reach
     {
-        Reach(bool up = true, const QString &closedBecause = QString()) : up(up), closedBecause(closedBecause) {}
+        Reach(bool up = true, const QString &closedBecause = QString(), bool refused = false)
+            : up(up), closedBecause(closedBecause), refused(refused)
+        {
+        }
         bool up;
         QString closedBecause;
+        //! The broker took the login and refuses what the client declares.
+        bool refused;
     };
     using Probe = std::function<Reach()>;
 
@@ -38,6 +43,7 @@ public:
 
 private:
     void check();
+    void showRefused(const QString &because);
 
     QStatusBar *m_bar;
     QLabel *m_label;
@@ -45,5 +51,6 @@ private:
     QTimer m_backShown;
     int m_downChecks = 0;
     bool m_shownDown = false;
+    bool m_shownRefused = false;
     QString m_shownReason;
 };

@@ -2,15 +2,20 @@
 
 #include "data/userdata.h"
 
+#include <QStringList>
 #include <QVariantMap>
 
 namespace {
 
-UserSessions::Session sessionOf(const QVariant &value)
+UserSessions::Session sessionOf(const QVariant &value, int *unknownApps, QString *firstUnknown)
 {
     const QVariantMap map = value.toMap();
     UserSessions::Session session;
-    session.app = Kelm::internalNameToMap(map.value(QStringLiteral("app")).toString());
+    const QString app = map.value(QStringLiteral("app")).toString();
+    bool known = false;
+    session.app = Kelm::internalNameToMap(app, &known);
+    if (!known && (*unknownApps)++ == 0)
+        *firstUnknown = app;
     session.host = QHostAddress(map.value(QStringLiteral("host")).toString());
     return session;
 }
@@ -23,13 +28,27 @@ bool UserSessions::fromVariant(const QVariant &value)
     username = map.value(QStringLiteral("username")).toString();
     reason = map.value(QStringLiteral("reason")).toString();
     sessions.clear();
+    unread = 0;
+    int unknownApps = 0;
+    QString firstUnknown;
     const QVariant list = map.value(QStringLiteral("sessions"));
     if (list.type() == QVariant::List) {
-        for (const QVariant &element : list.toList())
-            sessions << sessionOf(element);
+        const QVariantList elements = list.toList();
+        const int count = qMin(elements.size(), maxSessions);
+        unread = elements.size() - count;
+        for (int i = 0; i < count; ++i)
+            sessions << sessionOf(elements.at(i), &unknownApps, &firstUnknown);
     } else {
-        sessions << sessionOf(list);
+        sessions << sessionOf(list, &unknownApps, &firstUnknown);
     }
+    // One line for the record, however many of its sessions are odd.
+    QStringList faults;
+    if (unread > 0)
+        faults << QStringLiteral("%1 sessions, only the first %2 are read").arg(sessions.size() + unread).arg(maxSessions);
+    if (unknownApps > 0)
+        faults << QStringLiteral("%1 of unknown apps, the first: \"%2\"").arg(unknownApps).arg(firstUnknown.left(100));
+    if (!faults.isEmpty())
+        qWarning().noquote() << "UserSessions::fromVariant:" << faults.join(QStringLiteral("; "));
     return true;
 }
 

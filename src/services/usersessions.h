@@ -15,8 +15,14 @@ public:
         QHostAddress host;
     };
 
-    //! Reads "username", "reason" and "sessions" (a list of maps, or one map).
-    //! Missing keys give empty texts, an unknown application and a null address.
+    //! A user has a handful of sessions: a record naming more is read up to
+    //! this many, so that one message costs a bounded time.
+    static constexpr int maxSessions = 1000;
+
+    //! Reads "username", "reason" and "sessions" (a list of maps, or one map),
+    //! at most maxSessions of them (\a unread counts the others). Missing keys
+    //! give empty texts, an unknown application and a null address; unknown
+    //! applications are warned about once for the record.
     bool fromVariant(const QVariant &value);
     //! "sessions" always, as a list; "username" and "reason" when not empty.
     QVariant toVariant() const;
@@ -24,4 +30,6 @@ public:
     QString username;
     QList<Session> sessions;
     QString reason;
+    //! Sessions of the record beyond maxSessions, not read.
+    int unread = 0;
 };

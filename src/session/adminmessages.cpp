@@ -10,6 +10,7 @@
 #include <QMessageBox>
 
 #include <memory>
+#include <optional>
 
 namespace Admin {
 
@@ -27,6 +28,25 @@ Kelm::UserData userFrom(const QVariant &value)
     Kelm::UserData user;
     user.fromJSON(value.toMap());
     return user;
+}
+
+//! Opens the box once the message's handler has returned and leaves it open
+//! without waiting: a box that ran its own loop inside the handler would sit in
+//! the broker connection's read handler, which reads no later message until it
+//! returns, and the box was not drawn meanwhile.
+void showSystemMessage(const QString &recipient, const QString &message)
+{
+    auto *box = new QMessageBox(QMessageBox::Information, QCoreApplication::translate("Admin::Server", "System Message"),
+                                message, QMessageBox::Ok);
+    box->setObjectName(QStringLiteral("systemMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    // The administrator's text is shown as it was typed, never as markup.
+    box->setTextFormat(Qt::PlainText);
+    QObject::connect(box, &QDialog::finished, box, [recipient, message] {
+        qDebug() << "User message: to:" << recipient << "message:" << message;
+    });
+    QMetaObject::invokeMethod(box, &QWidget::show, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -98,15 +118,21 @@ bool Server::ServerImpl::handleMessage(const QString &flags, const QVariant &val
         return true;
     }
     if (flags == disconnectKey) {
+        // Most of these messages name other users: they cost one comparison, and
+        // their sessions are not read.
+        if (value.toMap().value(QStringLiteral("username")).toString() != Kelm::UserData::current().username())
+            return false;
         UserSessions sessions;
         sessions.fromVariant(value);
         const QString appName = QCoreApplication::applicationName().toLower();
+        // The interfaces are read once for the message, when a session is of this program.
+        std::optional<QList<QHostAddress>> ownAddresses;
         for (const UserSessions::Session &session : qAsConst(sessions.sessions)) {
-            if (!SystemInfo::instance()->ownsAddress(session.host))
-                continue;
-            if (Kelm::UserData::current().username() != sessions.username)
-                continue;
             if (appName != Kelm::appToInternalName(session.app))
+                continue;
+            if (!ownAddresses)
+                ownAddresses = SystemInfo::instance()->ownAddresses();
+            if (!SystemInfo::isAmong(session.host, *ownAddresses))
                 continue;
             qWarning() << "Admin server::handleMessage: matched admin disconnect message!" << sessions.toVariant();
             Server *server = q;
@@ -124,15 +150,8 @@ bool Server::ServerImpl::handleMessage(const QString &flags, const QVariant &val
         const QString recipient = map.value(QStringLiteral("recipient")).toString();
         const bool forMe = recipient.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0
             || recipient.compare(Kelm::UserData::current().username(), Qt::CaseInsensitive) == 0;
-        if (forMe) {
-            const QString message = map.value(QStringLiteral("message")).toString();
-            // The administrator's text is shown as it was typed, never as markup.
-            QMessageBox box(QMessageBox::Information, QCoreApplication::translate("Admin::Server", "System Message"),
-                            message, QMessageBox::Ok);
-            box.setTextFormat(Qt::PlainText);
-            box.exec();
-            qDebug() << "User message: to:" << recipient << "message:" << message;
-        }
+        if (forMe)
+            showSystemMessage(recipient, map.value(QStringLiteral("message")).toString());
         return false;
     }
     return false;

@@ -5,6 +5,8 @@
 #include <QNetworkInterface>
 #include <QResource>
 
+#include <algorithm>
+
 QSharedPointer<SystemInfo> SystemInfo::instance()
 {
     static const QSharedPointer<SystemInfo> info(new SystemInfo);
@@ -81,13 +83,26 @@ QString SystemInfo::checkBroadcastAddresses(const QList<QPair<QString, QString>>
 
 bool SystemInfo::ownsAddress(const QHostAddress &address) const
 {
+    return isAmong(address, ownAddresses());
+}
+
+QList<QHostAddress> SystemInfo::ownAddresses() const
+{
+    QList<QHostAddress> addresses;
     for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
         for (const QNetworkAddressEntry &entry : interface.addressEntries()) {
-            if (isOwnAddress(entry) && entry.ip().isEqual(address, QHostAddress::TolerantConversion))
-                return true;
+            if (isOwnAddress(entry))
+                addresses << entry.ip();
         }
     }
-    return false;
+    return addresses;
+}
+
+bool SystemInfo::isAmong(const QHostAddress &address, const QList<QHostAddress> &own)
+{
+    return std::any_of(own.cbegin(), own.cend(), [&address](const QHostAddress &ip) {
+        return ip.isEqual(address, QHostAddress::TolerantConversion);
+    });
 }
 
 QList<QHostAddress> SystemInfo::localAddresses() const

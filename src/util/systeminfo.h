@@ -37,7 +37,13 @@ public:
     static QString checkBroadcastAddresses(const QList<QPair<QString, QString>> &entries);
 
     //! True when the address is one of this machine's IPv4 addresses (not 127.0.0.1).
+    //! Reads the interfaces at each call: to test many addresses, take
+    //! ownAddresses() once and ask isAmong().
     bool ownsAddress(const QHostAddress &address) const;
+    //! The addresses ownsAddress() takes as this machine's, read from the interfaces now.
+    QList<QHostAddress> ownAddresses() const;
+    //! ownsAddress() against addresses read before.
+    static bool isAmong(const QHostAddress &address, const QList<QHostAddress> &own);
     //! This machine's IPv4 addresses with a broadcast address, "docker0" left out.
     QList<QHostAddress> localAddresses() const;
     //! An address given as text is returned as it is; a name is looked up (blocking).

@@ -11,6 +11,8 @@ private slots:
     void readsAndWrites();
     void oneMapIsOneSession();
     void missingKeys();
+    void oneWarningForTheRecord_data();
+    void oneWarningForTheRecord();
 };
 
 void TestUserSessions::readsAndWrites()
@@ -50,6 +52,41 @@ void TestUserSessions::missingKeys()
     QCOMPARE(sessions.sessions.first().app, 0);
     QVERIFY(sessions.sessions.first().host.isNull());
     QVERIFY(sessions.username.isEmpty());
+}
+
+void TestUserSessions::oneWarningForTheRecord_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("unknownApps");
+    QTest::addColumn<int>("read");
+    QTest::addColumn<int>("warnings");
+    QTest::newRow("a few") << 3 << false << 3 << 0;
+    QTest::newRow("a few of unknown apps") << 3 << true << 3 << 1;
+    QTest::newRow("as many as are read") << UserSessions::maxSessions << false << UserSessions::maxSessions << 0;
+    QTest::newRow("more than are read") << 200000 << false << UserSessions::maxSessions << 1;
+    QTest::newRow("more, of unknown apps") << 200000 << true << UserSessions::maxSessions << 1;
+}
+
+// A record of very many sessions costs a bounded time and one line of the log.
+void TestUserSessions::oneWarningForTheRecord()
+{
+    QFETCH(int, count);
+    QFETCH(bool, unknownApps);
+    QFETCH(int, read);
+    QFETCH(int, warnings);
+    QVariantList list;
+    for (int i = 0; i < count; ++i)
+        list << QVariantMap{ { "app", unknownApps ? QStringLiteral("app-%1").arg(i) : QStringLiteral("logger") },
+                             { "host", QStringLiteral("203.0.113.%1").arg(i % 250 + 1) } };
+    TestSupport::MessageLog log;
+    UserSessions sessions;
+    QVERIFY(sessions.fromVariant(QVariantMap{ { "username", "ann" }, { "sessions", list } }));
+    QCOMPARE(sessions.sessions.size(), read);
+    QCOMPARE(sessions.unread, count - read);
+    QCOMPARE(sessions.sessions.last().host, QHostAddress(QStringLiteral("203.0.113.%1").arg((read - 1) % 250 + 1)));
+    QCOMPARE(log.warnings().size(), warnings);
+    if (unknownApps)
+        QVERIFY(log.contains(QtWarningMsg, { "UserSessions::fromVariant", "app-0" }));
 }
 
 QTEST_APPLESS_MAIN(TestUserSessions)

@@ -125,6 +125,16 @@ void TestSystemInfo::addresses()
     QVERIFY2(error.startsWith(QStringLiteral("dns lookup failed for host no-such-host.invalid. ")), qPrintable(error));
 
     QVERIFY(!info->ownsAddress(QHostAddress(QStringLiteral("127.0.0.1"))));
+    const QList<QHostAddress> own = info->ownAddresses();
+    QVERIFY(!own.contains(QHostAddress(QStringLiteral("127.0.0.1"))));
+    for (const QHostAddress &address : own)
+        QVERIFY(info->ownsAddress(address));
+    // Addresses read once are compared as ownsAddress compares them.
+    const QList<QHostAddress> read{QHostAddress(QStringLiteral("10.1.2.3"))};
+    QVERIFY(SystemInfo::isAmong(QHostAddress(QStringLiteral("10.1.2.3")), read));
+    QVERIFY(SystemInfo::isAmong(QHostAddress(QStringLiteral("::ffff:10.1.2.3")), read));
+    QVERIFY(!SystemInfo::isAmong(QHostAddress(QStringLiteral("10.1.2.4")), read));
+    QVERIFY(!SystemInfo::isAmong(QHostAddress(), read));
     for (const QHostAddress &address : info->localAddresses()) {
         QVERIFY(info->ownsAddress(address));
         QCOMPARE(address.protocol(), QAbstractSocket::IPv4Protocol);

@@ -5,6 +5,7 @@
 #include "amqp/qamqpqueue.h"
 
 #include <QDebug>
+#include <QRegularExpression>
 
 namespace Kelm::AMQP {
 
@@ -121,12 +122,26 @@ QString Subscribe::brokerCloseText() const
     const QString connection = m_client->brokerCloseText();
     if (!connection.isEmpty())
         return connection;
-    for (const QAmqpChannel *channel : { static_cast<const QAmqpChannel *>(m_queue),
-                                         static_cast<const QAmqpChannel *>(m_exchangeObject) }) {
-        if (channel && channel->error() != QAMQP::NoError)
-            return channel->errorString().isEmpty() ? QString::number(int(channel->error())) : channel->errorString();
+    // The exchange's words first: they name what is refused the same way at
+    // each attempt, where the queue's name is a new one of the broker's each time.
+    for (const QAmqpChannel *channel : { static_cast<const QAmqpChannel *>(m_exchangeObject),
+                                         static_cast<const QAmqpChannel *>(m_queue) }) {
+        if (channel && channel->error() != QAMQP::NoError) {
+            if (channel->errorString().isEmpty())
+                return QString::number(int(channel->error()));
+            static const QRegularExpression brokerNamed(QStringLiteral("amq\\.gen-[A-Za-z0-9_-]+"));
+            return QString(channel->errorString()).replace(brokerNamed, QStringLiteral("amq.gen-*"));
+        }
     }
     return QString();
+}
+
+bool Subscribe::isRefused() const
+{
+    if (!m_client || !m_client->brokerCloseText().isEmpty())
+        return false;
+    return (m_queue && m_queue->error() != QAMQP::NoError)
+        || (m_exchangeObject && m_exchangeObject->error() != QAMQP::NoError);
 }
 
 bool Subscribe::isSocketConnected() const

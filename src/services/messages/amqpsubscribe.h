@@ -34,6 +34,10 @@ public:
     //! with an error (a refused login, a refused declaration); empty while it has
     //! not, and when the broker could not be reached.
     QString brokerCloseText() const;
+    //! The broker took the login and closed a channel of this connection with
+    //! an error: it refuses what the connection declares (as for a user without
+    //! the right to configure), where brokerCloseText() says why.
+    bool isRefused() const;
 
 signals:
     void messageReceived(const QByteArray &message);

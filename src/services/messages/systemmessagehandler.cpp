@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QMutexLocker>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
 #include <limits>
@@ -80,6 +81,13 @@ SystemMessageHandler::~SystemMessageHandler()
 {
     m_sendTimer.stop();
     m_checkTimer.stop();
+    // No message read meanwhile may reach the handler on its way out.
+    if (m_readThread) {
+        m_readThread->quit();
+        m_readThread->wait();
+        delete m_reader;
+        delete m_readThread;
+    }
     // The connections are children; they go with the handler, and none of
     // their signals may reach it on the way.
     for (Kelm::AMQP::Publish *publisher : qAsConst(m_publishers))
@@ -160,6 +168,15 @@ QString SystemMessageHandler::brokerCloseText() const
     if (text.isEmpty())
         text = m_droppedCloseText;
     return Util::maskKnownSecret(text, m_credentials.password);
+}
+
+bool SystemMessageHandler::brokerRefuses() const
+{
+    if (isSubscribed())
+        return false;
+    if (m_subscriber && !m_subscriber->brokerCloseText().isEmpty())
+        return m_subscriber->isRefused();
+    return m_droppedRefused;
 }
 
 void SystemMessageHandler::onTimeout()
@@ -326,6 +343,7 @@ void SystemMessageHandler::dropSubscriber()
     if (!m_subscriber)
         return;
     m_droppedCloseText = m_subscriber->brokerCloseText();
+    m_droppedRefused = m_subscriber->isRefused();
     m_subscriber->disconnect(this);
     m_subscriber->deleteLater();
     m_subscriber = nullptr;
@@ -400,11 +418,54 @@ void SystemMessageHandler::onConnectionCheckTimeout()
     }
 }
 
+QObject *SystemMessageHandler::reader()
+{
+    if (!m_reader) {
+        m_readThread = new QThread;
+        m_readThread->setObjectName(QStringLiteral("system-message reader"));
+        m_reader = new QObject;
+        m_reader->moveToThread(m_readThread);
+        m_readThread->start();
+    }
+    return m_reader;
+}
+
 void SystemMessageHandler::onNewAMQPMessage(const QByteArray &data)
 {
     if (m_debugLevel >= 2)
         qDebug() << "SystemMessageHandler::onNewAMQPMessage";
-    const SystemMessage msg = SystemMessage::fromJSON(data);
+    if (data.size() > maxReceivedBytes) {
+        qWarning() << "SystemMessageHandler::onNewAMQPMessage: a message of" << data.size()
+                   << "bytes is larger than" << maxReceivedBytes << "bytes; dropped";
+        return;
+    }
+    if (m_reading == 0 && data.size() <= inlineReadBytes) {
+        takeReceived(SystemMessage::fromJSON(data));
+        return;
+    }
+    // Messages that come while one is read elsewhere wait behind it, small ones too.
+    ++m_reading;
+    QObject *readBy = reader();
+    QMetaObject::invokeMethod(
+        readBy,
+        [this, readBy, data] {
+            SystemMessage read = SystemMessage::fromJSON(data);
+            QMetaObject::invokeMethod(
+                this,
+                [this, readBy, read]() mutable {
+                    --m_reading;
+                    takeReceived(read);
+                    // Its last copy goes back: freeing a large message takes
+                    // a good part of the time reading it took.
+                    QMetaObject::invokeMethod(readBy, [done = std::move(read)] { Q_UNUSED(done) }, Qt::QueuedConnection);
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void SystemMessageHandler::takeReceived(const SystemMessage &msg)
+{
     if (!msg.isValid()) {
         if (m_debugLevel >= 2)
             qDebug() << "SystemMessageHandler::onNewAMQPMessage: invalid message";
@@ -522,6 +583,7 @@ void SystemMessageHandler::setProviders(const QStringList &hosts, quint16 port)
         deleteConnections();
         dropSubscriber();
         m_droppedCloseText.clear();
+        m_droppedRefused = false;
     }
     m_subscribeHost = newSubscribeHost;
     m_publishHosts = hosts;
@@ -552,6 +614,7 @@ void SystemMessageHandler::setCredentials(const Util::Credentials &credentials)
     deleteConnections();
     dropSubscriber();
     m_droppedCloseText.clear();
+    m_droppedRefused = false;
     makeNewConnections();
     emit providerChanged();
 }

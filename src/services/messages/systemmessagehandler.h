@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QTimer>
 
+class QThread;
 class SystemMessageHandlerInterface;
 
 namespace Kelm::AMQP {
@@ -47,6 +48,15 @@ public:
 
     //! At most this many messages wait for a broker.
     static constexpr int maxQueued = 100;
+    //! A received message larger than this is dropped with a warning: read, it
+    //! would take some ten times its size.
+    static constexpr int maxReceivedBytes = 16 * 1024 * 1024;
+    //! A received message up to this size is read on the handler's thread when
+    //! none is being read elsewhere; a larger one (reading 8 MB takes a third of
+    //! a second) is read, and freed after its receivers had it, on a thread of
+    //! the handler's own. Either way the receivers get the messages in the
+    //! order they came.
+    static constexpr int inlineReadBytes = 64 * 1024;
     //! Consecutive failed publishing attempts after which the publishing
     //! connections are made anew.
     static constexpr int maxFailedAttempts = 20;
@@ -90,6 +100,9 @@ public:
     //! the subscription's connection or channel, as for a refused login; empty
     //! when the broker could not be reached at all.
     QString brokerCloseText() const;
+    //! While not subscribed: the broker took the login and refused what the
+    //! subscription declares (brokerCloseText() has its words).
+    bool brokerRefuses() const;
 
 signals:
     void providerChanged();
@@ -105,6 +118,10 @@ private slots:
     void onNewAMQPMessage(const QByteArray &data);
 
 private:
+    //! A message read from the broker: hands it to the receivers unless it is our own echo.
+    void takeReceived(const SystemMessage &msg);
+    QObject *reader();
+
     struct Pending
     {
         quint64 sequence;
@@ -147,6 +164,7 @@ private:
     QElapsedTimer m_subscriberAge;
     //! What the broker said when it closed the last subscription dropped.
     QString m_droppedCloseText;
+    bool m_droppedRefused = false;
 
     QString m_origin;
     QString m_subscribeHost;
@@ -157,4 +175,9 @@ private:
     Util::Credentials m_credentials;
     QString m_exchange;
     QDateTime m_lastReceived;
+    //! The thread that reads large received messages, made for the first one.
+    QThread *m_readThread = nullptr;
+    QObject *m_reader = nullptr;
+    //! Received messages given to that thread and not handed on yet.
+    int m_reading = 0;
 };

@@ -56,6 +56,8 @@ private slots:
     void receiversInOrderOncePerMessage();
     void receiverMayUnregisterOthers();
     void ownEchoIsDropped();
+    void largeMessagesAreReadAsideInOrder();
+    void oversizedMessageIsDropped();
     void badMessagesReachNobody_data();
     void badMessagesReachNobody();
     void postIgnoresInvalidMessages();
@@ -131,6 +133,53 @@ void TstSystemMessageHandler::ownEchoIsDropped()
     deliver(handler, mine.toJSON(QStringLiteral("another client")));
     deliver(handler, mine.toJSON());
     QCOMPARE(receiver.keys, (QStringList{QStringLiteral("template:changed"), QStringLiteral("template:changed")}));
+}
+
+// A large message is read on another thread; the receivers still get every
+// message in the order it came, the large one's own echo dropped as well.
+void TstSystemMessageHandler::largeMessagesAreReadAsideInOrder()
+{
+    SystemMessageHandler handler(QStringLiteral("x"));
+    Receiver receiver;
+    QList<Qt::HANDLE> threads;
+    receiver.onMessage = [&] { threads.append(QThread::currentThreadId()); };
+    handler.registerHandler(&receiver);
+    const auto large = [](const QString &key, const QString &origin) {
+        QVariantList ids;
+        for (int i = 0; ids.size() * 7 <= SystemMessageHandler::inlineReadBytes; ++i)
+            ids.append(1000000 + i);
+        return SystemMessage(key, ids, origin).toJSON();
+    };
+    deliver(handler, R"({"key":"first"})");
+    deliver(handler, large(QStringLiteral("large"), QStringLiteral("another client")));
+    deliver(handler, R"({"key":"after"})");
+    deliver(handler, large(QStringLiteral("echo"), handler.origin()));
+    deliver(handler, R"({"key":"last"})");
+    QCOMPARE(receiver.keys, QStringList{QStringLiteral("first")});
+    QTRY_COMPARE(receiver.keys, (QStringList{"first", "large", "after", "last"}));
+    QVERIFY(receiver.values.at(1).toList().size() > SystemMessageHandler::inlineReadBytes / 7);
+    QCOMPARE(threads.size(), 4);
+    QCOMPARE(threads.count(QThread::currentThreadId()), 4);
+    // Once none is read aside, a small one is handed on at once again.
+    deliver(handler, R"({"key":"again"})");
+    QCOMPARE(receiver.keys.last(), QStringLiteral("again"));
+}
+
+void TstSystemMessageHandler::oversizedMessageIsDropped()
+{
+    TestSupport::MessageLog log;
+    SystemMessageHandler handler(QStringLiteral("x"));
+    Receiver receiver;
+    handler.registerHandler(&receiver);
+    QByteArray json = R"({"key":"huge","value":")";
+    json += QByteArray(SystemMessageHandler::maxReceivedBytes, 'x');
+    json += R"("})";
+    deliver(handler, json);
+    deliver(handler, R"({"key":"after"})");
+    QTRY_COMPARE(receiver.keys, QStringList{QStringLiteral("after")});
+    QCOMPARE(log.warnings().size(), 1);
+    QVERIFY(log.contains(QtWarningMsg, {QStringLiteral("SystemMessageHandler::onNewAMQPMessage"),
+                                        QString::number(json.size()), QStringLiteral("dropped")}));
 }
 
 void TstSystemMessageHandler::badMessagesReachNobody_data()

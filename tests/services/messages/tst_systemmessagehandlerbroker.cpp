@@ -90,6 +90,7 @@ private slots:
     void blockingBrokerKeepsMessagesInTheBacklog();
     void whyNotSubscribedIsTold_data();
     void whyNotSubscribedIsTold();
+    void refusedDeclarationsAreToldAndRecover();
 };
 
 void TstSystemMessageHandlerBroker::initTestCase()
@@ -324,9 +325,43 @@ void TstSystemMessageHandlerBroker::whyNotSubscribedIsTold()
                                   10000);
     }
     QVERIFY(!handler.isSubscribed());
+    QCOMPARE(handler.brokerRefuses(), refusal == Refusal::Exchange);
     QVERIFY2(!handler.brokerCloseText().contains(wrongPassword), qPrintable(handler.brokerCloseText()));
     const QString logged = log.texts().join(QLatin1Char('\n'));
     QVERIFY2(!logged.contains(wrongPassword), qPrintable(logged));
+}
+
+// A broker that takes the login and refuses the declarations (a user without
+// the right to configure) is told apart from a closed connection, in the same
+// words at each attempt, and the subscription comes once the right is given.
+void TstSystemMessageHandlerBroker::refusedDeclarationsAreToldAndRecover()
+{
+    const QString user = QStringLiteral("kelm-refused");
+    const QString password = QStringLiteral("refused-password");
+    const auto permit = [&](const QString &configure) {
+        return RabbitMqNode::ctl({QStringLiteral("set_permissions"), QStringLiteral("-p"), RabbitMqNode::virtualHost(),
+                                  user, configure, QStringLiteral(".*"), QStringLiteral(".*")});
+    };
+    RabbitMqNode::ctl({QStringLiteral("delete_user"), user});
+    QVERIFY(RabbitMqNode::ctl({QStringLiteral("add_user"), user, password}));
+    QVERIFY(permit(QStringLiteral("^$")));
+    TestSupport::MessageLog log;
+    SystemMessageHandler handler(exchangeName);
+    handler.setTiming({20, 2000, 100});
+    handler.setCredentials(Util::Credentials(user, password));
+    handler.setProviders({RabbitMqNode::host()}, RabbitMqNode::port());
+    QTRY_VERIFY_WITH_TIMEOUT(handler.brokerRefuses(), 10000);
+    const QString told = handler.brokerCloseText();
+    QVERIFY2(told.contains(QStringLiteral("ACCESS_REFUSED")), qPrintable(told));
+    // Another attempt, with a new queue of the broker's naming, says the same.
+    const int refusals = log.warnings().filter(QStringLiteral("ACCESS_REFUSED")).size();
+    QTRY_VERIFY_WITH_TIMEOUT(log.warnings().filter(QStringLiteral("ACCESS_REFUSED")).size() >= refusals + 2, 10000);
+    QVERIFY(handler.brokerRefuses());
+    QCOMPARE(handler.brokerCloseText(), told);
+    QVERIFY(permit(QStringLiteral(".*")));
+    QTRY_VERIFY_WITH_TIMEOUT(handler.isSubscribed(), 20000);
+    QVERIFY(!handler.brokerRefuses());
+    RabbitMqNode::ctl({QStringLiteral("delete_user"), user});
 }
 
 QTEST_GUILESS_MAIN(TstSystemMessageHandlerBroker)
