@@ -88,8 +88,71 @@ const QStringList userRightKeys{ QStringLiteral("username"),
                                  QStringLiteral("group_applications"),
                                  QStringLiteral("groups") };
 
-//! The event types that record a download.
-const QStringList downloadEvents{ QStringLiteral("download"), QStringLiteral("proxy_download") };
+//! Each event type the client knows, with the right of the act it records: a
+//! user records only what its rights let it do. Logging and commenting need
+//! none; acts of the site's servers on an asset's media (syncs, transcodes,
+//! copies, backups) are writes of its metadata; media that leave the site
+//! (downloads, a drag out of the client, a send or read by another site) are
+//! downloads.
+const QHash<QString, Right> &eventRights()
+{
+    static const QHash<QString, Right> rights{
+        { QStringLiteral("scan"), Right::Scan },
+        { QStringLiteral("ingest"), Right::Ingest },
+        { QStringLiteral("upload"), Right::Upload },
+        { QStringLiteral("sync_create"), Right::MetadataWrites },
+        { QStringLiteral("transcode_create"), Right::MetadataWrites },
+        { QStringLiteral("comment"), Right::None },
+        { QStringLiteral("sync_update"), Right::MetadataWrites },
+        { QStringLiteral("import"), Right::MetadataWrites },
+        { QStringLiteral("sent_to_site"), Right::Download },
+        { QStringLiteral("deleted"), Right::Deletion },
+        { QStringLiteral("copied"), Right::MetadataWrites },
+        { QStringLiteral("moved"), Right::MetadataWrites },
+        { QStringLiteral("marker_added"), Right::None },
+        { QStringLiteral("marker_updated"), Right::None },
+        { QStringLiteral("marker_deleted"), Right::None },
+        { QStringLiteral("log_entry_added"), Right::None },
+        { QStringLiteral("log_entry_updated"), Right::None },
+        { QStringLiteral("log_entry_deleted"), Right::None },
+        { QStringLiteral("project_added"), Right::ProjectWrites },
+        { QStringLiteral("project_updated"), Right::ProjectWrites },
+        { QStringLiteral("project_deleted"), Right::ProjectWrites },
+        { QStringLiteral("project_contents_deleted"), Right::ProjectWrites },
+        { QStringLiteral("project_entry_added"), Right::ProjectWrites },
+        { QStringLiteral("project_entry_deleted"), Right::ProjectWrites },
+        { QStringLiteral("transcode"), Right::MetadataWrites },
+        { QStringLiteral("playout"), Right::MetadataWrites },
+        { QStringLiteral("download"), Right::Download },
+        { QStringLiteral("proxy_download"), Right::Download },
+        { QStringLiteral("sync_read"), Right::Download },
+        { QStringLiteral("backedup"), Right::MetadataWrites },
+        { QStringLiteral("restored"), Right::Restore },
+        { QStringLiteral("partial_restore"), Right::Restore },
+        { QStringLiteral("drag_and_drop"), Right::Download },
+    };
+    return rights;
+}
+
+//! A uuid key of a collection's records that names one record: its path in
+//! the record, and the collections whose records share its uuids (an asset
+//! header is a clip's or a sequence's).
+struct UuidKey
+{
+    const char *collection;
+    const char *path;
+    QStringList sharedWith;
+};
+
+const QList<UuidKey> &uuidKeys()
+{
+    static const QList<UuidKey> keys{
+        { "clips", "asset/uuid", { QStringLiteral("clips"), QStringLiteral("sequences") } },
+        { "sequences", "asset/uuid", { QStringLiteral("clips"), QStringLiteral("sequences") } },
+        { "clips", "metadata/metadata_uuid", { QStringLiteral("clips") } },
+    };
+    return keys;
+}
 
 //! The thumbnail kinds whose picture is a medium's metadata, or a sequence's.
 const QStringList metadataThumbnails{ QStringLiteral("asset"), QStringLiteral("image"), QStringLiteral("sequence"),
@@ -126,6 +189,12 @@ const char *const thumbnailKinds[] = { "asset",      "sequence", "sequence_entry
 Reply error(int status, const QString &text)
 {
     return HttpStandIn::json(QVariantMap{ { QStringLiteral("error"), text } }, status);
+}
+
+//! The answer to a record that names a uuid it may not hold.
+Reply uuidRefused(int status)
+{
+    return error(status, status == 409 ? QStringLiteral("The uuid is taken") : QStringLiteral("Invalid uuid"));
 }
 
 Reply notFound()
@@ -258,7 +327,14 @@ Reply MetadataService::handle(const TestSupport::HttpStandInRequest &request)
                                        QStringLiteral("assets"),   QStringLiteral("thumbnail") };
     if (followed.contains(call.segments.value(0))) {
         bool read = false;
-        m_database.followAssetSchema(&read);
+        const QString first = call.segments.value(0);
+        const int id = call.segments.size() == 2 ? idFrom(call.segments.at(1)) : -1;
+        if ((first == QLatin1String("clips") || first == QLatin1String("log_entries")) && id > 0)
+            read = m_database.followRecord(first, id); // a request on one record: that record's rows
+        else if (first == QLatin1String("log_entries") && call.segments.size() == 1 && call.method == "POST")
+            read = true; // a new entry names its capture itself
+        else
+            m_database.followAssetSchema(&read);
         if (!read)
             qWarning() << "MetadataService::handle - the asset schema could not be followed; the records are answered "
                           "as stored";
@@ -401,8 +477,55 @@ MetadataService::Right MetadataService::eventRight(const Call &call) const
     const QString named = body.value(QStringLiteral("user")).toString();
     if (!named.isEmpty() && named != call.caller)
         return Right::Nobody;
-    return downloadEvents.contains(body.value(QStringLiteral("event_type")).toString()) ? Right::Download
-                                                                                         : Right::None;
+    // A type that names no act is answered 400 by the route.
+    return eventRights().value(body.value(QStringLiteral("event_type")).toString().toLower(), Right::None);
+}
+
+bool MetadataService::normaliseEvent(QVariantMap &event)
+{
+    const QString type = event.value(QStringLiteral("event_type")).toString().toLower();
+    if (!eventRights().contains(type))
+        return false;
+    event.insert(QStringLiteral("event_type"), type);
+    return true;
+}
+
+int MetadataService::uuidConflict(const QString &collection, int id, const QVariantMap &record,
+                                  const QVariantMap &changes)
+{
+    QList<UuidKey> keys;
+    const CollectionInfo *info = collectionInfo(collection);
+    if (info && info->uuidKey)
+        keys.append(UuidKey{ info->name, info->uuidKey, { collection } });
+    for (const UuidKey &key : uuidKeys()) {
+        if (collection == QLatin1String(key.collection))
+            keys.append(key);
+    }
+    for (const UuidKey &key : qAsConst(keys)) {
+        const QStringList path = QString::fromLatin1(key.path).split(QLatin1Char('/'));
+        QVariantMap inRecord = record;
+        QVariantMap inChanges = changes;
+        for (int i = 0; i + 1 < path.size(); ++i) {
+            inRecord = inRecord.value(path.at(i)).toMap();
+            inChanges = inChanges.value(path.at(i)).toMap();
+        }
+        // A change never blanks a record's uuid or puts another text there.
+        if (inChanges.contains(path.last()) && QUuid(inChanges.value(path.last()).toString()).isNull())
+            return 400;
+        // A change is checked for what it changes: records kept from before
+        // may share a uuid, and a change of their other keys is theirs to make.
+        if (id > 0 && !inChanges.contains(path.last()))
+            continue;
+        const QUuid uuid(inRecord.value(path.last()).toString());
+        if (uuid.isNull())
+            continue; // a new record gets a uuid of its own
+        for (const QString &holder : key.sharedWith) {
+            const int held = m_database.idByUuid(holder, QLatin1String(key.path), uuid);
+            if (held > 0 && !(holder == collection && held == id))
+                return 409;
+        }
+    }
+    return 0;
 }
 
 QVariantMap MetadataService::storedRecord(const Call &call) const
@@ -417,11 +540,7 @@ QVariantMap MetadataService::storedRecord(const Call &call) const
         const QUuid uuid(call.segments.at(1));
         if (uuid.isNull())
             return QVariantMap();
-        for (const QVariantMap &record : m_database.all(name)) {
-            if (QUuid(record.value(QLatin1String(info.uuidKey)).toString()) == uuid)
-                return record;
-        }
-        return QVariantMap();
+        id = m_database.idByUuid(name, QLatin1String(info.uuidKey), uuid);
     }
     return id > 0 ? m_database.read(name, id) : QVariantMap();
 }
@@ -470,6 +589,14 @@ bool MetadataService::holds(const QString &caller, Right right)
         return features.testFlag(Kelm::UpdateAllMetaDataFeature);
     case Right::ProjectWrites:
         return features.testFlag(Kelm::CreateProjectsFeature);
+    case Right::Scan:
+        return features.testFlag(Kelm::ScanFeature);
+    case Right::Ingest:
+        return features.testFlag(Kelm::IngestFeature);
+    case Right::Upload:
+        return features.testFlag(Kelm::UploadFeature);
+    case Right::Restore:
+        return features.testFlag(Kelm::ZuvFileRestoreFeature);
     case Right::Administration:
     case Right::None:
     case Right::Nobody:
@@ -514,15 +641,18 @@ Reply MetadataService::route(Call &call)
         const QUuid uuid(call.segments.at(1));
         if (uuid.isNull() || call.body.type() != QVariant::Map)
             return error(400, QStringLiteral("Invalid metadata"));
-        const QString text = uuid.toString(QUuid::WithoutBraces);
-        for (QVariantMap clip : m_database.all(QStringLiteral("clips"))) {
+        const int found = m_database.idByUuid(QStringLiteral("clips"), QStringLiteral("metadata/metadata_uuid"), uuid);
+        QVariantMap clip = m_database.read(QStringLiteral("clips"), found);
+        if (!clip.isEmpty()) {
             QVariantMap metadata = clip.value(QStringLiteral("metadata")).toMap();
-            if (metadata.value(QStringLiteral("metadata_uuid")).toString() != text)
-                continue;
             const QVariantMap changes = call.body.toMap();
             merge(metadata, changes);
             clip.insert(QStringLiteral("metadata"), metadata);
             const int clipId = clip.value(QStringLiteral("clip_id")).toInt();
+            const int conflict =
+                uuidConflict(QStringLiteral("clips"), clipId, clip, QVariantMap{ { QStringLiteral("metadata"), changes } });
+            if (conflict != 0)
+                return uuidRefused(conflict);
             if (!m_database.store(QStringLiteral("clips"), clipId, clip))
                 return error(500, QStringLiteral("Database error"));
             mirror(QStringLiteral("clips"), clip);
@@ -552,10 +682,12 @@ Reply MetadataService::route(Call &call)
             if (call.body.type() != QVariant::Map)
                 return error(400, QStringLiteral("Invalid event"));
             QVariantMap event = call.body.toMap();
+            if (!normaliseEvent(event))
+                return error(400, QStringLiteral("Unknown event type"));
             event.insert(QStringLiteral("asset_id"), assetId);
             event.insert(QStringLiteral("user"), call.caller);
-            if (!event.contains(QStringLiteral("event_uuid")))
-                event.insert(QStringLiteral("event_uuid"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+            if (uuidConflict(QStringLiteral("asset_events"), -1, event, {}) == 409)
+                return uuidRefused(409);
             if (create(QStringLiteral("asset_events"), event) < 1)
                 return error(500, QStringLiteral("Database error"));
             return HttpStandIn::json(event);
@@ -578,6 +710,9 @@ Reply MetadataService::route(Call &call)
                 asset.insert(QStringLiteral("last_modified"), nowText());
                 record.insert(QStringLiteral("asset"), asset);
                 const int id = record.value(QLatin1String(collectionInfo(name)->idKey)).toInt();
+                const int conflict = uuidConflict(name, id, record, QVariantMap{ { QStringLiteral("asset"), changes } });
+                if (conflict != 0)
+                    return uuidRefused(conflict);
                 if (!m_database.store(name, id, record))
                     return error(500, QStringLiteral("Database error"));
                 mirror(name, record);
@@ -658,6 +793,12 @@ Reply MetadataService::route(Call &call)
         sequence.remove(QStringLiteral("sequence_id"));
         sequence.remove(QStringLiteral("owner_id"));
         sequence.remove(QStringLiteral("owner_name"));
+        // The copy is an asset of its own: its header gets its own id and uuid.
+        QVariantMap asset = sequence.value(QStringLiteral("asset")).toMap();
+        asset.remove(QStringLiteral("asset_id"));
+        asset.remove(QStringLiteral("uuid"));
+        asset.remove(QStringLiteral("revision"));
+        sequence.insert(QStringLiteral("asset"), asset);
         if (create(QStringLiteral("sequences"), sequence) < 1)
             return error(500, QStringLiteral("Database error"));
         return HttpStandIn::json(sequence);
@@ -813,6 +954,11 @@ Reply MetadataService::collection(Call &call)
             && (name == QLatin1String("log_entries") || name == QLatin1String("sequence_markers")
                 || name == QLatin1String("asset_events")))
             record.insert(QStringLiteral("user"), call.caller);
+        if (name == QLatin1String("asset_events") && !normaliseEvent(record))
+            return error(400, QStringLiteral("Unknown event type"));
+        // A uuid names one record: a second one under it would be its twin.
+        if (uuidConflict(name, -1, record, {}) == 409)
+            return uuidRefused(409);
         const int id = create(name, record);
         if (id < 1)
             return error(500, QStringLiteral("Database error"));
@@ -856,14 +1002,8 @@ Reply MetadataService::collection(Call &call)
     int id = idFrom(call.segments.at(1));
     if (id < 1 && info->uuidKey) {
         const QUuid uuid(call.segments.at(1));
-        if (!uuid.isNull()) {
-            for (const QVariantMap &record : m_database.all(name)) {
-                if (QUuid(record.value(QLatin1String(info->uuidKey)).toString()) == uuid) {
-                    id = record.value(idKey).toInt();
-                    break;
-                }
-            }
-        }
+        if (!uuid.isNull())
+            id = m_database.idByUuid(name, QLatin1String(info->uuidKey), uuid);
     }
     if (id < 1)
         return error(400, QStringLiteral("Invalid id"));
@@ -883,6 +1023,9 @@ Reply MetadataService::collection(Call &call)
         if (name == QLatin1String("users"))
             changes.remove(QStringLiteral("password"));
         merge(stored, changes);
+        const int conflict = uuidConflict(name, id, stored, changes);
+        if (conflict != 0)
+            return uuidRefused(conflict);
         if (!m_database.store(name, id, stored))
             return error(500, QStringLiteral("Database error"));
         mirror(name, stored);

@@ -42,8 +42,10 @@ public:
     //! log entries and markers, changing and removing one's own), need none.
     //! Nobody: what no caller may do, an administrator neither (an event
     //! recorded in another user's name).
-    enum class Right { None, MetadataWrites, AllMetadataWrites, ProjectWrites, Deletion, Download, Administration,
-                       Nobody };
+    //! Scan, Ingest, Upload, Restore: the rights of those acts, which an asset
+    //! event may record ("scan", "ingest", "upload", "zuv_file_restore").
+    enum class Right { None, MetadataWrites, AllMetadataWrites, ProjectWrites, Deletion, Download, Scan, Ingest,
+                       Upload, Restore, Administration, Nobody };
 
     MetadataService(SiteDatabase &database, SiteAccess &access, SiteMessages *messages, const QString &mediaRoot);
 
@@ -75,6 +77,14 @@ private:
     Right projectRight(const Call &call) const;
     Right userRight(const Call &call) const;
     Right eventRight(const Call &call) const;
+    //! An asset event as it is stored: its type's key text in the form the
+    //! client reads (types compare without case); false for a type that names
+    //! no act.
+    static bool normaliseEvent(QVariantMap &event);
+    //! 409 when \a record (of \a collection, \a id; -1 for a new one) holds a
+    //! uuid another record holds, 400 when \a changes name a uuid that is none,
+    //! else 0.
+    int uuidConflict(const QString &collection, int id, const QVariantMap &record, const QVariantMap &changes);
     //! The record a call names by the id or uuid of its path, or an empty map.
     QVariantMap storedRecord(const Call &call) const;
     bool holds(const QString &caller, Right right);

@@ -28,6 +28,16 @@ const char *const schemaStatements[] = {
     "CREATE TABLE IF NOT EXISTS kelm_site.mirrored_clips (clip_id INT NOT NULL PRIMARY KEY) ENGINE=InnoDB",
 };
 
+//! The value under a key path ("asset/uuid") of nested maps.
+QVariant valueAt(const QVariantMap &record, const QString &path)
+{
+    const QStringList keys = path.split(QLatin1Char('/'));
+    QVariantMap map = record;
+    for (int i = 0; i + 1 < keys.size(); ++i)
+        map = map.value(keys.at(i)).toMap();
+    return map.value(keys.last());
+}
+
 QVariant orNull(const QVariant &value)
 {
     return value.isValid() ? value : QVariant(QVariant::String);
@@ -136,14 +146,59 @@ QMap<int, QVariantMap> *SiteDatabase::cached(const QString &collection)
     return &m_cache.insert(collection, records).value();
 }
 
+void SiteDatabase::reindex(const QString &collection, int id, const QVariantMap &before, const QVariantMap &after)
+{
+    const auto indexes = m_uuids.find(collection);
+    if (indexes == m_uuids.end())
+        return;
+    for (auto it = indexes->begin(); it != indexes->end(); ++it) {
+        const QUuid was(valueAt(before, it.key()).toString());
+        const QUuid now(valueAt(after, it.key()).toString());
+        if (was == now)
+            continue;
+        if (!was.isNull() && it->value(was, -1) == id)
+            it->remove(was);
+        if (!now.isNull())
+            it->insert(now, id);
+    }
+}
+
+int SiteDatabase::idByUuid(const QString &collection, const QString &key, const QUuid &uuid)
+{
+    if (uuid.isNull())
+        return -1;
+    QMutexLocker lock(&m_cacheMutex);
+    QHash<QString, QHash<QUuid, int>> &indexes = m_uuids[collection];
+    auto index = indexes.find(key);
+    if (index == indexes.end()) {
+        const QMap<int, QVariantMap> *records = cached(collection);
+        if (!records) {
+            indexes.remove(key);
+            return -1;
+        }
+        QHash<QUuid, int> made;
+        // Records kept before uuids were checked may share one: the first holds it.
+        for (auto it = records->constEnd(); it != records->constBegin();) {
+            --it;
+            const QUuid held(valueAt(it.value(), key).toString());
+            if (!held.isNull())
+                made.insert(held, it.key());
+        }
+        index = indexes.insert(key, made);
+    }
+    return index->value(uuid, -1);
+}
+
 bool SiteDatabase::store(const QString &collection, int id, const QVariantMap &record)
 {
     QMutexLocker lock(&m_cacheMutex);
     if (!exec(QStringLiteral("REPLACE INTO kelm_site.records (collection, id, body) VALUES (?, ?, ?)"),
               { collection, id, QString::fromUtf8(Util::JSON::toJson(record)) }))
         return false;
-    if (QMap<int, QVariantMap> *records = cached(collection))
+    if (QMap<int, QVariantMap> *records = cached(collection)) {
+        reindex(collection, id, records->value(id), record);
         records->insert(id, record);
+    }
     return true;
 }
 
@@ -169,8 +224,10 @@ bool SiteDatabase::remove(const QString &collection, int id)
               &query)
         || query.numRowsAffected() < 1)
         return false;
-    if (QMap<int, QVariantMap> *records = cached(collection))
+    if (QMap<int, QVariantMap> *records = cached(collection)) {
+        reindex(collection, id, records->value(id), {});
         records->remove(id);
+    }
     return true;
 }
 
@@ -339,17 +396,43 @@ bool SiteDatabase::mirrorAll()
 
 QList<int> SiteDatabase::followAssetSchema(bool *ok)
 {
+    return follow(Every, Every, ok);
+}
+
+bool SiteDatabase::followRecord(const QString &collection, int id)
+{
+    bool ok = true;
+    if (id > 0 && collection == QLatin1String("clips"))
+        follow(id, None, &ok);
+    else if (id > 0 && collection == QLatin1String("log_entries"))
+        follow(None, id, &ok);
+    return ok;
+}
+
+QList<int> SiteDatabase::follow(int clipId, int entryId, bool *ok)
+{
     if (ok)
         *ok = false;
-    // Read whole first: a schema read half does not change a record.
+    // One record's rows are read by its id; every record's by one read of each
+    // table. Read whole first: a schema read half does not change a record.
+    const auto scoped = [](const QString &statement, const char *column, int id, QVariantList *values) {
+        if (id == Every)
+            return statement;
+        values->append(id);
+        return statement + QStringLiteral(" AND %1 = ?").arg(QLatin1String(column));
+    };
     QSqlQuery query;
     QList<int> gone;
-    if (!exec(QStringLiteral("SELECT m.clip_id FROM kelm_site.mirrored_clips m LEFT JOIN quillmere.clips c "
-                             "ON c.clip_id = m.clip_id WHERE c.clip_id IS NULL"),
-              {}, &query))
-        return {};
-    while (query.next())
-        gone.append(query.value(0).toInt());
+    QVariantList values;
+    if (clipId != None) {
+        if (!exec(scoped(QStringLiteral("SELECT m.clip_id FROM kelm_site.mirrored_clips m LEFT JOIN quillmere.clips c "
+                                        "ON c.clip_id = m.clip_id WHERE c.clip_id IS NULL"),
+                         "m.clip_id", clipId, &values),
+                  values, &query))
+            return {};
+        while (query.next())
+            gone.append(query.value(0).toInt());
+    }
     struct Place
     {
         int chain = -1;
@@ -359,18 +442,29 @@ QList<int> SiteDatabase::followAssetSchema(bool *ok)
     QHash<int, Place> places;
     // A clip linked twice (a client's merge that left it in its old capture too)
     // is taken to be in the newer capture, the one a client made last.
-    if (!exec(QStringLiteral("SELECT l.clip_id, g.chain_id, l.chunk_group_id, l.chunk_index FROM "
-                             "quillmere.link_chunk_groups_files l JOIN quillmere.link_chains_groups g ON "
-                             "g.chunk_group_id = l.chunk_group_id ORDER BY g.chain_id"),
-              {}, &query))
-        return {};
-    while (query.next())
-        places.insert(query.value(0).toInt(), Place{ query.value(1).toInt(), query.value(2).toInt(), query.value(3).toInt() });
+    values.clear();
+    if (clipId != None) {
+        if (!exec(scoped(QStringLiteral("SELECT l.clip_id, g.chain_id, l.chunk_group_id, l.chunk_index FROM "
+                                        "quillmere.link_chunk_groups_files l JOIN quillmere.link_chains_groups g ON "
+                                        "g.chunk_group_id = l.chunk_group_id WHERE 1 = 1"),
+                         "l.clip_id", clipId, &values)
+                      + QStringLiteral(" ORDER BY g.chain_id"),
+                  values, &query))
+            return {};
+        while (query.next())
+            places.insert(query.value(0).toInt(),
+                          Place{ query.value(1).toInt(), query.value(2).toInt(), query.value(3).toInt() });
+    }
     QHash<int, int> entryChains;
-    if (!exec(QStringLiteral("SELECT entry_id, chain_id FROM quillmere.logging"), {}, &query))
-        return {};
-    while (query.next())
-        entryChains.insert(query.value(0).toInt(), query.value(1).toInt());
+    values.clear();
+    if (entryId != None) {
+        if (!exec(scoped(QStringLiteral("SELECT entry_id, chain_id FROM quillmere.logging WHERE 1 = 1"), "entry_id",
+                         entryId, &values),
+                  values, &query))
+            return {};
+        while (query.next())
+            entryChains.insert(query.value(0).toInt(), query.value(1).toInt());
+    }
 
     bool stored = true;
     QList<int> removed;
@@ -385,30 +479,43 @@ QList<int> SiteDatabase::followAssetSchema(bool *ok)
             stored = false;
             return;
         }
+        reindex(collection, id, records->value(id), record);
         records->insert(id, record);
     };
-    for (int clipId : qAsConst(gone)) {
-        if (exec(QStringLiteral("DELETE FROM kelm_site.records WHERE collection = 'clips' AND id = ?"), { clipId })
-            && exec(QStringLiteral("DELETE FROM kelm_site.mirrored_clips WHERE clip_id = ?"), { clipId })) {
-            if (clips->remove(clipId) > 0)
-                removed.append(clipId);
+    for (int goneId : qAsConst(gone)) {
+        if (exec(QStringLiteral("DELETE FROM kelm_site.records WHERE collection = 'clips' AND id = ?"), { goneId })
+            && exec(QStringLiteral("DELETE FROM kelm_site.mirrored_clips WHERE clip_id = ?"), { goneId })) {
+            reindex(QStringLiteral("clips"), goneId, clips->value(goneId), {});
+            if (clips->remove(goneId) > 0)
+                removed.append(goneId);
         } else {
             stored = false;
         }
     }
+    // The records followed: every one, or the one named.
+    const auto followed = [](QMap<int, QVariantMap> *records, int id) {
+        QList<QPair<int, QVariantMap>> list;
+        if (id == Every) {
+            for (auto it = records->constBegin(); it != records->constEnd(); ++it)
+                list.append({ it.key(), it.value() });
+        } else if (id != None && records->contains(id)) {
+            list.append({ id, records->value(id) });
+        }
+        return list;
+    };
     QList<QPair<int, QVariantMap>> changedClips;
-    for (auto it = clips->constBegin(); it != clips->constEnd(); ++it) {
-        QVariantMap record = it.value();
+    for (const auto &item : followed(clips, clipId)) {
+        QVariantMap record = item.second;
         bool changed = false;
         // The clip's metadata row is numbered by the clip (see mirrorClip); the
         // clients find a live clip by it when its metadata changes elsewhere.
         QVariantMap metadata = record.value(QStringLiteral("metadata")).toMap();
         if (metadata.value(QStringLiteral("metadata_id")).toInt() < 1) {
-            metadata.insert(QStringLiteral("metadata_id"), it.key());
+            metadata.insert(QStringLiteral("metadata_id"), item.first);
             record.insert(QStringLiteral("metadata"), metadata);
             changed = true;
         }
-        const auto place = places.constFind(it.key());
+        const auto place = places.constFind(item.first);
         if (place != places.constEnd()) {
             QVariantMap capture = record.value(QStringLiteral("capture")).toMap();
             const Place now{ capture.value(QStringLiteral("capture_id"), -1).toInt(),
@@ -423,18 +530,18 @@ QList<int> SiteDatabase::followAssetSchema(bool *ok)
             }
         }
         if (changed)
-            changedClips.append({ it.key(), record });
+            changedClips.append({ item.first, record });
     }
     for (const auto &change : qAsConst(changedClips))
         keep(QStringLiteral("clips"), clips, change.first, change.second);
     QList<QPair<int, QVariantMap>> changedEntries;
-    for (auto it = entries->constBegin(); it != entries->constEnd(); ++it) {
-        const auto chain = entryChains.constFind(it.key());
-        if (chain == entryChains.constEnd() || it.value().value(QStringLiteral("capture_id")).toInt() == chain.value())
+    for (const auto &item : followed(entries, entryId)) {
+        const auto chain = entryChains.constFind(item.first);
+        if (chain == entryChains.constEnd() || item.second.value(QStringLiteral("capture_id")).toInt() == chain.value())
             continue;
-        QVariantMap record = it.value();
+        QVariantMap record = item.second;
         record.insert(QStringLiteral("capture_id"), chain.value());
-        changedEntries.append({ it.key(), record });
+        changedEntries.append({ item.first, record });
     }
     for (const auto &change : qAsConst(changedEntries))
         keep(QStringLiteral("log_entries"), entries, change.first, change.second);

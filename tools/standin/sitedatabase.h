@@ -5,12 +5,12 @@
 #include <QMap>
 #include <QMutex>
 #include <QString>
+#include <QUuid>
 #include <QVariantList>
 #include <QVariantMap>
 
 class QSqlDatabase;
 class QSqlQuery;
-class QUuid;
 
 namespace StandIn {
 
@@ -46,6 +46,11 @@ public:
     QVariantMap read(const QString &collection, int id);
     QList<QVariantMap> all(const QString &collection);
     bool remove(const QString &collection, int id);
+    //! The id of the record of \a collection whose \a key holds \a uuid, or -1.
+    //! A key inside a nested map is named by its path ("asset/uuid"); uuids
+    //! compare as uuids (braces and case aside). Answered from an index kept
+    //! with the records, so that a lookup costs the same on a large site.
+    int idByUuid(const QString &collection, const QString &key, const QUuid &uuid);
 
     //! The clip's rows in the asset schema (asset, clip, name, files, essences,
     //! and its place in its capture).
@@ -69,6 +74,10 @@ public:
     //! names its row. The ids of the clips removed; false in \a ok when the
     //! schema could not be read (nothing is changed then).
     QList<int> followAssetSchema(bool *ok = nullptr);
+    //! As followAssetSchema, for one clip or log entry: what a request on that
+    //! record needs, read by its id (a site's size does not add to its cost).
+    //! False when the schema could not be read or the record not be stored.
+    bool followRecord(const QString &collection, int id);
 
     //! The site's media space as the client reads it by SQL, where it looks a
     //! stored choice up by name.
@@ -97,6 +106,12 @@ private:
     //! The collection's records by id, read from the server once; the caller
     //! holds m_cacheMutex.
     QMap<int, QVariantMap> *cached(const QString &collection);
+    //! followAssetSchema for the clips and log entries named: Every, None or an id.
+    enum : int { Every = -1, None = 0 };
+    QList<int> follow(int clipId, int entryId, bool *ok);
+    //! Keeps the uuid indexes of the collection right for a record that was
+    //! \a before and is \a after (empty: none); the caller holds m_cacheMutex.
+    void reindex(const QString &collection, int id, const QVariantMap &before, const QVariantMap &after);
 
     Server m_server;
     QString m_prefix;
@@ -104,6 +119,8 @@ private:
     // memory, every change goes to the server first.
     QMutex m_cacheMutex;
     QHash<QString, QMap<int, QVariantMap>> m_cache;
+    // Per collection and key path: the id of the record holding each uuid.
+    QHash<QString, QHash<QString, QHash<QUuid, int>>> m_uuids;
 };
 
 } // namespace StandIn

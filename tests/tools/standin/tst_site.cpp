@@ -901,8 +901,12 @@ void TestSite::rightsOfTheSignedInUser_data()
         << administrator << QByteArray("POST") << QByteArray("/asset_events")
         << QByteArray("{\"event_type\":\"deleted\",\"asset_id\":{asset},\"user\":\"demo\"}") << 403;
     QTest::newRow("viewer records its own event") << viewer << QByteArray("POST") << QByteArray("/asset_events")
-                                                  << QByteArray("{\"event_type\":\"deleted\",\"asset_id\":{asset}}")
+                                                  << QByteArray("{\"event_type\":\"comment\",\"asset_id\":{asset}}")
                                                   << 200;
+    // The viewer may delete nothing, and records no deletion either.
+    QTest::newRow("viewer records a deletion") << viewer << QByteArray("POST") << QByteArray("/asset_events")
+                                               << QByteArray("{\"event_type\":\"deleted\",\"asset_id\":{asset}}")
+                                               << 403;
     QTest::newRow("viewer changes an event") << viewer << QByteArray("PUT") << QByteArray("/asset_events/{event}")
                                              << QByteArray("{\"user\":\"viewer\"}") << 403;
     // A capture's record is its clips' metadata.

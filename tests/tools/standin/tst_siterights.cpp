@@ -57,6 +57,11 @@ private slots:
     void cleanupTestCase();
     void everyRoute_data();
     void everyRoute();
+    void eventsNeedTheRightOfTheirAct_data();
+    void eventsNeedTheRightOfTheirAct();
+    void takenUuidsAreRefused_data();
+    void takenUuidsAreRefused();
+    void sequenceCopyIsAnAssetOfItsOwn();
 
 private:
     QString password(const QString &user) const { return user == viewer ? m_viewerPassword : m_demoPassword; }
@@ -69,6 +74,8 @@ private:
     int http(const QString &service, const QString &user, const QByteArray &method, const QByteArray &path,
              const QByteArray &body);
     int rpc(const QString &service, const QString &user, qint32 operation, const QByteArray &body);
+    //! How many of the site's records hold \a uuid (in any form of its text).
+    static int holding(const QUuid &uuid);
 
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_site;
@@ -391,8 +398,10 @@ void TestSiteRights::everyRoute_data()
     route("metadata", "POST", "/project_clips", "{\"project_id\":{demoproject}}", 401, 403, 200);
     route("metadata", "POST", "/thumbnail/project/{demoproject}", png, 401, 403, 200);
     // Events: the sender's own, a download's with the right to download.
-    route("metadata", "POST", "/asset_events", "{\"event_type\":\"deleted\"}", 401, 200, 200);
-    route("metadata", "POST", "/assets/{asset}/events", "{\"event_type\":\"deleted\"}", 401, 200, 200);
+    route("metadata", "POST", "/asset_events", "{\"event_type\":\"comment\"}", 401, 200, 200);
+    route("metadata", "POST", "/asset_events", "{\"event_type\":\"deleted\"}", 401, 403, 200);
+    route("metadata", "POST", "/assets/{asset}/events", "{\"event_type\":\"comment\"}", 401, 200, 200);
+    route("metadata", "POST", "/assets/{asset}/events", "{\"event_type\":\"deleted\"}", 401, 403, 200);
     route("metadata", "POST", "/assets/{asset}/events", "{\"event_type\":\"proxy_download\"}", 401, 403, 200);
     route("metadata", "POST", "/asset_events", "{\"event_type\":\"deleted\",\"user\":\"somebody\"}", 401, 403, 403);
     route("metadata", "PUT", "/asset_events/{event}", "{\"comment\":\"changed\"}", 401, 403, 403);
@@ -455,6 +464,211 @@ void TestSiteRights::everyRoute()
     }
     const QByteArray path = resolve(target);
     QCOMPARE(http(service, user, method, path, resolve(body)), answer);
+}
+
+int TestSiteRights::holding(const QUuid &uuid)
+{
+    return MariaDbServer::scalar(QStringLiteral("SELECT COUNT(*) FROM kelm_site.records WHERE LOWER(body) LIKE '%%1%'")
+                                     .arg(uuid.toString(QUuid::WithoutBraces)))
+        .toInt();
+}
+
+void TestSiteRights::eventsNeedTheRightOfTheirAct_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("answer");
+    // Every type of event the client knows, with what the viewer (browse and
+    // log only) is answered: an event records an act, and only a user who may
+    // do the act records it. The demo user may do them all.
+    const QList<QPair<const char *, int>> types{
+        { "scan", 403 },           { "ingest", 403 },           { "upload", 403 },
+        { "sync_create", 403 },    { "transcode_create", 403 }, { "comment", 200 },
+        { "sync_update", 403 },    { "import", 403 },           { "sent_to_site", 403 },
+        { "deleted", 403 },        { "copied", 403 },           { "moved", 403 },
+        { "marker_added", 200 },   { "marker_updated", 200 },   { "marker_deleted", 200 },
+        { "log_entry_added", 200 }, { "log_entry_updated", 200 }, { "log_entry_deleted", 200 },
+        { "project_added", 403 },  { "project_updated", 403 },  { "project_deleted", 403 },
+        { "project_contents_deleted", 403 }, { "project_entry_added", 403 }, { "project_entry_deleted", 403 },
+        { "transcode", 403 },      { "playout", 403 },          { "download", 403 },
+        { "proxy_download", 403 }, { "sync_read", 403 },        { "backedup", 403 },
+        { "restored", 403 },       { "partial_restore", 403 },  { "drag_and_drop", 403 },
+        // Types compare without case: a download is a download however it is written.
+        { "Download", 403 },       { "PROXY_DOWNLOAD", 403 },   { "Deleted", 403 },
+        { "Comment", 200 },
+    };
+    for (const char *path : { "/asset_events", "/assets/{asset}/events" }) {
+        const auto row = [path](const QByteArray &body, const QString &user, int answer) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2, %3")
+                                         .arg(QLatin1String(path), QString::fromUtf8(body),
+                                              user.isEmpty() ? QStringLiteral("no sign-in") : user)))
+                << QByteArray(path) << body << user << answer;
+        };
+        for (const auto &type : types) {
+            const QByteArray body = "{\"event_type\":\"" + QByteArray(type.first) + "\"}";
+            row(body, QString(), 401);
+            row(body, viewer, type.second);
+            row(body, demoUser, 200);
+        }
+        // An event that records no act is no event.
+        for (const QByteArray &body : { QByteArray("{}"), QByteArray("{\"event_type\":\"unknown\"}"),
+                                        QByteArray("{\"event_type\":\"\"}"), QByteArray("{\"event_type\":\"sacked\"}"),
+                                        QByteArray("{\"event_type\":7}") }) {
+            row(body, QString(), 401);
+            row(body, viewer, 400);
+            row(body, demoUser, 400);
+        }
+        // In another user's name: nobody, whatever the act.
+        for (const QByteArray &type : { QByteArray("comment"), QByteArray("Download") }) {
+            const QByteArray body = "{\"event_type\":\"" + type + "\",\"user\":\"somebody\"}";
+            row(body, viewer, 403);
+            row(body, demoUser, 403);
+        }
+    }
+}
+
+void TestSiteRights::eventsNeedTheRightOfTheirAct()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, user);
+    QFETCH(int, answer);
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM kelm_site.records WHERE collection = 'asset_events'");
+    const int before = MariaDbServer::scalar(count).toInt();
+    const RawReply reply = metadata(user, "POST", resolve(path), body);
+    QCOMPARE(reply.status, answer);
+    // Written when answered so, and then in the form the client reads; else nothing.
+    QCOMPARE(MariaDbServer::scalar(count).toInt(), before + (answer == 200 ? 1 : 0));
+    if (answer != 200)
+        return;
+    const QJsonObject event = QJsonDocument::fromJson(reply.body).object();
+    const QString type = QJsonDocument::fromJson(body).object().value(QStringLiteral("event_type")).toString();
+    QCOMPARE(event.value(QStringLiteral("event_type")).toString(), type.toLower());
+    QCOMPARE(event.value(QStringLiteral("user")).toString(), user);
+    const QString stored =
+        MariaDbServer::scalar(QStringLiteral("SELECT body FROM kelm_site.records WHERE collection = 'asset_events' "
+                                             "AND id = %1")
+                                  .arg(event.value(QStringLiteral("event_id")).toInt()))
+            .toString();
+    QCOMPARE(QJsonDocument::fromJson(stored.toUtf8()).object().value(QStringLiteral("event_type")).toString(),
+             type.toLower());
+}
+
+void TestSiteRights::takenUuidsAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("take"); // "POST <path> <body>" the demo user sends to take {u}; or a clip's uuid
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("body"); // {u}: the taken uuid, {U}: in braces and capitals, {own}: the caller's entry
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("answer");
+    const auto row = [](const char *name, const QByteArray &take, const QByteArray &method, const QByteArray &path,
+                        const QByteArray &body, int none, int byViewer, int byDemo) {
+        for (const auto &caller : { qMakePair(QString(), none), qMakePair(viewer, byViewer), qMakePair(demoUser, byDemo) })
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name),
+                                                                  caller.first.isEmpty() ? QStringLiteral("no sign-in")
+                                                                                         : caller.first)))
+                << take << method << path << body << caller.first << caller.second;
+    };
+    const QByteArray entry = "POST /log_entries {\"capture_id\":104,\"log_entry_uuid\":\"{u}\"}";
+    row("another's log entry's uuid", entry, "POST", "/log_entries", "{\"capture_id\":104,\"log_entry_uuid\":\"{u}\"}",
+        401, 409, 409);
+    row("a log entry's uuid in braces and capitals", entry, "POST", "/log_entries",
+        "{\"capture_id\":104,\"log_entry_uuid\":\"{U}\"}", 401, 409, 409);
+    row("a log entry's uuid, changed to", entry, "PUT", "/log_entries/{own}", "{\"log_entry_uuid\":\"{u}\"}", 401,
+        409, 409);
+    row("a log entry's uuid, changed to no uuid", entry, "PUT", "/log_entries/{own}", "{\"log_entry_uuid\":\"\"}",
+        401, 400, 400);
+    const QByteArray marker = "POST /sequence_markers/{sequenceentry} {\"sequence_marker_uuid\":\"{u}\"}";
+    row("a marker's uuid", marker, "POST", "/sequence_markers/{sequenceentry}", "{\"sequence_marker_uuid\":\"{U}\"}",
+        401, 409, 409);
+    const QByteArray sequenceEntry = "POST /sequence_entries {\"sequence_id\":{sequence},\"sequence_entry_uuid\":\"{u}\"}";
+    row("a sequence entry's uuid", sequenceEntry, "POST", "/sequence_entries",
+        "{\"sequence_id\":{sequence},\"sequence_entry_uuid\":\"{u}\"}", 401, 403, 409);
+    const QByteArray sequence = "POST /sequences {\"name\":\"Taken\",\"asset\":{\"uuid\":\"{u}\"}}";
+    row("a sequence's asset uuid", sequence, "POST", "/sequences", "{\"name\":\"Twin\",\"asset\":{\"uuid\":\"{U}\"}}",
+        401, 403, 409);
+    row("a clip's asset uuid for a sequence", "clip asset", "POST", "/sequences",
+        "{\"name\":\"Twin\",\"asset\":{\"uuid\":\"{u}\"}}", 401, 403, 409);
+    row("a clip's asset uuid, changed to", "clip asset", "PUT", "/assets/{asset}", "{\"uuid\":\"{u}\"}", 401, 403, 409);
+    row("a clip's metadata uuid, changed to", "clip metadata", "PUT", "/metadata/{metadata}",
+        "{\"metadata_uuid\":\"{u}\"}", 401, 403, 409);
+    const QByteArray event = "POST /asset_events {\"event_type\":\"comment\",\"event_uuid\":\"{u}\"}";
+    row("an event's uuid", event, "POST", "/asset_events", "{\"event_type\":\"comment\",\"event_uuid\":\"{u}\"}", 401,
+        409, 409);
+    row("an event's uuid for an asset", event, "POST", "/assets/{asset}/events",
+        "{\"event_type\":\"comment\",\"event_uuid\":\"{U}\"}", 401, 409, 409);
+    const QByteArray project = "POST /projects {\"name\":\"Taken\",\"project_uuid\":\"{u}\"}";
+    row("a project's uuid", project, "POST", "/projects", "{\"name\":\"Twin\",\"project_uuid\":\"{u}\"}", 401, 403, 409);
+    // A uuid nobody holds is the new record's.
+    row("a free uuid", "free", "POST", "/log_entries", "{\"capture_id\":104,\"log_entry_uuid\":\"{u}\"}", 401, 200,
+        200);
+    row("a log entry's uuid, changed to a free one", "free", "PUT", "/log_entries/{own}", "{\"log_entry_uuid\":\"{u}\"}",
+        401, 200, 200);
+}
+
+void TestSiteRights::takenUuidsAreRefused()
+{
+    QFETCH(QByteArray, take);
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, user);
+    QFETCH(int, answer);
+    QUuid uuid = QUuid::createUuid();
+    if (take == "clip asset" || take == "clip metadata") {
+        // Clip 4's, while the row names clip 5's.
+        const QJsonObject clip = QJsonDocument::fromJson(metadata(demoUser, "GET", "/clips/4").body).object();
+        uuid = QUuid(clip.value(QLatin1String(take == "clip asset" ? "asset" : "metadata"))
+                         .toObject()
+                         .value(QLatin1String(take == "clip asset" ? "uuid" : "metadata_uuid"))
+                         .toString());
+        QVERIFY(!uuid.isNull());
+    } else if (take != "free") {
+        const QList<QByteArray> parts = take.split(' ');
+        const QByteArray taken = take.mid(parts.at(0).size() + parts.at(1).size() + 2);
+        const RawReply made = metadata(demoUser, parts.at(0), resolve(parts.at(1)),
+                                       resolve(taken).replace("{u}", uuid.toString(QUuid::WithoutBraces).toLatin1()));
+        QCOMPARE(made.status, 200);
+    }
+    const int held = holding(uuid);
+    QCOMPARE(held, take == "free" ? 0 : 1);
+    QByteArray own;
+    if (path.contains("{own}")) {
+        own = metadata(user.isEmpty() ? demoUser : user, "POST", "/log_entries",
+                       "{\"capture_id\":104,\"comment\":\"the caller's own\"}")
+                  .body.trimmed();
+        QVERIFY(own.toInt() > 0);
+    }
+    const QString ownBody = QStringLiteral("SELECT body FROM kelm_site.records WHERE collection = 'log_entries' AND id = %1")
+                                .arg(own.toInt());
+    const QString ownBefore = MariaDbServer::scalar(ownBody).toString();
+    QByteArray sent = resolve(body);
+    sent.replace("{u}", uuid.toString(QUuid::WithoutBraces).toLatin1());
+    sent.replace("{U}", uuid.toString(QUuid::WithBraces).toUpper().toLatin1());
+    QCOMPARE(metadata(user, method, resolve(QByteArray(path).replace("{own}", own)), sent).status, answer);
+    // Refused: no second record under the uuid, and the record named unchanged.
+    QCOMPARE(holding(uuid), answer == 200 ? 1 : held);
+    if (!own.isEmpty() && answer != 200)
+        QCOMPARE(MariaDbServer::scalar(ownBody).toString(), ownBefore);
+}
+
+void TestSiteRights::sequenceCopyIsAnAssetOfItsOwn()
+{
+    const QByteArray source = resolve("{sequence}");
+    const RawReply copied = metadata(demoUser, "POST", "/sequences?source=" + source);
+    QCOMPARE(copied.status, 200);
+    const QJsonObject copy = QJsonDocument::fromJson(copied.body).object().value(QStringLiteral("asset")).toObject();
+    const QJsonObject original = QJsonDocument::fromJson(metadata(demoUser, "GET", "/sequences/" + source).body)
+                                     .object()
+                                     .value(QStringLiteral("asset"))
+                                     .toObject();
+    QVERIFY(original.value(QStringLiteral("asset_id")).toInt() > 0);
+    QVERIFY(copy.value(QStringLiteral("asset_id")).toInt() > 0);
+    QVERIFY(copy.value(QStringLiteral("asset_id")).toInt() != original.value(QStringLiteral("asset_id")).toInt());
+    QVERIFY(!QUuid(copy.value(QStringLiteral("uuid")).toString()).isNull());
+    QCOMPARE(holding(QUuid(original.value(QStringLiteral("uuid")).toString())), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSiteRights)
