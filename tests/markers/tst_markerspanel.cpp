@@ -21,6 +21,7 @@
 #include "widgets/checklistcombobox.h"
 #include "widgets/kelmsignals.h"
 #include "widgets/kelmundostack.h"
+#include "widgets/int64spinbox.h"
 
 #include "logging/fakelogfileformats.h"
 #include "logging/whenmodal.h"
@@ -403,7 +404,7 @@ private slots:
         const int steps = KelmUndoStack::instance()->index();
         // The field's own editor (a spin box for a number), not the default line edit.
         QWidget *editor = delegate->createEditor(panel->tableView(), QStyleOptionViewItem(), take);
-        auto *spin = qobject_cast<QSpinBox *>(editor);
+        auto *spin = qobject_cast<Int64SpinBox *>(editor);
         QVERIFY(spin);
         spin->setValue(7);
         delegate->setModelData(editor, panel->sortModel(), take);
@@ -414,7 +415,7 @@ private slots:
 
         editor = delegate->createEditor(panel->tableView(), QStyleOptionViewItem(), take);
         delegate->setEditorData(editor, take);
-        QCOMPARE(qobject_cast<QSpinBox *>(editor)->value(), 7);
+        QCOMPARE(qobject_cast<Int64SpinBox *>(editor)->value(), 7);
         delete editor;
         useTemplate(0);
     }
