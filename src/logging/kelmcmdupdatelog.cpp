@@ -1,3 +1,7 @@
+// The custom-field editors first: the record field number Kelm::CustomField of
+// the database headers hides the class of that name once it is declared.
+#include "widgets/customui/customuiwidget.h"
+
 #include "logging/kelmcmdupdatelog.h"
 
 #include "logging/loglist.h"
@@ -87,7 +91,8 @@ KelmCmdUpdateLog::KelmCmdUpdateLog(int id, const QString &fieldKey, const QVaria
     d->fieldKey = fieldKey;
     const QVariantMap values = d->before.customValues();
     d->oldValue = values.contains(fieldKey) ? values.value(fieldKey) : QVariant();
-    if (value != d->oldValue) {
+    // Exactly: QVariant takes 0.3 for 0.30000000000000004, and -0 for 0.
+    if (!CustomUIWidget::sameValue(value, d->oldValue)) {
         d->newValue = value;
         setValid(true);
     }

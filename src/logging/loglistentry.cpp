@@ -1,3 +1,7 @@
+// The custom-field editors first: the record field number Kelm::CustomField of
+// the database headers hides the class of that name once it is declared.
+#include "widgets/customui/customuiwidget.h"
+
 #include "logging/loglistentry.h"
 
 #include "clients/json/kelmapi.h"
@@ -290,7 +294,7 @@ void LogListEntry::setCustomValues(const QVariantMap &values, int captureId)
     forRecords(captureId, [&](Kelm::LogEntryData &r) {
         const QVariantMap old = r.custom();
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
-            if (!old.contains(it.key()) || old.value(it.key()) != it.value())
+            if (!old.contains(it.key()) || !CustomUIWidget::sameValue(old.value(it.key()), it.value()))
                 r.markCustomModified(it.key());
         }
         for (auto it = old.cbegin(); it != old.cend(); ++it) {
@@ -304,7 +308,8 @@ void LogListEntry::setCustomValues(const QVariantMap &values, int captureId)
 void LogListEntry::setCustomValue(const QString &key, const QVariant &value, int captureId)
 {
     forRecords(captureId, [&](Kelm::LogEntryData &r) {
-        if (!r.custom().contains(key) || r.custom().value(key) != value)
+        // Exactly: QVariant takes 0.3 for 0.30000000000000004, and -0 for 0.
+        if (!r.custom().contains(key) || !CustomUIWidget::sameValue(r.custom().value(key), value))
             r.setCustomValue(key, value);
     });
 }

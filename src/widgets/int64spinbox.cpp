@@ -12,8 +12,10 @@ Int64SpinBox::Int64SpinBox(QWidget *parent)
     lineEdit()->setText(textOf(m_value));
     connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
         __int128 v = 0;
-        if (parse(text, &v) && v >= m_min && v <= m_max && v != m_value) {
+        // The number typed counts even where it equals the one behind a held text.
+        if (parse(text, &v) && v >= m_min && v <= m_max && (v != m_value || m_held)) {
             m_value = v;
+            m_held = false;
             emit valueChanged();
         }
     });
@@ -80,8 +82,16 @@ bool Int64SpinBox::setVariantValue(const QVariant &value)
     return true;
 }
 
+void Int64SpinBox::hold(const QString &text)
+{
+    m_held = true;
+    m_heldText = text;
+    lineEdit()->setText(text);
+}
+
 void Int64SpinBox::setInternal(__int128 value)
 {
+    m_held = false;
     m_value = qBound(m_min, value, m_max);
     lineEdit()->setText(textOf(m_value));
 }
@@ -122,7 +132,8 @@ QValidator::State Int64SpinBox::validate(QString &input, int &) const
 
 void Int64SpinBox::fixup(QString &input) const
 {
-    input = textOf(m_value);
+    // A text the user cleared or left unfinished goes back to what was shown.
+    input = m_held ? m_heldText : textOf(m_value);
 }
 
 QAbstractSpinBox::StepEnabled Int64SpinBox::stepEnabled() const

@@ -26,6 +26,10 @@ public:
     //! Sets the value from a variant of any numeric or text form; false (value
     //! unchanged) when it is not a whole number within the range.
     bool setVariantValue(const QVariant &value);
+    //! Shows \a text (empty for no value) in place of a number until the user
+    //! types one or steps; a text cleared by the user is not such a state.
+    void hold(const QString &text);
+    bool isHeld() const { return m_held; }
 
     void stepBy(int steps) override;
     QValidator::State validate(QString &input, int &pos) const override;
@@ -46,4 +50,6 @@ private:
     __int128 m_min;
     __int128 m_max;
     __int128 m_value = 0;
+    bool m_held = false;
+    QString m_heldText;
 };

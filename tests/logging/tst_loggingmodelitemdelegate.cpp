@@ -19,7 +19,10 @@
 #include "widgets/kelmundostack.h"
 #include "widgets/metadatatable.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -30,6 +33,9 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QtTest>
+
+#include <cmath>
+#include <limits>
 
 Q_DECLARE_METATYPE(QVariant)
 
@@ -117,11 +123,65 @@ bool same(const QVariant &a, const QVariant &b)
 {
     if (a.userType() != b.userType() || a.isNull() != b.isNull())
         return false;
-    if (a.userType() == QMetaType::Double)
-        return a.toDouble() == b.toDouble();
+    if (a.userType() == QMetaType::Double) {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        if (std::isnan(x) || std::isnan(y))
+            return std::isnan(x) && std::isnan(y);
+        return x == y && std::signbit(x) == std::signbit(y);
+    }
     if (a.userType() == QMetaType::QDateTime)
         return a.toDateTime() == b.toDateTime() && a.toDateTime().timeSpec() == b.toDateTime().timeSpec();
     return a == b;
+}
+
+//! How the user leaves an open editor.
+enum class Leave {
+    Committed, //!< a click on an empty part of the table, as the delegate hears it
+    Escape,
+    Tab,
+    Enter,
+    ClickAway, //!< a click on an empty part of the table, as events
+    OtherWindow, //!< the focus going to another window
+    RemoteChange, //!< another user's value arrives, then the editor is left
+    RowRemoved, //!< the entry is removed while the editor is open
+};
+
+//! What the editor shows: the text of a number, date, time or text editor.
+QString editorText(QWidget *editor)
+{
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(editor))
+        return spin->text().trimmed();
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        return line->text();
+    return QStringLiteral("(no text)");
+}
+
+//! Typed as a user types: "\b" is a backspace.
+void typeInto(QWidget *editor, const QString &keys)
+{
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(editor))
+        spin->selectAll();
+    for (const QChar c : keys) {
+        if (c == QLatin1Char('\b'))
+            QTest::keyClick(editor, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(editor, QString(c));
+    }
+}
+
+//! The first section of a date or time editor as it shows now: typing it into
+//! an empty editor gives the very value the editor starts from.
+QString firstSectionOfNow(QWidget *editor)
+{
+    auto *edit = qobject_cast<QDateTimeEdit *>(editor);
+    if (!edit)
+        return QString();
+    const QString text = QDateTime::currentDateTime().toString(edit->displayFormat());
+    int end = 0;
+    while (end < text.size() && text.at(end).isLetterOrNumber())
+        ++end;
+    return text.left(end);
 }
 
 QString shown(const QVariant &value)
@@ -159,17 +219,41 @@ void TestLoggingModelItemDelegate::editorsWriteOnlyWhatTheUserChanged_data()
     QTest::addColumn<bool>("multi");
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<QVariant>("change");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("how");
     QTest::addColumn<QVariant>("expected");
+    QTest::addColumn<QString>("text");
     const QVariant none;
     const int list = QMetaType::QStringList;
     const QStringList shots{ "Wide", "Medium", "Close-up", "Insert" };
     const QStringList takes{ "a", "b" };
+    const QString unchecked;
+    const int committed = int(Leave::Committed);
     auto left = [&](const char *name, int type, const QStringList &allowed, bool multi, const QVariant &stored) {
-        QTest::newRow(name) << type << allowed << multi << stored << none << stored;
+        QTest::newRow(name) << type << allowed << multi << stored << none << QString() << committed << stored
+                            << unchecked;
     };
     auto changed = [&](const char *name, int type, const QStringList &allowed, bool multi, const QVariant &stored,
                        const QVariant &change) {
-        QTest::newRow(name) << type << allowed << multi << stored << change << change;
+        QTest::newRow(name) << type << allowed << multi << stored << change << QString() << committed << change
+                            << unchecked;
+    };
+    // Left as it was, showing \a text.
+    auto shows = [&](const char *name, int type, const QVariant &stored, const QString &text, Leave how) {
+        QTest::newRow(name) << type << QStringList() << false << stored << none << QString() << int(how) << stored
+                            << text;
+    };
+    // Keys typed, then left: \a expected is stored.
+    auto typed = [&](const char *name, int type, const QVariant &stored, const QString &keys, Leave how,
+                     const QVariant &expected) {
+        QTest::newRow(name) << type << QStringList() << false << stored << none << keys << int(how) << expected
+                            << unchecked;
+    };
+    // The user's change, or the remote value, then left in a way of its own.
+    auto leaves = [&](const char *name, int type, const QVariant &stored, const QVariant &change, Leave how,
+                      const QVariant &expected) {
+        QTest::newRow(name) << type << QStringList() << false << stored << change << QString() << int(how)
+                            << expected << unchecked;
     };
     left("list of one, left", list, shots, false, QStringList{ "Wide" });
     left("list value no longer allowed, left", list, shots, false, QStringList{ "Gone" });
@@ -217,6 +301,98 @@ void TestLoggingModelItemDelegate::editorsWriteOnlyWhatTheUserChanged_data()
     left("subject table, left", int(QMetaType::QVariantMap), {}, false, QStringLiteral(R"([["a","b"]])"));
     changed("empty subject table, a row", int(QMetaType::QVariantMap), {}, false, none,
             QStringLiteral(R"([["x","y"]])"));
+
+    // Numbers show what is stored, empty as empty, whole, over their whole range.
+    const int whole = QMetaType::Int;
+    const int decimal = QMetaType::Double;
+    const int wide = QMetaType::LongLong;
+    const double infinity = std::numeric_limits<double>::infinity();
+    shows("empty whole number shows empty", whole, none, "", Leave::Committed);
+    shows("empty decimal shows empty", decimal, none, "", Leave::Committed);
+    shows("empty 64-bit number shows empty", wide, none, "", Leave::Committed);
+    shows("whole number beyond 32 bits in a 32-bit field", whole, QVariant(5000000000LL), "5000000000",
+          Leave::Committed);
+    shows("least 64-bit number in a 32-bit field", whole, QVariant(std::numeric_limits<qlonglong>::min()),
+          "-9223372036854775808", Leave::Committed);
+    shows("greatest unsigned 64-bit number", wide, QVariant(std::numeric_limits<qulonglong>::max()),
+          "18446744073709551615", Leave::Committed);
+    shows("decimal of 17 digits", decimal, 0.30000000000000004, "0.30000000000000004", Leave::Committed);
+    shows("decimal of 1e308", decimal, 1e308, "1e+308", Leave::Committed);
+    shows("negative zero", decimal, -0.0, "-0", Leave::Committed);
+    shows("infinite decimal", decimal, infinity, "inf", Leave::Committed);
+    shows("decimal that is not a number", decimal, std::numeric_limits<double>::quiet_NaN(), "nan",
+          Leave::Committed);
+    typed("empty whole number, 7 typed", whole, none, "7", Leave::Committed, 7);
+    typed("empty whole number, 0 typed", whole, none, "0", Leave::Committed, 0);
+    typed("empty decimal, 0 typed", decimal, none, "0", Leave::Committed, 0.0);
+    typed("empty 64-bit number, 0 typed", wide, none, "0", Leave::Committed, QVariant(0LL));
+    typed("whole number beyond 32 bits, the next typed", whole, QVariant(5000000000LL), "5000000001",
+          Leave::Committed, QVariant(5000000001LL));
+    typed("negative zero, 0 typed", decimal, -0.0, "0", Leave::Committed, 0.0);
+    typed("decimal of 17 digits, 0.3 typed", decimal, 0.30000000000000004, "0.3", Leave::Committed, 0.3);
+    typed("decimal of 17 digits, one more typed", decimal, 0.30000000000000004, "0.30000000000000009",
+          Leave::Committed, 0.30000000000000009);
+    typed("infinite decimal, 2 typed", decimal, infinity, "2", Leave::Committed, 2.0);
+    // Clearing a number is no value: the editor goes back to the number it held
+    // and nothing is written.
+    typed("whole number cleared", whole, 42, "\b", Leave::Committed, 42);
+    typed("decimal cleared", decimal, 2.375, "\b", Leave::Committed, 2.375);
+    typed("64-bit number cleared", wide, QVariant(5000000000LL), "\b", Leave::Committed, QVariant(5000000000LL));
+    typed("empty whole number cleared", whole, none, "\b", Leave::Committed, none);
+    typed("empty decimal cleared", decimal, none, "\b", Leave::Committed, none);
+    typed("whole number cleared, Enter", whole, 42, "\b", Leave::Enter, 42);
+    typed("decimal cleared, Tab", decimal, 2.375, "\b", Leave::Tab, 2.375);
+    // A date or time typed into an empty editor is stored, even the very one it
+    // starts from (today, now).
+    typed("empty date, today's first section typed", int(QMetaType::QDate), none, "<now>", Leave::Committed,
+          QDate::currentDate());
+    typed("empty date-time, today's first section typed", int(QMetaType::QDateTime), none, "<now>",
+          Leave::Committed, QStringLiteral("<now>"));
+    typed("empty time, the hour of now typed", int(QMetaType::QTime), none, "<now>", Leave::Committed,
+          QStringLiteral("<now>"));
+    // Every way of leaving: Escape drops the edit, the others keep it; leaving
+    // unchanged writes nothing.
+    typed("whole number, 43 typed, Escape", whole, 42, "43", Leave::Escape, 42);
+    typed("whole number, 43 typed, Tab", whole, 42, "43", Leave::Tab, 43);
+    typed("whole number, 43 typed, Enter", whole, 42, "43", Leave::Enter, 43);
+    typed("whole number, 43 typed, click away", whole, 42, "43", Leave::ClickAway, 43);
+    typed("whole number, 43 typed, another window", whole, 42, "43", Leave::OtherWindow, 43);
+    typed("decimal, 2.5 typed, Escape", decimal, 2.375, "2.5", Leave::Escape, 2.375);
+    typed("empty date, today's first section typed, Escape", int(QMetaType::QDate), none, "<now>", Leave::Escape,
+          none);
+    for (const Leave how : { Leave::Escape, Leave::Tab, Leave::Enter, Leave::ClickAway, Leave::OtherWindow }) {
+        static const char *const names[] = { "", "Escape", "Tab", "Enter", "click away", "another window" };
+        const QByteArray name = names[int(how)];
+        shows(QByteArray("decimal of 17 digits, " + name).constData(), decimal, 0.30000000000000004,
+              "0.30000000000000004", how);
+        shows(QByteArray("empty whole number, " + name).constData(), whole, none, "", how);
+        shows(QByteArray("empty date, " + name).constData(), int(QMetaType::QDate), none, "", how);
+        shows(QByteArray("empty time, " + name).constData(), int(QMetaType::QTime), none, "", how);
+        shows(QByteArray("whole number beyond 32 bits, " + name).constData(), whole, QVariant(5000000000LL),
+              "5000000000", how);
+    }
+    shows("time with milliseconds, Tab", int(QMetaType::QTime), QTime(10, 11, 12, 345), "10:11:12", Leave::Tab);
+    shows("date before 1970, Tab", int(QMetaType::QDate), QDate(1901, 2, 3), unchecked, Leave::Tab);
+    shows("date after 9999, Tab", int(QMetaType::QDate), QDate(12000, 1, 1), unchecked, Leave::Tab);
+    shows("date before the year 100, Tab", int(QMetaType::QDate), QDate(50, 6, 7), unchecked, Leave::Tab);
+    shows("text with spaces, Tab", int(QMetaType::QString), QStringLiteral("  padded "), unchecked, Leave::Tab);
+    shows("colour with alpha, left", int(QMetaType::QColor), QColor(0xff, 0, 0, 0x80), unchecked,
+          Leave::Committed);
+    left("list value with a comma, left", list, QStringList{ "Wide, low", "Medium" }, false,
+         QStringList{ "Wide, low" });
+    changed("list, a value with a comma", list, QStringList{ "Wide, low", "Medium" }, false, QStringList{ "Medium" },
+            QStringList{ "Wide, low" });
+    // Another user's value arriving while the editor is open stays when it is left.
+    leaves("decimal, a remote value, left", decimal, 2.375, 7.5, Leave::RemoteChange, 7.5);
+    leaves("empty whole number, a remote value, left", whole, none, 9, Leave::RemoteChange, 9);
+    leaves("date, a remote value, left", int(QMetaType::QDate), QDate(2021, 2, 28), QDate(2022, 3, 4),
+           Leave::RemoteChange, QDate(2022, 3, 4));
+    leaves("list, a remote value, left", list, QStringList{ "Wide" }, QStringList{ "Insert" }, Leave::RemoteChange,
+           QStringList{ "Insert" });
+    // The entry gone while its editor is open: nothing is written, nothing breaks.
+    leaves("decimal, its entry removed", decimal, 2.375, none, Leave::RowRemoved, none);
+    leaves("empty date, its entry removed", int(QMetaType::QDate), none, none, Leave::RowRemoved, none);
+
 }
 
 void TestLoggingModelItemDelegate::editorsWriteOnlyWhatTheUserChanged()
@@ -226,7 +402,11 @@ void TestLoggingModelItemDelegate::editorsWriteOnlyWhatTheUserChanged()
     QFETCH(bool, multi);
     QFETCH(QVariant, stored);
     QFETCH(QVariant, change);
+    QFETCH(QString, keys);
+    QFETCH(int, how);
     QFETCH(QVariant, expected);
+    QFETCH(QString, text);
+    const Leave leave = Leave(how);
     const Kelm::CustomMetaDataFieldData field = fieldOf(type, allowed, multi);
     LoggingModel::setDefaultFieldSource([field] { return QList<Kelm::CustomMetaDataFieldData>{ field }; });
     KelmUndoStack::instance()->clear();
@@ -243,6 +423,8 @@ void TestLoggingModelItemDelegate::editorsWriteOnlyWhatTheUserChanged()
     panel.setSequence(sequence);
     container.show();
     QVERIFY(TestSupport::exposed(&container));
+    container.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&container, TestSupport::windowWaitMs));
     auto cleanup = qScopeGuard([&] {
         KelmUndoStack::instance()->clear();
         panel.setInterface(nullptr);
@@ -270,16 +452,72 @@ void TestLoggingModelItemDelegate::editorsWriteOnlyWhatTheUserChanged()
     QVERIFY2(editor, "no editor opened");
     auto *delegate = qobject_cast<QAbstractItemDelegate *>(table->itemDelegate());
     QVERIFY(delegate);
-    if (change.isValid())
+    QTRY_VERIFY(editor->hasFocus() || editor->isAncestorOf(QApplication::focusWidget()));
+    if (!text.isNull())
+        QCOMPARE(editorText(editor), text);
+    if (keys == QLatin1String("<now>"))
+        keys = firstSectionOfNow(editor);
+    typeInto(editor, keys);
+    if (change.isValid() && leave == Leave::RemoteChange)
+        panel.setCustomData(fieldKey, change, id);
+    else if (change.isValid())
         QVERIFY2(userSets(editor, change), editor->metaObject()->className());
-    // Leaving the editor (a click on an empty part of the table) commits it and closes it.
-    emit delegate->commitData(editor);
-    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    QPointer<QWidget> open(editor);
+    QWidget other;
+    switch (leave) {
+    case Leave::Committed:
+    case Leave::RemoteChange:
+        // Leaving the editor (a click on an empty part of the table) commits it and closes it.
+        emit delegate->commitData(editor);
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        break;
+    case Leave::Escape:
+        QTest::keyClick(editor, Qt::Key_Escape);
+        break;
+    case Leave::Tab:
+        QTest::keyClick(editor, Qt::Key_Tab);
+        break;
+    case Leave::Enter:
+        QTest::keyClick(editor, Qt::Key_Return);
+        break;
+    case Leave::ClickAway:
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(5, table->viewport()->height() - 5));
+        break;
+    case Leave::OtherWindow:
+        other.show();
+        QVERIFY(TestSupport::exposed(&other));
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other, TestSupport::windowWaitMs));
+        break;
+    case Leave::RowRemoved:
+        QVERIFY(panel.removeEntry(id));
+        break;
+    }
+    QTRY_VERIFY(!open || !open->isVisible());
 
+    if (leave == Leave::RowRemoved) {
+        QVERIFY(!panel.entry(id).isValid());
+        return;
+    }
     const QVariant now = panel.customData(fieldKey, id);
+    if (expected == QVariant(QStringLiteral("<now>"))) {
+        QVERIFY2(now.userType() == type && !now.isNull(), qPrintable(shown(now)));
+        expected = now;
+    }
     QVERIFY2(same(now, expected),
              qPrintable(QStringLiteral("stored %1, expected %2").arg(shown(now), shown(expected))));
-    QCOMPARE(KelmUndoStack::instance()->count(), steps + (change.isValid() ? 1 : 0));
+    const QVariant before = leave == Leave::RemoteChange ? change : stored;
+    const int made = same(expected, before) ? 0 : 1;
+    QCOMPARE(KelmUndoStack::instance()->count() - steps, made);
+    if (!made)
+        return;
+    // One undo step takes the entry back to the value exactly as it was.
+    KelmUndoStack::instance()->undo();
+    const QVariant undone = panel.customData(fieldKey, id);
+    QVERIFY2(same(undone, before),
+             qPrintable(QStringLiteral("undone to %1, was %2").arg(shown(undone), shown(before))));
+    KelmUndoStack::instance()->redo();
+    QVERIFY(same(panel.customData(fieldKey, id), expected));
 }
 
 // The entry's own colour: the picker opened and dismissed without a pick.

@@ -21,6 +21,7 @@
 #include "widgets/checklistcombobox.h"
 #include "widgets/kelmsignals.h"
 #include "widgets/kelmundostack.h"
+#include "widgets/int64spinbox.h"
 
 #include "logging/fakelogfileformats.h"
 #include "logging/whenmodal.h"
@@ -403,7 +404,7 @@ private slots:
         const int steps = KelmUndoStack::instance()->index();
         // The field's own editor (a spin box for a number), not the default line edit.
         QWidget *editor = delegate->createEditor(panel->tableView(), QStyleOptionViewItem(), take);
-        auto *spin = qobject_cast<QSpinBox *>(editor);
+        auto *spin = qobject_cast<Int64SpinBox *>(editor);
         QVERIFY(spin);
         spin->setValue(7);
         delegate->setModelData(editor, panel->sortModel(), take);
@@ -414,7 +415,7 @@ private slots:
 
         editor = delegate->createEditor(panel->tableView(), QStyleOptionViewItem(), take);
         delegate->setEditorData(editor, take);
-        QCOMPARE(qobject_cast<QSpinBox *>(editor)->value(), 7);
+        QCOMPARE(qobject_cast<Int64SpinBox *>(editor)->value(), 7);
         delete editor;
         useTemplate(0);
     }
@@ -440,6 +441,13 @@ private slots:
         QTest::newRow("empty colour") << "tint" << none << none;
         QTest::newRow("colour outside the palette") << "tint" << QVariant(QColor(0x12, 0x34, 0x56)) << none;
         QTest::newRow("empty subject table") << "subjects" << none << none;
+        QTest::newRow("empty whole number") << "take" << none << none;
+        QTest::newRow("empty whole number, 0 typed") << "take" << none << QVariant(0);
+        QTest::newRow("whole number beyond 32 bits") << "take" << QVariant(5000000000LL) << none;
+        QTest::newRow("whole number beyond 32 bits, the next typed")
+            << "take" << QVariant(5000000000LL) << QVariant(5000000001LL);
+        QTest::newRow("empty decimal, 0 typed") << "focus" << none << QVariant(0.0);
+        QTest::newRow("decimal of 17 digits, 0.3 typed") << "focus" << QVariant(0.30000000000000004) << QVariant(0.3);
     }
     void templateEditorsWriteOnlyWhatTheUserChanged()
     {
@@ -450,7 +458,8 @@ private slots:
         const QList<Kelm::CustomMetaDataFieldData> fields{
             listField(11, "shot", { "Wide", "Medium", "Close-up", "Insert" }),
             markerField(12, "focus", QMetaType::Double), markerField(13, "day", QMetaType::QDate),
-            markerField(14, "tint", QMetaType::QColor), markerField(15, "subjects", QMetaType::QVariantMap)
+            markerField(14, "tint", QMetaType::QColor), markerField(15, "subjects", QMetaType::QVariantMap),
+            markerField(16, "take", QMetaType::Int)
         };
         service.configurations.insert(8, FakeMetadataService::configuration(8, "editors", fields));
         service.fields = fields;
@@ -480,6 +489,9 @@ private slots:
             if (auto *spin = qobject_cast<QDoubleSpinBox *>(editor)) {
                 spin->selectAll();
                 QTest::keyClicks(spin, spin->locale().toString(change.toDouble(), 'f', QLocale::FloatingPointShortest));
+            } else if (auto *whole = qobject_cast<Int64SpinBox *>(editor)) {
+                whole->selectAll();
+                QTest::keyClicks(whole, change.toString());
             } else if (auto *checks = qobject_cast<CheckListComboBox *>(editor)) {
                 checks->setCheckedValues(change.toStringList());
             } else if (auto *combo = qobject_cast<QComboBox *>(editor)) {

@@ -24,6 +24,8 @@
 #include <QWidget>
 #include <QtDebug>
 
+#include <cmath>
+
 CustomUIWidget::CustomUIWidget() = default;
 
 CustomUIWidget::~CustomUIWidget()
@@ -96,11 +98,15 @@ bool CustomUIWidget::sameValue(const QVariant &a, const QVariant &b)
 {
     if (a.userType() != b.userType() || a.isNull() != b.isNull())
         return false;
-    // Exactly, not within QVariant's tolerance: 2.375 is not 2.38.
-    if (a.userType() == QMetaType::Double)
-        return a.toDouble() == b.toDouble();
-    if (a.userType() == QMetaType::Float)
-        return a.toFloat() == b.toFloat();
+    // Exactly, not within QVariant's tolerance: 2.375 is not 2.38, -0 is not 0,
+    // and a value that is not a number is the same as itself.
+    if (a.userType() == QMetaType::Double || a.userType() == QMetaType::Float) {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        if (std::isnan(x) || std::isnan(y))
+            return std::isnan(x) && std::isnan(y);
+        return x == y && std::signbit(x) == std::signbit(y);
+    }
     // The same moment in another time spec is stored differently.
     if (a.userType() == QMetaType::QDateTime)
         return a.toDateTime() == b.toDateTime() && a.toDateTime().timeSpec() == b.toDateTime().timeSpec();

@@ -11,6 +11,7 @@ DateCustomUI::DateCustomUI()
     useFourDigitYears(m_edit);
     m_edit->setMinimumDate(QDate(100, 1, 1));
     m_empty = new EmptyDateTime(m_edit);
+    connect(m_empty, &EmptyDateTime::filled, this, &DateCustomUI::onDateChanged);
     connect(m_edit, &QDateEdit::dateChanged, this, &DateCustomUI::onDateChanged);
     connect(m_edit, &QDateEdit::editingFinished, this, &CustomUIWidget::valueChanged);
     setWidget(m_edit);

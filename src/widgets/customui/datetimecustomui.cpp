@@ -12,6 +12,7 @@ DateTimeCustomUI::DateTimeCustomUI()
     useFourDigitYears(m_edit);
     m_edit->setMinimumDate(QDate(100, 1, 1));
     m_empty = new EmptyDateTime(m_edit);
+    connect(m_empty, &EmptyDateTime::filled, this, &DateTimeCustomUI::onDateTimeChanged);
     connect(m_edit, &QDateTimeEdit::dateTimeChanged, this, &DateTimeCustomUI::onDateTimeChanged);
     connect(m_edit, &QDateTimeEdit::editingFinished, this, &CustomUIWidget::valueChanged);
     setWidget(m_edit);

@@ -1,13 +1,14 @@
 #include "widgets/customui/doublespinboxcustomui.h"
 
 #include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <QtDebug>
+
 #include <cmath>
 #include <limits>
-
-namespace {
 
 // Qt's spin box rounds to its decimals and stops at its range, both small; this
 // one keeps every digit a double has over the whole range, and shows each value
@@ -20,9 +21,42 @@ public:
         // The most decimals Qt allows: rounding to them keeps any double as it is.
         setDecimals(std::numeric_limits<double>::max_exponent10 + std::numeric_limits<double>::digits10);
         setRange(std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
+        // A number typed counts even where it equals the one behind a held text.
+        connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
+            bool ok = false;
+            parse(text, &ok);
+            if (ok)
+                m_held = false;
+        });
     }
 
-    QString textFromValue(double value) const override { return DoubleSpinBoxCustomUI::text(value, locale()); }
+    //! Shows \a text (empty for no value) in place of a number until the user
+    //! types one or steps; a text the user clears goes back to what was shown.
+    void hold(const QString &text)
+    {
+        m_held = true;
+        m_heldText = text;
+        const QSignalBlocker blocker(this);
+        setValue(0.0);
+        lineEdit()->setText(text);
+    }
+    bool isHeld() const { return m_held; }
+    void show(double value)
+    {
+        m_held = false;
+        setValue(value);
+    }
+
+    QString textFromValue(double value) const override
+    {
+        return m_held ? m_heldText : DoubleSpinBoxCustomUI::text(value, locale());
+    }
+
+    void stepBy(int steps) override
+    {
+        m_held = false;
+        QDoubleSpinBox::stepBy(steps);
+    }
 
     double valueFromText(const QString &text) const override
     {
@@ -69,13 +103,15 @@ private:
         hint.setWidth(qMin(hint.width(), digits + 30));
         return hint;
     }
-};
 
-} // namespace
+    bool m_held = false;
+    QString m_heldText;
+};
 
 DoubleSpinBoxCustomUI::DoubleSpinBoxCustomUI()
     : m_spin(new ExactDoubleSpinBox)
 {
+    m_spin->hold(QString());
     connect(m_spin, &QDoubleSpinBox::editingFinished, this, &CustomUIWidget::valueChanged);
     setWidget(m_spin);
 }
@@ -88,15 +124,42 @@ QString DoubleSpinBoxCustomUI::text(double value, const QLocale &locale)
     const bool plain = magnitude == 0.0 || (magnitude >= 1e-5 && magnitude < 1e15);
     QLocale shown(locale);
     shown.setNumberOptions(shown.numberOptions() | QLocale::OmitGroupSeparator);
-    return shown.toString(value, plain ? 'f' : 'e', QLocale::FloatingPointShortest);
+    const QString text = shown.toString(value, plain ? 'f' : 'e', QLocale::FloatingPointShortest);
+    // Qt drops the sign of a negative zero, which reads back as another double.
+    if (value == 0.0 && std::signbit(value) && !text.startsWith(shown.negativeSign()))
+        return shown.negativeSign() + text;
+    return text;
+}
+
+QDoubleSpinBox *DoubleSpinBoxCustomUI::spinBox() const
+{
+    return m_spin;
 }
 
 QVariant DoubleSpinBoxCustomUI::value() const
 {
-    return m_spin->value();
+    return m_spin->isHeld() ? m_held : QVariant(m_spin->value());
 }
 
 void DoubleSpinBoxCustomUI::setValue(const QVariant &value)
 {
-    m_spin->setValue(value.toDouble());
+    m_held = QVariant();
+    if (!value.isValid() || value.isNull()) {
+        m_spin->hold(QString());
+        return;
+    }
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    const bool negativeZero = ok && number == 0.0 && std::signbit(number);
+    if (ok && std::isfinite(number) && !negativeZero) {
+        m_spin->show(number);
+        return;
+    }
+    // No number the box can hold (not a number, an infinity, a zero whose sign
+    // Qt's box drops): shown as it is and handed back unchanged until the user
+    // types a number.
+    if (!ok)
+        qWarning() << "DoubleSpinBoxCustomUI::setValue - not a number:" << value;
+    m_held = value;
+    m_spin->hold(!ok ? value.toString() : negativeZero ? text(number, m_spin->locale()) : m_spin->locale().toString(number));
 }

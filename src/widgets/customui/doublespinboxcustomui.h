@@ -3,6 +3,7 @@
 #include "widgets/customui/customuiwidget.h"
 
 class QDoubleSpinBox;
+class ExactDoubleSpinBox;
 class QLocale;
 
 class DoubleSpinBoxCustomUI : public CustomUIWidget
@@ -14,12 +15,14 @@ public:
     QVariant value() const override;
     void setValue(const QVariant &value) override;
     int type() const override { return QMetaType::Double; }
-    QDoubleSpinBox *spinBox() const { return m_spin; }
+    QDoubleSpinBox *spinBox() const;
 
     //! A decimal as its editor and its table cell show it: every digit that
     //! tells it apart from its neighbours, never rounded to a few places.
     static QString text(double value, const QLocale &locale);
 
 private:
-    QDoubleSpinBox *m_spin;
+    ExactDoubleSpinBox *m_spin;
+    //! A stored value the box cannot hold, kept while the editor shows it.
+    QVariant m_held;
 };

@@ -8,8 +8,9 @@ class QDateTimeEdit;
 //! The "no value" state of a date or time editor. Qt's editors always show a
 //! date or a time; an empty field would seem to hold one and, left, be given it.
 //! Empty, the editor shows nothing; the first key, wheel turn or click in it
-//! starts it from today or now without taking that for an edit, and
-//! it turns empty again when the focus leaves it with nothing changed.
+//! starts it from today or now without taking that for an edit (a digit or
+//! letter typed is one, whatever it gives), and it turns empty again when the
+//! focus leaves it with nothing changed.
 class EmptyDateTime : public QObject
 {
     Q_OBJECT
@@ -22,6 +23,10 @@ public:
     void show(const QDateTime &value);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+signals:
+    //! The user typed into the empty editor: it holds the value shown from now on.
+    void filled();
 
 private:
     void setBlank(bool blank);

@@ -1,20 +1,12 @@
 #pragma once
 
-#include "widgets/customui/customuiwidget.h"
+#include "widgets/customui/longspinboxcustomui.h"
 
-class QSpinBox;
-
-class SpinBoxCustomUI : public CustomUIWidget
+//! The editor of 32-bit whole-number fields.
+class SpinBoxCustomUI : public LongSpinBoxCustomUI
 {
     Q_OBJECT
 
 public:
     SpinBoxCustomUI();
-    QVariant value() const override;
-    void setValue(const QVariant &value) override;
-    int type() const override { return QMetaType::Int; }
-    QSpinBox *spinBox() const { return m_spin; }
-
-private:
-    QSpinBox *m_spin;
 };

@@ -9,6 +9,7 @@ TimeCustomUI::TimeCustomUI()
 {
     m_edit->setDisplayFormat(QStringLiteral("hh:mm:ss"));
     m_empty = new EmptyDateTime(m_edit);
+    connect(m_empty, &EmptyDateTime::filled, this, &TimeCustomUI::onTimeChanged);
     connect(m_edit, &QTimeEdit::timeChanged, this, &TimeCustomUI::onTimeChanged);
     connect(m_edit, &QTimeEdit::editingFinished, this, &CustomUIWidget::valueChanged);
     setWidget(m_edit);

@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <limits>
+
 Q_DECLARE_METATYPE(QVariant)
 
 class TestCustomUIStackedWidget : public QObject
@@ -198,6 +200,22 @@ private slots:
                                                     << QVariant(QColor(0x12, 0x34, 0x56)) << none;
         QTest::newRow("empty colour") << int(QMetaType::QColor) << QStringList() << false << none << none;
         QTest::newRow("empty subject table") << int(QMetaType::QVariantMap) << QStringList() << false << none << none;
+        QTest::newRow("empty whole number") << int(QMetaType::Int) << QStringList() << false << none << none;
+        QTest::newRow("empty whole number, 0") << int(QMetaType::Int) << QStringList() << false << none << QVariant(0);
+        QTest::newRow("whole number beyond 32 bits") << int(QMetaType::Int) << QStringList() << false
+                                                     << QVariant(5000000000LL) << none;
+        QTest::newRow("whole number beyond 32 bits, the next") << int(QMetaType::Int) << QStringList() << false
+                                                               << QVariant(5000000000LL) << QVariant(5000000001LL);
+        QTest::newRow("empty decimal") << int(QMetaType::Double) << QStringList() << false << none << none;
+        QTest::newRow("empty decimal, 0") << int(QMetaType::Double) << QStringList() << false << none << QVariant(0.0);
+        QTest::newRow("negative zero, 0") << int(QMetaType::Double) << QStringList() << false << QVariant(-0.0)
+                                          << QVariant(0.0);
+        QTest::newRow("infinite decimal") << int(QMetaType::Double) << QStringList() << false
+                                          << QVariant(std::numeric_limits<double>::infinity()) << none;
+        QTest::newRow("time with milliseconds") << int(QMetaType::QTime) << QStringList() << false
+                                                << QVariant(QTime(10, 11, 12, 345)) << none;
+        QTest::newRow("date after 9999") << int(QMetaType::QDate) << QStringList() << false
+                                         << QVariant(QDate(12000, 1, 1)) << none;
     }
     void openAndLeaveKeepsTheValue()
     {
@@ -236,7 +254,7 @@ private slots:
         QCOMPARE(stack->value().userType(), expected.userType());
         QCOMPARE(stack->value(), expected);
         if (expected.userType() == QMetaType::Double)
-            QVERIFY2(stack->value().toDouble() == expected.toDouble(), "not the same double");
+            QVERIFY2(CustomUIWidget::sameValue(stack->value(), expected), "not the same double");
         // Ending the edit again changes nothing more.
         emit stack->widget()->valueChanged();
         QCOMPARE(changed.count(), change.isValid() ? 1 : 0);
