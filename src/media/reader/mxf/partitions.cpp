@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QStringList>
 
+#include <iterator>
 #include <limits>
 
 namespace Mxf {
@@ -144,33 +145,37 @@ std::unique_ptr<Partition> Partitions::loadPartition(qint64 offset)
 
 void Partitions::walkBackward(qint64 offset)
 {
-    QList<qint64> visited;
+    // Found last to first; put in file order once, at the end.
+    std::vector<std::unique_ptr<Partition>> found;
+    QSet<qint64> visited;
     forever {
-        visited << offset;
+        visited.insert(offset);
         std::unique_ptr<Partition> loaded = loadPartition(offset);
         if (!loaded)
-            return;
-        Partition &partition = *loaded;
-        m_partitions.insert(m_partitions.begin(), std::move(loaded));
+            break;
+        found.push_back(std::move(loaded));
+        const Partition &partition = *found.back();
         if (m_buildIndex)
             addSegmentsAtFront(partition.indexTableSegments());
         recordEssence(partition, true);
         if (offset == m_base)
-            return;
+            break;
         const qint64 previous = absolute(m_base, partition.partitionPack().previousPartition);
         if (previous < 0)
-            return;
+            break;
         if (visited.contains(previous)) {
             QStringList offsets;
-            for (const qint64 o : qAsConst(visited))
-                offsets << QString::number(o);
+            for (const auto &seen : found)
+                offsets << QString::number(seen->offset());
             qWarning() << "previous partition at already visited position";
             qWarning().noquote() << "being directed to" << previous
                                  << "already visited:" << ("(" + offsets.join(QStringLiteral(", ")) + ")");
-            return;
+            break;
         }
         offset = previous;
     }
+    m_partitions.insert(m_partitions.begin(), std::make_move_iterator(found.rbegin()),
+                        std::make_move_iterator(found.rend()));
 }
 
 void Partitions::walkForward(qint64 offset)
