@@ -245,11 +245,7 @@ qint64 Index::fileOffset(qint64 streamOffset) const
     const int count = m_partitions->essencePartitionCount();
     if (count == 0 || streamOffset < 0)
         return -1;
-    int chosen = 0;
-    for (int i = 1; i < count; ++i) {
-        if (m_partitions->bodyOffset(i) <= quint64(streamOffset))
-            chosen = i;
-    }
+    const int chosen = m_partitions->essencePartitionHolding(quint64(streamOffset));
     const quint64 bodyOffset = m_partitions->bodyOffset(chosen);
     if (bodyOffset > quint64(std::numeric_limits<qint64>::max()))
         return -1;

@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QStringList>
 
+#include <algorithm>
 #include <iterator>
 #include <limits>
 
@@ -228,6 +229,7 @@ void Partitions::recordEssence(const Partition &partition, bool atFront)
             qWarning() << "Multiple body partitions with clip-wrapping -"
                        << "essence length will be wrong";
     }
+    m_bodyOffsetsRise.reset();
     if (atFront) {
         m_essencePacks.prepend(pack);
         m_essenceOffsets.prepend(*partition.essenceStart());
@@ -260,6 +262,30 @@ void Partitions::addSegmentsAtFront(const QList<IndexTableSegment> &segments)
             qWarning() << "Mxf::Partitions: unexpected repeat or overlapping index segment";
         }
     }
+}
+
+int Partitions::essencePartitionHolding(quint64 streamOffset) const
+{
+    const int count = m_essencePacks.size();
+    if (!m_bodyOffsetsRise) {
+        bool rise = true;
+        for (int i = 2; i < count && rise; ++i)
+            rise = m_essencePacks.at(i - 1).bodyOffset <= m_essencePacks.at(i).bodyOffset;
+        m_bodyOffsetsRise = rise;
+    }
+    if (!*m_bodyOffsetsRise) {
+        int chosen = 0;
+        for (int i = 1; i < count; ++i) {
+            if (m_essencePacks.at(i).bodyOffset <= streamOffset)
+                chosen = i;
+        }
+        return chosen;
+    }
+    if (count < 2)
+        return 0;
+    const auto after = std::upper_bound(m_essencePacks.cbegin() + 1, m_essencePacks.cend(), streamOffset,
+                                        [](quint64 offset, const PartitionPack &pack) { return offset < pack.bodyOffset; });
+    return int(after - m_essencePacks.cbegin()) - 1;
 }
 
 qint64 Partitions::indexOffset(int i) const

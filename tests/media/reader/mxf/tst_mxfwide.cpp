@@ -168,6 +168,7 @@ private slots:
     void componentsGoWhereTheyWent_data();
     void componentsGoWhereTheyWent();
     void everyPartitionOfAWideChainInOrder();
+    void essenceAcrossBodyPartitions();
 
 private:
     QTemporaryDir m_dir;
@@ -347,6 +348,45 @@ void TestMxfWide::everyPartitionOfAWideChainInOrder()
     QCOMPARE(partitions.essencePartitionCount(), 1);
     QCOMPARE(partitions.indexSegments().size(), 1);
     QCOMPARE(partitions.indexOffset(0), list.first()->lastIndexSegmentOffset());
+}
+
+// Each packet is read from the body partition that holds its stream
+// offset: every frame of a clip whose essence spans several partitions comes
+// out as ffmpeg copies it out.
+void TestMxfWide::essenceAcrossBodyPartitions()
+{
+    const QList<Fixtures::Output> outputs = {
+        {"bodies.mxf", Fixtures::video({"-c:v", "mpeg2video", "-g", "12", "-bf", "0", "-b:v", "200k", "-f", "mxf"})}};
+    const QStringList made = Fixtures::make(m_dir.path(), outputs, 24);
+    QCOMPARE(made.size(), 1);
+    const QByteArray expected = Fixtures::decode({"-i", made.first()}, {"-c:v", "copy", "-f", "mpeg2video"});
+    QVERIFY(expected.size() > 100000);
+
+    QFile file(made.first());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    Mxf::File mxf(&file);
+    Mxf::Partitions partitions(&mxf, Mxf::Partition::FrameWrapped);
+    TestSupport::MessageLog log;
+    QVERIFY(partitions.read());
+    QVERIFY2(partitions.essencePartitionCount() >= 3, qPrintable(QString::number(partitions.essencePartitionCount())));
+
+    Media::OpenSpec spec;
+    spec.setPrimary(made.first());
+    spec.setFileType(Util::FileType::mxf());
+    std::unique_ptr<Media::Container> container = Media::MxfContainer::create(spec);
+    QVERIFY(container && container->initialize());
+    QCOMPARE(container->frameCount(), 600);
+    Media::VideoStream *video = container->videoStream(0);
+    QVERIFY(video);
+    QByteArray read;
+    for (int frame = 0; frame < container->frameCount(); ++frame) {
+        const Mem::Section packet = video->getData();
+        QVERIFY2(!packet.isNull(), qPrintable(QString::number(frame)));
+        read += QByteArray(reinterpret_cast<const char *>(packet.data()), int(packet.size()));
+        video->consume(int(packet.size()));
+    }
+    QCOMPARE(read.size(), expected.size());
+    QVERIFY(read == expected);
 }
 
 QTEST_GUILESS_MAIN(TestMxfWide)
