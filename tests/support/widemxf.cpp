@@ -3,11 +3,14 @@
 #include <QList>
 #include <QtEndian>
 
-namespace TestSupport {
+namespace TestSupport
+{
 
-namespace WideMxf {
+namespace WideMxf
+{
 
-namespace {
+namespace
+{
 
 const QByteArray PartitionPrefix = QByteArray::fromHex("060e2b34020501010d01020101");
 const QByteArray PrimerKey = QByteArray::fromHex("060e2b34020501010d01020101050100");
@@ -21,8 +24,7 @@ constexpr int PreviousPartition = 16;
 constexpr int FooterPartition = 24;
 constexpr int HeaderByteCount = 32;
 
-struct Packet
-{
+struct Packet {
     qint64 key = 0;
     qint64 value = 0;
     qint64 length = 0;
@@ -63,8 +65,8 @@ QList<Packet> packets(const QByteArray &file)
 
 bool isPartitionPack(const Packet &packet)
 {
-    return packet.keyBytes.startsWith(PartitionPrefix) && packet.length >= 88
-        && quint8(packet.keyBytes.at(13)) >= 2 && quint8(packet.keyBytes.at(13)) <= 4;
+    return packet.keyBytes.startsWith(PartitionPrefix) && packet.length >= 88 &&
+           quint8(packet.keyBytes.at(13)) >= 2 && quint8(packet.keyBytes.at(13)) <= 4;
 }
 
 bool isFooter(const Packet &packet)
@@ -129,8 +131,8 @@ QByteArray inserted(const QByteArray &file, qint64 at, const QByteArray &bytes)
 // A closed, complete body partition pack without essence or index.
 QByteArray emptyBodyPartition(quint64 self, quint64 previous, quint64 footer)
 {
-    QByteArray v = QByteArray::fromHex("00010003") + be32(1) + be64(self) + be64(previous) + be64(footer) + be64(0)
-                 + be64(0) + be32(0) + be64(0) + be32(0);
+    QByteArray v = QByteArray::fromHex("00010003") + be32(1) + be64(self) + be64(previous) + be64(footer) +
+                   be64(0) + be64(0) + be32(0) + be64(0) + be32(0);
     v += QByteArray::fromHex("060e2b34040101010d01020101010900");
     v += be32(0) + be32(16);
     return klv(ClosedCompleteBodyKey, v);
@@ -251,10 +253,12 @@ QByteArray componentsAheadOfTracks(int packages, int straySequences, int compone
     }
     for (int p = 0; p < packages; ++p) {
         const QByteArray umid = QByteArray::fromHex("060a2b340101010501010d2013000000") + uid('p', p);
-        bytes += set(0x37, item(0x3C0A, uid('p', p)) + item(0x4401, umid) + item(0x4403, batch({uid('t', p)})));
+        bytes +=
+            set(0x37, item(0x3C0A, uid('p', p)) + item(0x4401, umid) + item(0x4403, batch({uid('t', p)})));
         bytes += set(0x11, item(0x3C0A, uid('c', p)) + item(0x0202, be64(25)));
         bytes += set(0x14, item(0x3C0A, uid('k', p)));
-        bytes += set(0x3B, item(0x3C0A, uid('t', p)) + item(0x4801, be32(quint32(p + 1))) + item(0x4803, uid('s', p)));
+        bytes += set(0x3B, item(0x3C0A, uid('t', p)) + item(0x4801, be32(quint32(p + 1))) +
+                               item(0x4803, uid('s', p)));
         bytes += set(0x0F, item(0x3C0A, uid('s', p)) + item(0x1001, batch({uid('c', p), uid('k', p)})));
     }
     return bytes;

@@ -3,13 +3,15 @@
 #include <QByteArray>
 #include <QList>
 
-namespace TestSupport {
+namespace TestSupport
+{
 
 //! Wide forms of a real MXF file: the same essence and packages with many
 //! more sets or partitions beside them, none of which changes what the file
 //! holds. The reader's cost must follow the file's size on these, as it does
 //! on deep ones.
-namespace WideMxf {
+namespace WideMxf
+{
 
 //! The file with `sets` (KLV packets) placed right after the header
 //! partition's primer pack; every partition offset after it (packs and

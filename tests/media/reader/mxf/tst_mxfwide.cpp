@@ -24,7 +24,8 @@
 namespace Fixtures = TestSupport::MediaFixtures;
 namespace Wide = TestSupport::WideMxf;
 
-namespace {
+namespace
+{
 
 // Far above what these files take once the reader's cost follows their size
 // (well under a second), far below what they took when it grew faster
@@ -53,8 +54,9 @@ QStringList summary(Media::Container &container)
                  .arg(container.videoStreamCount())
                  .arg(container.audioStreamCount())
                  .arg(container.dataStreamCount());
-    lines << container.frameRate().toRationalString() << container.startTimecode().toString() << container.clipName()
-          << container.sourceName() << container.creationDate().toString(Qt::ISODateWithMs);
+    lines << container.frameRate().toRationalString() << container.startTimecode().toString()
+          << container.clipName() << container.sourceName()
+          << container.creationDate().toString(Qt::ISODateWithMs);
     if (const std::optional<Media::VideoDescriptor> video = container.videoDescriptor(0))
         lines << video->masterMobId << video->fileMobId << video->sourceMobId;
     for (int i = 0; i < container.audioStreamCount(); ++i) {
@@ -63,10 +65,11 @@ QStringList summary(Media::Container &container)
     }
     if (Media::VideoStream *video = container.videoStream(0)) {
         const Mem::Section packet = video->getData();
-        lines << QString::number(packet.size()) + QLatin1Char(' ')
-                + QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(packet.data()), int(packet.size()))
-                                          .toHex()
-                                          .left(64));
+        lines << QString::number(packet.size()) + QLatin1Char(' ') +
+                     QString::fromLatin1(
+                         QByteArray(reinterpret_cast<const char *>(packet.data()), int(packet.size()))
+                             .toHex()
+                             .left(64));
     }
     return lines;
 }
@@ -87,8 +90,7 @@ QStringList opened(const QString &path, qint64 *elapsedMs = nullptr)
     return ok ? summary(*container) : QStringList();
 }
 
-struct Loaded
-{
+struct Loaded {
     QByteArray bytes;
     QBuffer buffer;
     std::unique_ptr<Mxf::File> file;
@@ -100,11 +102,13 @@ std::unique_ptr<Loaded> loadedPartition(const QByteArray &sets)
 {
     QByteArray pack = QByteArray::fromHex("00010003") + QByteArray(4, '\0');
     pack[7] = 1;
-    pack += QByteArray(56, '\0') + QByteArray::fromHex("060e2b34040101010d01020101010900") + QByteArray(4, '\0');
+    pack +=
+        QByteArray(56, '\0') + QByteArray::fromHex("060e2b34040101010d01020101010900") + QByteArray(4, '\0');
     pack += QByteArray::fromHex("00000010");
     auto loaded = std::make_unique<Loaded>();
-    loaded->bytes = QByteArray::fromHex("060e2b34020501010d0102010102040083") + QByteArray(1, '\0')
-                  + QByteArray(1, char(pack.size() >> 8)) + QByteArray(1, char(pack.size() & 0xff)) + pack + sets;
+    loaded->bytes = QByteArray::fromHex("060e2b34020501010d0102010102040083") + QByteArray(1, '\0') +
+                    QByteArray(1, char(pack.size() >> 8)) + QByteArray(1, char(pack.size() & 0xff)) + pack +
+                    sets;
     loaded->buffer.setData(loaded->bytes);
     loaded->buffer.open(QIODevice::ReadOnly);
     loaded->file = std::make_unique<Mxf::File>(&loaded->buffer);
@@ -124,7 +128,8 @@ QByteArray timecode(int n)
 
 QByteArray sequence(int n, const QList<QByteArray> &components)
 {
-    return Wide::set(0x0F, Wide::item(0x3C0A, Wide::uid('s', n)) + Wide::item(0x1001, Wide::batch(components)));
+    return Wide::set(0x0F,
+                     Wide::item(0x3C0A, Wide::uid('s', n)) + Wide::item(0x1001, Wide::batch(components)));
 }
 
 QByteArray sourcePackage(int n, int tracks)
@@ -137,7 +142,8 @@ QByteArray sourcePackage(int n, int tracks)
 
 QByteArray track(int n, int sequenceNumber)
 {
-    return Wide::set(0x3B, Wide::item(0x3C0A, Wide::uid('t', n)) + Wide::item(0x4803, Wide::uid('s', sequenceNumber)));
+    return Wide::set(0x3B, Wide::item(0x3C0A, Wide::uid('t', n)) +
+                               Wide::item(0x4803, Wide::uid('s', sequenceNumber)));
 }
 
 // "c3 c1 | k2" for a sequence's clips and its timecode component.
@@ -189,7 +195,8 @@ void TestMxfWide::initTestCase()
     TestSupport::MessageLog log;
     m_plain = opened(m_dir.filePath("op1a.mxf"));
     QVERIFY(!m_plain.isEmpty());
-    QVERIFY2(m_plain.first().startsWith(QLatin1String("frames 3 video 1 audio 1")), qPrintable(m_plain.first()));
+    QVERIFY2(m_plain.first().startsWith(QLatin1String("frames 3 video 1 audio 1")),
+             qPrintable(m_plain.first()));
 }
 
 void TestMxfWide::wideFilesOpenInTime_data()
@@ -231,7 +238,8 @@ void TestMxfWide::wideFilesOpenInTime()
     TestSupport::MessageLog log;
     qint64 elapsed = 0;
     const QStringList wide = opened(path, &elapsed);
-    QVERIFY2(elapsed < OpenBoundMs, qPrintable(QStringLiteral("%1 ms for %2 bytes").arg(elapsed).arg(bytes.size())));
+    QVERIFY2(elapsed < OpenBoundMs,
+             qPrintable(QStringLiteral("%1 ms for %2 bytes").arg(elapsed).arg(bytes.size())));
     QCOMPARE(wide, m_plain);
 
     // The metadata reader sees every set where it belongs.
@@ -273,10 +281,12 @@ void TestMxfWide::componentsGoWhereTheyWent_data()
     const QByteArray package = sourcePackage(0, 2);
     const QByteArray tracks = track(0, 0) + track(1, 1);
     QTest::newRow("clips in the order read, not the order listed")
-        << clip('c', 2) + clip('c', 1) + sequence(0, {Wide::uid('c', 1), Wide::uid('c', 2)}) + package + tracks
+        << clip('c', 2) + clip('c', 1) + sequence(0, {Wide::uid('c', 1), Wide::uid('c', 2)}) + package +
+               tracks
         << QStringList{"s0: c2 c1"} << 0;
     QTest::newRow("the first sequence read that lists a clip takes it")
-        << clip('c', 1) + sequence(1, {Wide::uid('c', 1)}) + sequence(0, {Wide::uid('c', 1)}) + package + tracks
+        << clip('c', 1) + sequence(1, {Wide::uid('c', 1)}) + sequence(0, {Wide::uid('c', 1)}) + package +
+               tracks
         << QStringList{"s0: ", "s1: c1"} << 0;
     QTest::newRow("a clip listed twice by one sequence comes once")
         << clip('c', 1) + sequence(0, {Wide::uid('c', 1), Wide::uid('c', 1)}) + package + tracks
@@ -285,12 +295,12 @@ void TestMxfWide::componentsGoWhereTheyWent_data()
         << clip('c', 1) + clip('c', 1) + sequence(0, {Wide::uid('c', 1)}) + package + tracks
         << QStringList{"s0: c1 c1"} << 0;
     QTest::newRow("a waiting sequence before a placed one")
-        << clip('c', 1) + sequence(1, {Wide::uid('c', 1)}) + package + track(0, 0) + sequence(0, {Wide::uid('c', 1)})
-               + track(1, 1)
+        << clip('c', 1) + sequence(1, {Wide::uid('c', 1)}) + package + track(0, 0) +
+               sequence(0, {Wide::uid('c', 1)}) + track(1, 1)
         << QStringList{"s0: ", "s1: c1"} << 0;
     QTest::newRow("a placed sequence takes what no waiting one lists")
-        << package + clip('c', 1) + timecode(1) + track(0, 0) + sequence(0, {Wide::uid('c', 1), Wide::uid('k', 1)})
-               + track(1, 1) + sequence(1, {})
+        << package + clip('c', 1) + timecode(1) + track(0, 0) +
+               sequence(0, {Wide::uid('c', 1), Wide::uid('k', 1)}) + track(1, 1) + sequence(1, {})
         << QStringList{"s0: c1 | k1", "s1: "} << 0;
     QTest::newRow("the last timecode read is kept")
         << timecode(1) + timecode(2) + sequence(0, {Wide::uid('k', 2), Wide::uid('k', 1)}) + package + tracks
@@ -319,8 +329,8 @@ void TestMxfWide::componentsGoWhereTheyWent()
     for (const Mxf::Track *track : loaded->partition->sourcePackages().first()->tracks()) {
         for (const Mxf::Sequence *sequence : track->sequences()) {
             const QByteArray bytes = sequence->instanceUid().toRfc4122();
-            found << QStringLiteral("s%1: ").arg(qFromBigEndian<quint32>(bytes.constData() + 12))
-                    + components(*sequence);
+            found << QStringLiteral("s%1: ").arg(qFromBigEndian<quint32>(bytes.constData() + 12)) +
+                         components(*sequence);
         }
     }
     QCOMPARE(found, expected);
@@ -356,7 +366,8 @@ void TestMxfWide::everyPartitionOfAWideChainInOrder()
 void TestMxfWide::essenceAcrossBodyPartitions()
 {
     const QList<Fixtures::Output> outputs = {
-        {"bodies.mxf", Fixtures::video({"-c:v", "mpeg2video", "-g", "12", "-bf", "0", "-b:v", "200k", "-f", "mxf"})}};
+        {"bodies.mxf",
+         Fixtures::video({"-c:v", "mpeg2video", "-g", "12", "-bf", "0", "-b:v", "200k", "-f", "mxf"})}};
     const QStringList made = Fixtures::make(m_dir.path(), outputs, 24);
     QCOMPARE(made.size(), 1);
     const QByteArray expected = Fixtures::decode({"-i", made.first()}, {"-c:v", "copy", "-f", "mpeg2video"});
@@ -368,7 +379,8 @@ void TestMxfWide::essenceAcrossBodyPartitions()
     Mxf::Partitions partitions(&mxf, Mxf::Partition::FrameWrapped);
     TestSupport::MessageLog log;
     QVERIFY(partitions.read());
-    QVERIFY2(partitions.essencePartitionCount() >= 3, qPrintable(QString::number(partitions.essencePartitionCount())));
+    QVERIFY2(partitions.essencePartitionCount() >= 3,
+             qPrintable(QString::number(partitions.essencePartitionCount())));
 
     Media::OpenSpec spec;
     spec.setPrimary(made.first());
