@@ -8,6 +8,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <limits>
 
 namespace Mxf {
@@ -67,6 +68,7 @@ bool Index::build()
     m_frameCount = frameCountRule();
     if (m_frameCount == 0)
         return false;
+    sumSegments();
     const IndexTableSegment &first = m_segments.first();
     if (m_hasExtraEssenceOffset && first.editUnitByteCount() != 0)
         m_partitions->addEssenceOffset(m_extraEssenceOffset);
@@ -156,19 +158,38 @@ qint64 Index::segmentLength(int i) const
     return segment.duration();
 }
 
-const IndexTableSegment *Index::segmentOf(qint64 editUnit, qint64 *local) const
+void Index::sumSegments()
 {
-    qint64 rest = editUnit;
+    m_segmentEnds.clear();
+    m_bytesBefore.clear();
+    m_segmentEnds.reserve(size_t(m_segments.size()));
+    m_bytesBefore.reserve(size_t(m_segments.size()));
+    qint64 end = 0;
+    std::optional<qint64> bytes = 0;
     for (int i = 0; i < m_segments.size(); ++i) {
+        m_bytesBefore.push_back(bytes);
         const qint64 length = segmentLength(i);
-        if (length > rest) {
-            *local = rest;
-            return &m_segments.at(i);
-        }
-        if (length > 0)
-            rest -= length;
+        // A segment of no edit units (or fewer) holds none; an end beyond
+        // any edit unit holds every one after it.
+        if (length > 0 && __builtin_add_overflow(end, length, &end))
+            end = std::numeric_limits<qint64>::max();
+        m_segmentEnds.push_back(end);
+        qint64 segmentBytes = 0;
+        if (bytes
+            && (__builtin_mul_overflow(qint64(m_segments.at(i).editUnitByteCount()), length, &segmentBytes)
+                || __builtin_add_overflow(*bytes, segmentBytes, &*bytes)))
+            bytes.reset();
     }
-    return nullptr;
+}
+
+int Index::segmentOf(qint64 editUnit, qint64 *local) const
+{
+    const auto holding = std::upper_bound(m_segmentEnds.cbegin(), m_segmentEnds.cend(), editUnit);
+    if (holding == m_segmentEnds.cend())
+        return -1;
+    const int i = int(holding - m_segmentEnds.cbegin());
+    *local = editUnit - (i == 0 ? 0 : m_segmentEnds.at(size_t(i - 1)));
+    return i;
 }
 
 IndexEntry Index::entry(int editUnit) const
@@ -176,8 +197,8 @@ IndexEntry Index::entry(int editUnit) const
     if (editUnit < 0 || editUnit >= m_frameCount)
         return IndexEntry();
     qint64 local = 0;
-    const IndexTableSegment *segment = segmentOf(editUnit, &local);
-    return segment ? segment->indexEntry(local, m_frameCount) : IndexEntry();
+    const int segment = segmentOf(editUnit, &local);
+    return segment >= 0 ? m_segments.at(segment).indexEntry(local, m_frameCount) : IndexEntry();
 }
 
 qint64 Index::componentDelta(const IndexEntry &entry, int component) const
@@ -205,16 +226,11 @@ Index::Location Index::locate(int component, int editUnit) const
         return location;
     if (constantSize()) {
         qint64 local = 0;
-        const IndexTableSegment *target = segmentOf(editUnit, &local);
-        if (!target)
+        const int segment = segmentOf(editUnit, &local);
+        if (segment < 0 || !m_bytesBefore.at(size_t(segment)))
             return location;
-        qint64 offset = 0;
-        for (int i = 0; i < m_segments.size() && &m_segments.at(i) != target; ++i) {
-            qint64 bytes = 0;
-            if (__builtin_mul_overflow(qint64(m_segments.at(i).editUnitByteCount()), segmentLength(i), &bytes)
-                || __builtin_add_overflow(offset, bytes, &offset))
-                return location;
-        }
+        const IndexTableSegment *target = &m_segments.at(segment);
+        qint64 offset = *m_bytesBefore.at(size_t(segment));
         qint64 within = 0;
         if (__builtin_mul_overflow(qint64(target->editUnitByteCount()), local, &within)
             || __builtin_add_overflow(offset, within, &offset))
@@ -245,11 +261,7 @@ qint64 Index::fileOffset(qint64 streamOffset) const
     const int count = m_partitions->essencePartitionCount();
     if (count == 0 || streamOffset < 0)
         return -1;
-    int chosen = 0;
-    for (int i = 1; i < count; ++i) {
-        if (m_partitions->bodyOffset(i) <= quint64(streamOffset))
-            chosen = i;
-    }
+    const int chosen = m_partitions->essencePartitionHolding(quint64(streamOffset));
     const quint64 bodyOffset = m_partitions->bodyOffset(chosen);
     if (bodyOffset > quint64(std::numeric_limits<qint64>::max()))
         return -1;

@@ -8,6 +8,7 @@
 #include <QList>
 
 #include <memory>
+#include <vector>
 #include <optional>
 
 namespace Mxf {
@@ -67,9 +68,10 @@ public:
 
 private:
     qint32 frameCountRule();
-    //! The segment holding the edit unit, and its number in the segment.
-    const IndexTableSegment *segmentOf(qint64 editUnit, qint64 *local) const;
+    //! Which segment holds the edit unit (-1 for none), and its number in the segment.
+    int segmentOf(qint64 editUnit, qint64 *local) const;
     qint64 segmentLength(int i) const;
+    void sumSegments();
     IndexEntry entry(int editUnit) const;
     qint64 componentDelta(const IndexEntry &entry, int component) const;
     qint64 variableOffset(int component, int editUnit) const;
@@ -85,6 +87,11 @@ private:
     qint32 m_frameCount = 0;
     std::unique_ptr<EditUnitLayout> m_layout;
     QList<IndexTableSegment> m_segments;
+    // For each segment the edit units up to its end, and the bytes of the
+    // constant-size segments before it (none once that sum overflowed): a
+    // lookup per packet halves these instead of walking every segment.
+    std::vector<qint64> m_segmentEnds;
+    std::vector<std::optional<qint64>> m_bytesBefore;
 };
 
 } // namespace Mxf

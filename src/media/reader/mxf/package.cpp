@@ -36,6 +36,7 @@ Package::Package(const LocalSet &set)
     , m_created(set.dateTimeValue(Tags::PackageCreationDate))
     , m_modified(set.dateTimeValue(Tags::PackageModifiedDate))
     , m_trackUids(set.uuidArray(Tags::PackageTracks))
+    , m_listedTracks(m_trackUids.cbegin(), m_trackUids.cend())
 {
 }
 

@@ -3,6 +3,7 @@
 #include "media/reader/mxf/ipackage.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 
@@ -31,6 +32,9 @@ public:
     QByteArray umid() const override { return m_umid; }
     QList<Track *> tracks() const override;
     QList<QUuid> trackUids() const { return m_trackUids; }
+    bool listsTrack(const QUuid &uid) const { return m_listedTracks.contains(uid); }
+    //! The track added last, or null.
+    Track *lastTrack() const { return m_tracks.empty() ? nullptr : m_tracks.back().get(); }
     //! A new package (the caller's) that takes over this one's tracks.
     virtual std::unique_ptr<IPackage> compact();
 
@@ -57,6 +61,7 @@ private:
     QDateTime m_created;
     QDateTime m_modified;
     QList<QUuid> m_trackUids;
+    QSet<QUuid> m_listedTracks;
     std::vector<std::shared_ptr<Track>> m_tracks;
     std::vector<std::unique_ptr<VideoEssenceDescriptor>> m_videoDescriptors;
     std::vector<std::unique_ptr<AudioEssenceDescriptor>> m_audioDescriptors;

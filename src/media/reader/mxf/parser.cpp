@@ -78,7 +78,11 @@ Parser::~Parser() = default;
 
 qint64 Parser::deviceSize() const
 {
-    return m_device ? m_device->size() : 0;
+    // Asked for every packet: a file's size query is a system call, which
+    // for a file of many small sets cost more than reading them.
+    if (m_deviceSize < 0)
+        m_deviceSize = m_device ? m_device->size() : 0;
+    return m_deviceSize;
 }
 
 bool Parser::looksLikeKey(const QByteArray &bytes)
@@ -99,17 +103,27 @@ bool Parser::readAt(qint64 offset, qint64 n, QByteArray *out)
         *out = m_window.mid(int(offset - m_windowOffset), int(n));
         return true;
     }
-    if (!m_device->seek(offset)) {
-        qWarning() << "failed to seek";
-        return false;
-    }
     if (n >= WindowBytes) {
+        if (!m_device->seek(offset)) {
+            qWarning() << "failed to seek";
+            return false;
+        }
         *out = m_device->read(n);
         return true;
     }
+    // A read before the window is a walk back through the partitions: the
+    // new window reaches back as far as it reaches on, so that the packs
+    // before this one come from the same device read.
+    const qint64 start = m_windowOffset >= 0 && offset < m_windowOffset
+        ? qMax<qint64>(0, qMax(offset - WindowBytes / 2, offset + n - WindowBytes))
+        : offset;
+    if (!m_device->seek(start)) {
+        qWarning() << "failed to seek";
+        return false;
+    }
     m_window = m_device->read(WindowBytes);
-    m_windowOffset = offset;
-    *out = m_window.left(int(n));
+    m_windowOffset = start;
+    *out = m_window.mid(int(offset - start), int(n));
     return true;
 }
 

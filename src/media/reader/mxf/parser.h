@@ -45,6 +45,8 @@ public:
     Parser &operator=(const Parser &) = delete;
 
     QIODevice *device() const { return m_device; }
+    //! The device's size when first asked (the reader takes a file as it
+    //! was when opened, as File does).
     qint64 deviceSize() const;
 
     //! The first packet of the file, after a run-in of up to SearchLimit bytes.
@@ -106,6 +108,7 @@ private:
     qint64 m_cursor = 0;
     QByteArray m_window;
     qint64 m_windowOffset = -1;
+    mutable qint64 m_deviceSize = -1;
 };
 
 } // namespace Mxf

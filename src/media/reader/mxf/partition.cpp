@@ -16,10 +16,16 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace Mxf {
 
 namespace {
+
+struct UuidHash
+{
+    size_t operator()(const QUuid &uid) const { return qHash(uid); }
+};
 
 template<typename T>
 QList<T *> pointers(const std::vector<std::unique_ptr<T>> &owned)
@@ -30,27 +36,55 @@ QList<T *> pointers(const std::vector<std::unique_ptr<T>> &owned)
     return list;
 }
 
-// Moves out of the list every item the predicate takes, in list order.
-template<typename T, typename Take>
-std::vector<std::unique_ptr<T>> claim(std::vector<std::unique_ptr<T>> &list, Take take)
+// The sets of one kind that wait for their owner, found by instance UID. A
+// set is taken once, by the first owner that lists it; an owner takes what
+// it lists in reading order, whatever order its list gives. Once the walk is
+// over the list keeps, in their order, the sets nothing took; a set without
+// an instance UID matches nothing.
+template<typename T>
+class Waiting
 {
-    std::vector<std::unique_ptr<T>> claimed;
-    for (auto it = list.begin(); it != list.end();) {
-        if (take(**it)) {
-            claimed.push_back(std::move(*it));
-            it = list.erase(it);
-        } else {
-            ++it;
+public:
+    explicit Waiting(std::vector<std::unique_ptr<T>> &list)
+        : m_list(list)
+    {
+        for (size_t i = 0; i < list.size(); ++i) {
+            const QUuid uid = list[i]->instanceUid();
+            if (!uid.isNull())
+                m_byUid[uid].push_back(i);
         }
     }
-    return claimed;
-}
+    ~Waiting()
+    {
+        m_list.erase(std::remove(m_list.begin(), m_list.end(), nullptr), m_list.end());
+    }
+    Waiting(const Waiting &) = delete;
+    Waiting &operator=(const Waiting &) = delete;
 
-// A set without an instance UID matches nothing.
-bool isListed(const QList<QUuid> &uids, const QUuid &uid)
-{
-    return !uid.isNull() && uids.contains(uid);
-}
+    bool isEmpty() const { return m_byUid.empty(); }
+
+    std::vector<std::unique_ptr<T>> take(const QList<QUuid> &uids)
+    {
+        std::vector<size_t> found;
+        for (const QUuid &uid : uids) {
+            const auto it = m_byUid.find(uid);
+            if (it == m_byUid.end())
+                continue;
+            found.insert(found.end(), it->second.begin(), it->second.end());
+            m_byUid.erase(it);
+        }
+        std::sort(found.begin(), found.end());
+        std::vector<std::unique_ptr<T>> taken;
+        taken.reserve(found.size());
+        for (const size_t i : found)
+            taken.push_back(std::move(m_list[i]));
+        return taken;
+    }
+
+private:
+    std::vector<std::unique_ptr<T>> &m_list;
+    std::unordered_map<QUuid, std::vector<size_t>, UuidHash> m_byUid;
+};
 
 } // namespace
 
@@ -79,9 +113,10 @@ bool Partition::load()
     m_key = packet.key();
     m_pack = packet.partitionPack();
     readHeaderMetadata();
-    associate(m_materialPackage.get());
-    for (const auto &package : m_sourcePackages)
-        associate(package.get());
+    if (m_setsOutsideOwner > OutsideOwnerWarnings)
+        qWarning() << "Mxf::Partition: and" << m_setsOutsideOwner - OutsideOwnerWarnings
+                   << "more sets outside their owners. Will attempt association";
+    attachWaitingSets();
     return true;
 }
 
@@ -214,18 +249,15 @@ void Partition::addTrack(const KlvPacket &packet)
         return;
     }
     const auto track = std::make_shared<Track>(packet.localSet());
-    if (m_materialPackage && m_materialPackage->trackUids().contains(track->instanceUid()))
+    if (m_materialPackage && m_materialPackage->listsTrack(track->instanceUid()))
         m_materialPackage->addTrack(track);
-    if (!m_sourcePackages.empty() && m_sourcePackages.back()->trackUids().contains(track->instanceUid()))
+    if (!m_sourcePackages.empty() && m_sourcePackages.back()->listsTrack(track->instanceUid()))
         m_sourcePackages.back()->addTrack(track);
 }
 
 Track *Partition::currentTrack() const
 {
-    if (!m_currentPackage)
-        return nullptr;
-    const QList<Track *> tracks = m_currentPackage->tracks();
-    return tracks.isEmpty() ? nullptr : tracks.last();
+    return m_currentPackage ? m_currentPackage->lastTrack() : nullptr;
 }
 
 Sequence *Partition::currentSequence() const
@@ -241,8 +273,10 @@ void Partition::addSequence(const KlvPacket &packet)
         track->addSequence(std::move(sequence));
         return;
     }
-    qWarning() << "Mxf::Partition: sequence outside track. Will attempt association";
-    qWarning() << " - " << *sequence;
+    if (warnOutsideOwner()) {
+        qWarning() << "Mxf::Partition: sequence outside track. Will attempt association";
+        qWarning() << " - " << *sequence;
+    }
     m_orphanSequences.push_back(std::move(sequence));
 }
 
@@ -254,7 +288,8 @@ void Partition::addSourceClip(const KlvPacket &packet)
     } else if (Track *track = currentTrack()) {
         track->addSourceClip(std::move(clip));
     } else {
-        qWarning() << "Mxf::Partition: source clip outside track. Will attempt association" << *clip;
+        if (warnOutsideOwner())
+            qWarning() << "Mxf::Partition: source clip outside track. Will attempt association" << *clip;
         m_orphanSourceClips.push_back(std::move(clip));
     }
 }
@@ -266,9 +301,16 @@ void Partition::addTimecodeComponent(const KlvPacket &packet)
         sequence->setTimecodeComponent(std::move(component));
         return;
     }
-    qWarning() << "Mxf::Partition: timecode component outside sequence. Will attempt association";
-    qWarning() << " - " << *component;
+    if (warnOutsideOwner()) {
+        qWarning() << "Mxf::Partition: timecode component outside sequence. Will attempt association";
+        qWarning() << " - " << *component;
+    }
     m_orphanTimecodeComponents.push_back(std::move(component));
+}
+
+bool Partition::warnOutsideOwner()
+{
+    return ++m_setsOutsideOwner <= OutsideOwnerWarnings;
 }
 
 void Partition::addTaggedValue(const KlvPacket &packet)
@@ -283,40 +325,44 @@ void Partition::addTaggedValue(const KlvPacket &packet)
     m_taggedValues.insert(name, value);
 }
 
-void Partition::associate(Package *package)
+void Partition::attachWaitingSets()
 {
-    if (!package)
+    if (!m_materialPackage && m_sourcePackages.empty())
         return;
-    // The first sequence that lists a component claims it, so every
-    // component ends with one owner.
-    const auto claimComponents = [this](Sequence &sequence) {
-        const QList<QUuid> components = sequence.structuralComponents();
-        if (components.isEmpty())
+    Waiting<SourceClip> clips(m_orphanSourceClips);
+    Waiting<TimecodeComponent> timecodes(m_orphanTimecodeComponents);
+    const auto claimComponents = [&](Sequence &sequence) {
+        if (clips.isEmpty() && timecodes.isEmpty())
             return;
-        for (auto &clip : claim(m_orphanSourceClips,
-                                [&](const SourceClip &c) { return isListed(components, c.instanceUid()); }))
+        const QList<QUuid> components = sequence.structuralComponents();
+        for (auto &clip : clips.take(components))
             sequence.addSourceClip(std::move(clip));
-        for (auto &component : claim(m_orphanTimecodeComponents, [&](const TimecodeComponent &c) {
-                 return isListed(components, c.instanceUid());
-             }))
+        for (auto &component : timecodes.take(components))
             sequence.setTimecodeComponent(std::move(component));
     };
+    // Sequences that wait for their track claim their components first, so
+    // every component ends with one owner.
     for (const auto &sequence : m_orphanSequences)
         claimComponents(*sequence);
-    for (Track *track : package->tracks()) {
-        for (auto &sequence : claim(m_orphanSequences, [&](const Sequence &s) {
-                 return !s.instanceUid().isNull() && s.instanceUid() == track->sequenceReference();
-             }))
-            track->addSequence(std::move(sequence));
-    }
-    // A component read between its package and its sequence (no track yet, or
-    // a track without a sequence) belongs to a sequence that was placed
-    // directly; it would otherwise be lost to the clip.
-    if (m_orphanSourceClips.empty() && m_orphanTimecodeComponents.empty())
-        return;
-    for (Track *track : package->tracks()) {
-        for (Sequence *sequence : track->sequences())
-            claimComponents(*sequence);
+    Waiting<Sequence> sequences(m_orphanSequences);
+    std::vector<Package *> packages;
+    if (m_materialPackage)
+        packages.push_back(m_materialPackage.get());
+    for (const auto &package : m_sourcePackages)
+        packages.push_back(package.get());
+    for (Package *package : packages) {
+        const QList<Track *> tracks = package->tracks();
+        for (Track *track : tracks) {
+            for (auto &sequence : sequences.take({track->sequenceReference()}))
+                track->addSequence(std::move(sequence));
+        }
+        // A component read between its package and its sequence (no track
+        // yet, or a track without a sequence) belongs to a sequence that was
+        // placed directly; it would otherwise be lost to the clip.
+        for (Track *track : tracks) {
+            for (Sequence *sequence : track->sequences())
+                claimComponents(*sequence);
+        }
     }
 }
 

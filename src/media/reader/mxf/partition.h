@@ -89,7 +89,10 @@ private:
     void addSourceClip(const KlvPacket &packet);
     void addTimecodeComponent(const KlvPacket &packet);
     void addTaggedValue(const KlvPacket &packet);
-    void associate(Package *package);
+    void attachWaitingSets();
+    //! True for the first few sets read before their owner: a file of
+    //! thousands would fill the log with one line each.
+    bool warnOutsideOwner();
     Track *currentTrack() const;
     Sequence *currentSequence() const;
 
@@ -113,6 +116,8 @@ private:
     std::vector<std::unique_ptr<Sequence>> m_orphanSequences;
     std::vector<std::unique_ptr<SourceClip>> m_orphanSourceClips;
     std::vector<std::unique_ptr<TimecodeComponent>> m_orphanTimecodeComponents;
+    static constexpr int OutsideOwnerWarnings = 16;
+    int m_setsOutsideOwner = 0;
     qint64 m_lastPacketOffset = -1;
     qint64 m_lastIndexSegmentOffset = -1;
     Primer m_primer;

@@ -8,6 +8,8 @@
 #include <QDebug>
 #include <QStringList>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace Mxf {
@@ -144,33 +146,37 @@ std::unique_ptr<Partition> Partitions::loadPartition(qint64 offset)
 
 void Partitions::walkBackward(qint64 offset)
 {
-    QList<qint64> visited;
+    // Found last to first; put in file order once, at the end.
+    std::vector<std::unique_ptr<Partition>> found;
+    QSet<qint64> visited;
     forever {
-        visited << offset;
+        visited.insert(offset);
         std::unique_ptr<Partition> loaded = loadPartition(offset);
         if (!loaded)
-            return;
-        Partition &partition = *loaded;
-        m_partitions.insert(m_partitions.begin(), std::move(loaded));
+            break;
+        found.push_back(std::move(loaded));
+        const Partition &partition = *found.back();
         if (m_buildIndex)
             addSegmentsAtFront(partition.indexTableSegments());
         recordEssence(partition, true);
         if (offset == m_base)
-            return;
+            break;
         const qint64 previous = absolute(m_base, partition.partitionPack().previousPartition);
         if (previous < 0)
-            return;
+            break;
         if (visited.contains(previous)) {
             QStringList offsets;
-            for (const qint64 o : qAsConst(visited))
-                offsets << QString::number(o);
+            for (const auto &seen : found)
+                offsets << QString::number(seen->offset());
             qWarning() << "previous partition at already visited position";
             qWarning().noquote() << "being directed to" << previous
                                  << "already visited:" << ("(" + offsets.join(QStringLiteral(", ")) + ")");
-            return;
+            break;
         }
         offset = previous;
     }
+    m_partitions.insert(m_partitions.begin(), std::make_move_iterator(found.rbegin()),
+                        std::make_move_iterator(found.rend()));
 }
 
 void Partitions::walkForward(qint64 offset)
@@ -223,6 +229,7 @@ void Partitions::recordEssence(const Partition &partition, bool atFront)
             qWarning() << "Multiple body partitions with clip-wrapping -"
                        << "essence length will be wrong";
     }
+    m_bodyOffsetsRise.reset();
     if (atFront) {
         m_essencePacks.prepend(pack);
         m_essenceOffsets.prepend(*partition.essenceStart());
@@ -255,6 +262,30 @@ void Partitions::addSegmentsAtFront(const QList<IndexTableSegment> &segments)
             qWarning() << "Mxf::Partitions: unexpected repeat or overlapping index segment";
         }
     }
+}
+
+int Partitions::essencePartitionHolding(quint64 streamOffset) const
+{
+    const int count = m_essencePacks.size();
+    if (!m_bodyOffsetsRise) {
+        bool rise = true;
+        for (int i = 2; i < count && rise; ++i)
+            rise = m_essencePacks.at(i - 1).bodyOffset <= m_essencePacks.at(i).bodyOffset;
+        m_bodyOffsetsRise = rise;
+    }
+    if (!*m_bodyOffsetsRise) {
+        int chosen = 0;
+        for (int i = 1; i < count; ++i) {
+            if (m_essencePacks.at(i).bodyOffset <= streamOffset)
+                chosen = i;
+        }
+        return chosen;
+    }
+    if (count < 2)
+        return 0;
+    const auto after = std::upper_bound(m_essencePacks.cbegin() + 1, m_essencePacks.cend(), streamOffset,
+                                        [](quint64 offset, const PartitionPack &pack) { return offset < pack.bodyOffset; });
+    return int(after - m_essencePacks.cbegin()) - 1;
 }
 
 qint64 Partitions::indexOffset(int i) const

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Mxf {
@@ -46,6 +47,9 @@ public:
     int essencePartitionCount() const { return m_essenceOffsets.size(); }
     qint64 essenceOffset(int i) const { return m_essenceOffsets.value(i); }
     quint64 bodyOffset(int i) const { return m_essencePacks.value(i).bodyOffset; }
+    //! The last essence partition after the first whose body offset is at
+    //! or before the stream offset, else the first (0).
+    int essencePartitionHolding(quint64 streamOffset) const;
     //! The clip-wrapped essence's length (0 until found).
     qint64 essenceLength() const { return m_essenceLength; }
     QList<IndexTableSegment> indexSegments() const { return m_indexSegments; }
@@ -79,6 +83,9 @@ private:
     bool m_buildIndex = true;
     bool m_forwardOnly = false;
     bool m_headerOnly = false;
+    // Whether the body offsets after the first never fall, so that a
+    // search can halve them (asked once per packet read).
+    mutable std::optional<bool> m_bodyOffsetsRise;
 };
 
 } // namespace Mxf

@@ -16,6 +16,7 @@
 #include "support/mediafixtures.h"
 #include "support/messagelog.h"
 #include "support/testsupport.h"
+#include "support/widemxf.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -32,25 +33,9 @@ QByteArray hex(const char *text)
     return QByteArray::fromHex(text);
 }
 
-QByteArray be32(quint32 v)
-{
-    QByteArray b(4, '\0');
-    qToBigEndian(v, b.data());
-    return b;
-}
-
-QByteArray be64(quint64 v)
-{
-    QByteArray b(8, '\0');
-    qToBigEndian(v, b.data());
-    return b;
-}
-
-// A KLV packet with a four-byte BER length.
-QByteArray klv(const QByteArray &key, const QByteArray &value)
-{
-    return key + char(0x83) + be32(quint32(value.size())).mid(1) + value;
-}
+using TestSupport::WideMxf::be32;
+using TestSupport::WideMxf::be64;
+using TestSupport::WideMxf::klv;
 
 const QByteArray ClosedCompleteHeader = hex("060e2b34020501010d01020101020400");
 const QByteArray PrimerKey = hex("060e2b34020501010d01020101050100");
