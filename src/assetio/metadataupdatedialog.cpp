@@ -15,6 +15,7 @@
 #include "session/adminserver.h"
 #include "util/backgroundwork.h"
 #include "util/stoprequest.h"
+#include "util/usernotices.h"
 #include "util/utilities.h"
 
 #include <QCheckBox>
@@ -542,7 +543,12 @@ void MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::onDoNext()
     // Shared with the worker: a run cancelled with the dialog may end after it.
     auto result = std::make_shared<AssetOutcome>();
     writing = result;
-    writer->start([changes, entry, result] { *result = applyChanges(changes, entry); });
+    writer->start([changes, entry, result] {
+        // The dialog tells the run's refusals itself, in front; a notice of the
+        // same writes on top of it would tell them twice.
+        Util::UserNotices::ToldByCaller toldHere;
+        *result = applyChanges(changes, entry);
+    });
 }
 
 void MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::showOutcome()

@@ -12,6 +12,8 @@
 #include "services/messages/systemmessage.h"
 #include "services/messages/systemmessagehandler.h"
 #include "util/jsonclient.h"
+#include "util/usernotices.h"
+#include "util/writefate.h"
 
 #include <QMessageBox>
 #include <QThread>
@@ -22,6 +24,10 @@ bool restResult(bool ok, QString *error)
 {
     if (!ok && error)
         *error = Util::JSONClient::lastError();
+    // The service no longer holds the sign-in: the session signs in again (or
+    // asks the user), so that the deletion can be made again.
+    if (!ok && Util::lastWriteNeedsSignIn())
+        Util::UserNotices::reportSignInNeeded();
     return ok;
 }
 

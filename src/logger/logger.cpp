@@ -8,6 +8,7 @@
 #include "logger/loggermessagehandler.h"
 #include "logger/messagingstatus.h"
 #include "logger/serverstatus.h"
+#include "logger/signinagain.h"
 #include "logger/writebackstatus.h"
 #include "logging/customfields.h"
 #include "logging/kelmcmdaddlog.h"
@@ -712,12 +713,10 @@ Logger::LoggerPrivate::LoggerPrivate(Logger *window) : QObject(window), q(window
 
     SystemMessageHandler::systemMessages()->registerHandler(&messageHandler);
     new MessagingStatus(q->statusBar());
-    new WriteBackStatus(q->statusBar());
     // A write the metadata service did not take for a lapsed sign-in waits
     // where it is kept (the journal, the clip's marks); signed in again, the
     // next pass sends it.
-    connect(Util::UserNotices::instance(), &Util::UserNotices::signInNeeded, Admin::Server::instance(),
-            &Admin::Server::signInAgain);
+    new SignInAgain(q, new WriteBackStatus(q->statusBar()));
     // What a worker must tell the user (a drag that could not carry all it
     // should): one notice, not modal, gathers the lines of a run.
     connect(Util::UserNotices::instance(), &Util::UserNotices::told, q, [this](const QString &title, const QString &text) {

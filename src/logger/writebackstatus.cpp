@@ -7,6 +7,7 @@
 #include "logger/statuslabel.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QStatusBar>
@@ -32,7 +33,25 @@ WriteBackStatus::WriteBackStatus(QStatusBar *bar, Logging::WriteJournal *journal
     connect(&m_storedShown, &QTimer::timeout, m_label, &QWidget::hide);
     connect(m_journal, &Logging::WriteJournal::changed, this, &WriteBackStatus::update);
     connect(Util::UserNotices::instance(), &Util::UserNotices::refused, this, &WriteBackStatus::showRefusal);
+    m_label->installEventFilter(this);
     update();
+}
+
+void WriteBackStatus::setSignInNeeded(bool needed)
+{
+    if (m_signInNeeded == needed)
+        return;
+    m_signInNeeded = needed;
+    if (needed)
+        qWarning() << "WriteBackStatus::setSignInNeeded - the changes wait for the user to sign in again";
+    update();
+}
+
+bool WriteBackStatus::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_label && event->type() == QEvent::MouseButtonRelease && m_signInNeeded)
+        emit signInAsked();
+    return QObject::eventFilter(watched, event);
 }
 
 void WriteBackStatus::showRefusal(const QString &what, const QString &why)
@@ -80,6 +99,22 @@ QString WriteBackStatus::text() const
 void WriteBackStatus::update()
 {
     const int waiting = m_journal->pendingCount();
+    if (m_signInNeeded) {
+        m_shownWaiting = true;
+        m_storedShown.stop();
+        const QString text = waiting > 0
+                                 ? tr("Sign-in needed: %n change(s) kept on this computer, not stored yet", nullptr,
+                                      waiting)
+                                 : tr("Sign-in needed: changes are not stored until you sign in again");
+        m_label->setText(text);
+        m_label->setToolTip(text + QLatin1Char('\n')
+                            + tr("The server no longer takes your sign-in. Click here to sign in again; the "
+                                 "changes are kept on this computer and sent once you are signed in, also after "
+                                 "the program is started again."));
+        m_label->setStyleSheet(QStringLiteral("QLabel { color: rgb(255, 170, 60); padding-left: 12px; }"));
+        m_label->show();
+        return;
+    }
     // Once shown, the count follows the entries until the last one is stored.
     if (waiting > 0 && (m_journal->isWaiting() || m_shownWaiting)) {
         if (!m_shownWaiting)

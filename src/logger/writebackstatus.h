@@ -30,6 +30,16 @@ public:
     QString text() const;
     //! The notice of the changes the server refused for good, while it is shown.
     QMessageBox *refusalNotice() const { return m_refusals; }
+    //! The service no longer takes the session's sign-in and the user has not
+    //! signed in again: the line says that the changes wait for it.
+    void setSignInNeeded(bool needed);
+
+signals:
+    //! The user clicked the line while it says that a sign-in is needed.
+    void signInAsked();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void update();
@@ -41,4 +51,5 @@ private:
     QPointer<QMessageBox> m_refusals;
     QStringList m_refused;
     bool m_shownWaiting = false;
+    bool m_signInNeeded = false;
 };

@@ -202,7 +202,14 @@ void Server::ServerImpl::reloginLater()
     if (!q->isConnected() || loginWait || signInCall.isRunning() || signingIn)
         return;
     const Kelm::UserData current = Kelm::UserData::current();
-    signInLater(current.username(), current.password(), Server::defaultUserAgent(), false, nullptr);
+    signInLater(current.username(), current.password(), Server::defaultUserAgent(), false, [this](int result) {
+        // A server that did not answer is tried again on its own; a refusal of
+        // the stored password stays one until the user types another.
+        if (result == BadPassword || result == Refused) {
+            qWarning() << "Admin::Server::reloginLater - the server refused the stored sign-in:" << lastError;
+            emit q->signInAgainRefused();
+        }
+    });
 }
 
 void Server::ServerImpl::abandonSignIn()
@@ -368,6 +375,47 @@ void Server::signInAgain()
         return;
     qInfo() << "Admin::Server::signInAgain - a service no longer holds the sign-in; signing in again";
     d->reloginLater();
+}
+
+void Server::signInAgainAs(const QString &username, const QString &password, QObject *context,
+                           std::function<void(int result)> done)
+{
+    QPointer<QObject> guard(context);
+    auto answer = [guard, done](int result) {
+        if (guard && done)
+            done(result);
+    };
+    auto answerLater = [this, answer](int result) {
+        QTimer::singleShot(0, this, [answer, result] { answer(result); });
+    };
+    if (!d || !isConnected()) {
+        qWarning() << "Admin::Server::signInAgainAs - can't sign in - not connected";
+        if (d)
+            d->lastError = QCoreApplication::translate("Admin::Server", "Not connected to Admin server");
+        answerLater(NotConnected);
+        return;
+    }
+    // The sign-in dialog's own login, or one being located, is not overtaken.
+    if (d->loginWait || d->signInCall.isRunning() || d->locating) {
+        qWarning() << "Admin::Server::signInAgainAs - a login is already waiting for the admin service";
+        d->lastError = QCoreApplication::translate("Admin::Server", "A sign-in is already under way.");
+        answerLater(RpcFailure);
+        return;
+    }
+    // A sign-in again with the stored password would be refused: its answer is
+    // dropped, and the server takes this one after it.
+    if (d->signingIn)
+        d->abandonSignIn();
+    d->lastError.clear();
+    d->signInLater(username, password, defaultUserAgent(), true, answer);
+}
+
+void Server::cancelSignInAgain()
+{
+    if (!d || !d->signingIn || d->loginWait)
+        return;
+    qInfo() << "Admin::Server::cancelSignInAgain - the user stopped waiting for the sign-in";
+    d->abandonSignIn();
 }
 
 bool Server::isLoggedIn() const

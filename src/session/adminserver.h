@@ -87,6 +87,15 @@ public:
     //! longer holds it (401). Nothing happens without a user signed in, or while
     //! a sign-in goes on.
     void signInAgain();
+    //! Signs the user in again with a password the user typed, for a sign-in
+    //! the server no longer takes with the stored one (signInAgainRefused()):
+    //! returns at once, and \a done gets the result (LoginResult) on this
+    //! thread, with lastError() saying why, unless \a context has gone. A
+    //! sign-in again with the stored password under way gives way to it.
+    void signInAgainAs(const QString &username, const QString &password, QObject *context,
+                       std::function<void(int result)> done);
+    //! The sign-in of signInAgainAs() under way is given up: its answer is dropped.
+    void cancelSignInAgain();
     bool isLoggedIn() const;
     bool isAdministrator() const;
     bool hasFeatures(Kelm::Features features) const;
@@ -148,6 +157,10 @@ signals:
     //! logged) could not be read.
     void userInputsRead(int channelId, bool ok);
     void loggedInChanged(bool loggedIn);
+    //! The server refused to sign the user in again with the stored name and
+    //! password (the password was changed, the account's session ended): only
+    //! the user can sign in now.
+    void signInAgainRefused();
     //! A login started or stopped waiting for the admin service.
     void signingInChanged(bool waiting);
     void loggedInUsersChanged();

@@ -26,9 +26,25 @@ UserNotices *UserNotices::instance()
     return one;
 }
 
+namespace {
+thread_local bool toldByCaller = false;
+} // namespace
+
+UserNotices::ToldByCaller::ToldByCaller() : m_outer(toldByCaller)
+{
+    toldByCaller = true;
+}
+
+UserNotices::ToldByCaller::~ToldByCaller()
+{
+    toldByCaller = m_outer;
+}
+
 void UserNotices::reportRefusal(const QString &what, const QString &why)
 {
     qWarning().noquote() << "UserNotices::reportRefusal -" << what << "was refused by the server:" << why;
+    if (toldByCaller)
+        return;
     UserNotices *self = instance();
     QMetaObject::invokeMethod(self, [self, what, why] { emit self->refused(what, why); }, Qt::QueuedConnection);
 }

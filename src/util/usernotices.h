@@ -25,6 +25,21 @@ public:
     //! meet it at once are told once.
     static void reportSignInNeeded();
 
+    //! While one lives on a thread, the refusals reported on that thread are
+    //! told by its owner (a dialog that shows its own writes' outcome): they
+    //! are logged, and refused() does not tell them a second time.
+    class ToldByCaller
+    {
+    public:
+        ToldByCaller();
+        ~ToldByCaller();
+        ToldByCaller(const ToldByCaller &) = delete;
+        ToldByCaller &operator=(const ToldByCaller &) = delete;
+
+    private:
+        bool m_outer;
+    };
+
 signals:
     void refused(const QString &what, const QString &why);
     void signInNeeded();

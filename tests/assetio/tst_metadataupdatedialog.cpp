@@ -12,6 +12,7 @@
 #include "assetfield.h"
 #include "assets/assetsfixture.h"
 #include "support/eventloopgap.h"
+#include "util/usernotices.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -22,7 +23,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
+
+#include <thread>
 
 namespace {
 
@@ -108,8 +112,31 @@ private slots:
     void customRowsSetTheTemplateFields();
     void doneOnlyWhenEveryWriteIsStored_data();
     void doneOnlyWhenEveryWriteIsStored();
+    void aRefusalOutsideTheDialogIsNoticed();
 
 private:
+    //! The service refuses (403) every write of \a refusedClips and stores the rest.
+    void refuseWritesOf(const QList<int> &refusedClips)
+    {
+        // Each clip's records carry ids derived from the clip's own.
+        auto route = [refusedClips](int offset) {
+            return [refusedClips, offset](const TestSupport::HttpStandInRequest &request) {
+                const QByteArray path = request.target.left(
+                    request.target.indexOf('?') < 0 ? request.target.size() : request.target.indexOf('?'));
+                const QByteArray last = path.mid(path.lastIndexOf('/') + 1);
+                for (int clip : refusedClips) {
+                    const QByteArray id = QByteArray::number(clip + offset);
+                    if (last == id || last.endsWith(QByteArray("-") + id.rightJustified(12, '0')))
+                        return TestSupport::HttpStandIn::json(QVariantMap{ { "error", "Forbidden: ann may not" } },
+                                                              403);
+                }
+                return TestSupport::HttpStandIn::json(QVariantMap());
+            };
+        };
+        m_fixture.server.addRoute("PUT", "/assets/*", route(3000));
+        m_fixture.server.addRoute("PUT", "/metadata/*", route(1000));
+        m_fixture.server.addRoute("PUT", "/captures/*", route(2000));
+    }
     QList<AssetEntry> clipEntries(int first, int count)
     {
         QList<AssetEntry> entries;
@@ -399,23 +426,8 @@ void TestMetaDataUpdateDialog::doneOnlyWhenEveryWriteIsStored()
         KelmAPI::instance()->setRetry(false);
         m_fixture.server.clearRoutes();
     });
-    // Each clip's records carry ids derived from the clip's own.
-    auto route = [refusedClips](int offset) {
-        return [refusedClips, offset](const TestSupport::HttpStandInRequest &request) {
-            const QByteArray path = request.target.left(request.target.indexOf('?') < 0 ? request.target.size()
-                                                                                          : request.target.indexOf('?'));
-            const QByteArray last = path.mid(path.lastIndexOf('/') + 1);
-            for (int clip : refusedClips) {
-                const QByteArray id = QByteArray::number(clip + offset);
-                if (last == id || last.endsWith(QByteArray("-") + id.rightJustified(12, '0')))
-                    return TestSupport::HttpStandIn::json(QVariantMap{ { "error", "Forbidden: ann may not" } }, 403);
-            }
-            return TestSupport::HttpStandIn::json(QVariantMap());
-        };
-    };
-    m_fixture.server.addRoute("PUT", "/assets/*", route(3000));
-    m_fixture.server.addRoute("PUT", "/metadata/*", route(1000));
-    m_fixture.server.addRoute("PUT", "/captures/*", route(2000));
+    refuseWritesOf(refusedClips);
+    QSignalSpy notices(Util::UserNotices::instance(), &Util::UserNotices::refused);
     MetaDataUpdateDialog dialog;
     dialog.setConfirmation([](const QString &, const QString &) { return true; });
     const QList<AssetEntry> entries = clipEntries(70, 3);
@@ -442,9 +454,37 @@ void TestMetaDataUpdateDialog::doneOnlyWhenEveryWriteIsStored()
         QVERIFY2(outcome->text().contains("Forbidden: ann may not"), qPrintable(outcome->text()));
         QVERIFY2(outcome->text().contains(QString("%1 of 3").arg(3 - refusedClips.size())), qPrintable(outcome->text()));
     }
+    // Told once, in the dialog: no notice of the same writes on top of it.
+    QCoreApplication::processEvents();
+    QCOMPARE(notices.size(), 0);
     QVERIFY(dialog.isVisible());
     QTest::mouseClick(button(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
+}
+
+// The dialog tells only its own run's refusals: an edit made elsewhere (here
+// on a worker, as the write-back passes send) is told by the notice as before,
+// also while a dialog has run before it on the same thread pool.
+void TestMetaDataUpdateDialog::aRefusalOutsideTheDialogIsNoticed()
+{
+    KelmAPI::instance()->setRetry(true);
+    const auto restore = qScopeGuard([this] {
+        KelmAPI::instance()->setRetry(false);
+        m_fixture.server.clearRoutes();
+    });
+    refuseWritesOf({ 80 });
+    QSignalSpy notices(Util::UserNotices::instance(), &Util::UserNotices::refused);
+    const QList<AssetEntry> entries = clipEntries(80, 1);
+    const Kelm::AssetPtr asset = entries.first().asset();
+    QVERIFY(asset && asset->assetData());
+    std::thread writer([asset] {
+        asset->setComment(QStringLiteral("elsewhere"), 0);
+        asset->updateNow();
+    });
+    writer.join();
+    QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, 10000);
+    QVERIFY2(notices.first().at(1).toString().contains("Forbidden: ann may not"),
+             qPrintable(notices.first().at(1).toString()));
 }
 
 QTEST_MAIN(TestMetaDataUpdateDialog)

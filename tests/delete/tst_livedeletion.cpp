@@ -16,9 +16,14 @@
 #include "support/eventloopgap.h"
 #include "support/rabbitmqnode.h"
 #include "util/settings.h"
+#include "util/usernotices.h"
 
 #include <QSemaphore>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QtTest>
+
+#include <atomic>
 
 using TestSupport::HttpStandIn;
 using TestSupport::MariaDbServer;
@@ -98,6 +103,18 @@ int requestsTo(const HttpStandIn &http, const QByteArray &method, const QByteArr
     return n;
 }
 
+//! The deletion of \a record by ann, who may delete in the "news" space.
+bool deleteAsAnn(const AssetDeleteRecord &record, AssetDeleteServices &services)
+{
+    DeleteContext context;
+    context.mediaSpaces << Kelm::MediaSpaceData();
+    context.mediaSpaces.first().setName(QStringLiteral("news"));
+    context.userName = QStringLiteral("ann");
+    ArchiveLocks locks;
+    DeleteRules rules(context, &locks);
+    return AssetDeleteWorker::deleteAsset(record, services, rules);
+}
+
 int count(const QString &where)
 {
     return MariaDbServer::scalar(QStringLiteral("SELECT COUNT(*) FROM quillmere.") + where).toInt();
@@ -115,6 +132,8 @@ private:
     std::unique_ptr<SystemMessageHandler> m_listener;
     Receiver m_receiver;
     QString m_failAt;
+    //! What the step named in m_failAt answers.
+    std::atomic<int> m_failStatus{409};
     //! Called on the stand-in's thread before the online copy's deletion is answered.
     std::function<void()> m_holdOnline;
 
@@ -128,7 +147,7 @@ private:
                     m_holdOnline();
                 if (m_failAt == QLatin1String(step))
                     return HttpStandIn::json(QVariantMap{{"error", QStringLiteral("%1 refused by the service").arg(step)}},
-                                             409);
+                                             m_failStatus.load());
                 return HttpStandIn::json(QVariantMap{});
             };
         };
@@ -318,14 +337,8 @@ private slots:
         AssetDeleteRecord record = tapeRecord({7, 8});
         record.deleteMetadata = true;
 
-        DeleteContext context;
-        context.mediaSpaces << Kelm::MediaSpaceData();
-        context.mediaSpaces.first().setName(QStringLiteral("news"));
-        context.userName = QStringLiteral("ann");
-        ArchiveLocks locks;
-        DeleteRules rules(context, &locks);
         RecordingServices services([](const Zuv::BackupDetailList &, QString *) { return false; });
-        const bool ok = AssetDeleteWorker::deleteAsset(record, services, rules);
+        const bool ok = deleteAsAnn(record, services);
         cleanup();
 
         QCOMPARE(ok, failAt.isEmpty());
@@ -353,6 +366,39 @@ private slots:
             QCOMPARE(value.value(QStringLiteral("asset_id")).toInt(), 1);
             QCOMPARE(value.value(QStringLiteral("file_id")).toInt(), 10);
         }
+    }
+
+    void aLapsedSignInIsAskedFor_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("401: the sign-in lapsed") << 401 << true;
+        QTest::newRow("403: a right refused") << 403 << false;
+    }
+
+    // A deletion the service did not take for a lapsed sign-in fails as any
+    // other, and the session is told to sign in again, as a write is.
+    void aLapsedSignInIsAskedFor()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, asked);
+        KelmAPI::instance()->setRetry(true);
+        const auto restore = qScopeGuard([this] {
+            KelmAPI::instance()->setRetry(false);
+            m_failAt.clear();
+            m_failStatus = 409;
+        });
+        m_failAt = QStringLiteral("online");
+        m_failStatus = status;
+        QSignalSpy signInNeeded(Util::UserNotices::instance(), &Util::UserNotices::signInNeeded);
+        RecordingServices services([](const Zuv::BackupDetailList &, QString *) { return false; });
+        QVERIFY(!deleteAsAnn(tapeRecord({7, 8}), services));
+        QCOMPARE(services.boxes.size(), 1);
+        QCOMPARE(count(QStringLiteral("zuv_backups")), 2);
+        if (asked)
+            QTRY_COMPARE_WITH_TIMEOUT(signInNeeded.size(), 1, 10000);
+        QCoreApplication::processEvents();
+        QCOMPARE(signInNeeded.size(), asked ? 1 : 0);
     }
 };
 

@@ -40,6 +40,35 @@ inline QVariantList keptOfEveryRoad()
     return { clip, entry, marker };
 }
 
+//! Loads the test's database with \a siteUuid as its local site; says why not.
+inline QString makeLocalSite(const QUuid &siteUuid)
+{
+    QString why;
+    if (!DatabaseDown::loadServer(&why))
+        return why;
+    if (!TestSupport::MariaDbServer::exec(
+            { QStringLiteral("DELETE FROM quillmere.sites"),
+              QStringLiteral("INSERT INTO quillmere.sites (site_id, uuid, name, is_local) VALUES (1, '%1', 'here', 1)")
+                  .arg(siteUuid.toString()) }))
+        return QStringLiteral("the local site cannot be written");
+    return QString();
+}
+
+//! Writes \a root as the journal file at \a path.
+inline bool writeJournalFile(const QString &path, const QVariantMap &root)
+{
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly)
+           && file.write(Util::JSON::toJson(root)) > 0;
+}
+
+//! The run's journal once it is read; null when it was not within 20 s.
+inline Logging::WriteJournal *readJournal()
+{
+    Logging::WriteJournal *journal = Logging::WriteJournal::instance();
+    return QTest::qWaitFor([journal] { return journal->hasLoaded(); }, 20000) ? journal : nullptr;
+}
+
 struct GenerationRun
 {
     Outcome outcome;
@@ -58,18 +87,9 @@ struct GenerationRun
 inline GenerationRun runOverJournalOf(const QUuid &written, const QUuid &siteUuid, bool expectSent)
 {
     GenerationRun run;
-    QString why;
-    if (!DatabaseDown::loadServer(&why)) {
-        run.failure = why;
+    run.failure = makeLocalSite(siteUuid);
+    if (!run.failure.isEmpty())
         return run;
-    }
-    if (!TestSupport::MariaDbServer::exec(
-            { QStringLiteral("DELETE FROM quillmere.sites"),
-              QStringLiteral("INSERT INTO quillmere.sites (site_id, uuid, name, is_local) VALUES (1, '%1', 'here', 1)")
-                  .arg(siteUuid.toString()) })) {
-        run.failure = QStringLiteral("the local site cannot be written");
-        return run;
-    }
     const QString user = QStringLiteral("demo");
     StandIn::AdminState state;
     state.user = user;
@@ -90,14 +110,12 @@ inline GenerationRun runOverJournalOf(const QUuid &written, const QUuid &siteUui
         if (!written.isNull())
             root.insert(QStringLiteral("site_uuid"), written.toString(QUuid::WithoutBraces));
         run.journalFile = journalPath(user, site);
-        QFile file(run.journalFile);
-        if (!QDir().mkpath(QFileInfo(run.journalFile).absolutePath()) || !file.open(QIODevice::WriteOnly)
-            || file.write(Util::JSON::toJson(root)) <= 0)
+        if (!writeJournalFile(run.journalFile, root))
             run.failure = QStringLiteral("the journal cannot be written");
     };
     script.whenShown = [&](TestSupport::HttpStandIn &) {
-        Logging::WriteJournal *journal = Logging::WriteJournal::instance();
-        if (!QTest::qWaitFor([journal] { return journal->hasLoaded(); }, 20000)) {
+        Logging::WriteJournal *journal = readJournal();
+        if (!journal) {
             run.failure = QStringLiteral("the journal was not read");
             return;
         }

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -75,6 +77,54 @@ private slots:
         // The dialog is still there, and takes input again.
         QVERIFY(dialog.isVisible());
         QCOMPARE(QApplication::activeModalWidget(), &dialog);
+    }
+
+    // A refusal its own caller tells (a dialog showing its run's outcome) is
+    // not told again by the notice; others on the same thread afterwards are.
+    void aRefusalItsCallerTellsIsNotNoticedAgain()
+    {
+        QMainWindow window;
+        Logging::WriteJournal journal;
+        new WriteBackStatus(window.statusBar(), &journal);
+        window.show();
+        std::thread worker([] {
+            {
+                Util::UserNotices::ToldByCaller toldThere;
+                Util::UserNotices::reportRefusal(QStringLiteral("The change of the clip \"Told\""),
+                                                 QStringLiteral("your rights do not allow it (HTTP 403)"));
+            }
+            Util::UserNotices::reportRefusal(QStringLiteral("The change of the clip \"Elsewhere\""),
+                                             QStringLiteral("your rights do not allow it (HTTP 403)"));
+        });
+        worker.join();
+        QMessageBox *notice = nullptr;
+        QTRY_VERIFY((notice = window.findChild<QMessageBox *>(QStringLiteral("write_refused"))));
+        QVERIFY(notice->text().contains(QStringLiteral("Elsewhere")));
+        QVERIFY2(!notice->text().contains(QStringLiteral("Told")), qPrintable(notice->text()));
+        QVERIFY(notice->text().contains(QStringLiteral("refused 1 change")));
+    }
+
+    // While the user has not signed in again, the line says the changes wait
+    // for it, whatever the journal holds, and a click asks for the sign-in.
+    void theLineSaysWhileASignInIsNeeded()
+    {
+        QMainWindow window;
+        Logging::WriteJournal journal;
+        auto *status = new WriteBackStatus(window.statusBar(), &journal);
+        window.show();
+        QSignalSpy asked(status, &WriteBackStatus::signInAsked);
+        auto *line = window.findChild<QLabel *>(QStringLiteral("writeBackStatus"));
+        QVERIFY(line);
+        QTest::mouseClick(line, Qt::LeftButton);
+        QCOMPARE(asked.size(), 0);
+        status->setSignInNeeded(true);
+        QVERIFY2(status->text().startsWith(QStringLiteral("Sign-in needed")), qPrintable(status->text()));
+        QTest::mouseClick(line, Qt::LeftButton);
+        QCOMPARE(asked.size(), 1);
+        status->setSignInNeeded(false);
+        QVERIFY2(!status->text().contains(QStringLiteral("Sign-in needed")), qPrintable(status->text()));
+        QTest::mouseClick(line, Qt::LeftButton);
+        QCOMPARE(asked.size(), 1);
     }
 };
 
