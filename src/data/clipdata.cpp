@@ -78,8 +78,17 @@ public:
     bool insert(const FileLocationData &file)
     {
         const int id = file.fileData().fileID();
-        if (id <= 0)
+        if (id <= 0) {
+            // A local file the database has not numbered yet is known by its
+            // path: the sound inside a movie file is that file again.
+            const QString path = localPathOf(file);
+            if (path.isEmpty())
+                return true;
+            if (m_paths.contains(path))
+                return false;
+            m_paths.insert(path);
             return true;
+        }
         if (m_ids.contains(id))
             return false;
         m_ids.insert(id);
@@ -88,11 +97,22 @@ public:
     bool contains(const FileLocationData &file) const
     {
         const int id = file.fileData().fileID();
-        return id > 0 && m_ids.contains(id);
+        if (id <= 0) {
+            const QString path = localPathOf(file);
+            return !path.isEmpty() && m_paths.contains(path);
+        }
+        return m_ids.contains(id);
     }
 
 private:
+    static QString localPathOf(const FileLocationData &file)
+    {
+        const QFileInfo info = file.fileInfo();
+        return info.filePath().isEmpty() ? QString() : info.absoluteFilePath();
+    }
+
     QSet<int> m_ids;
+    QSet<QString> m_paths;
 };
 
 template<typename Essence>

@@ -28,6 +28,15 @@ QByteArray cacheReplyHeader(const WrappableHttpRequest &request, const char *nam
     return QByteArray();
 }
 
+//! What tells one version of the file from another: the Last-Modified text
+//! and the ETag, each when the server sends it; empty when it sends neither.
+QByteArray cacheVersionOf(const WrappableHttpRequest &request)
+{
+    const QByteArray modified = cacheReplyHeader(request, "Last-Modified").left(200);
+    const QByteArray tag = cacheReplyHeader(request, "ETag").left(200);
+    return tag.isEmpty() ? modified : modified + " ETag " + tag;
+}
+
 thread_local HttpLayer::Outcome t_lastOutcome = HttpLayer::Outcome::None;
 
 QString cacheServerOf(const QUrl &url)
@@ -256,7 +265,7 @@ HttpLayer::HeadResult HttpLayer::requestHead(const QUrl &url)
     result.stamp.server = cacheServerOf(url);
     result.stamp.path = url.path(QUrl::FullyDecoded);
     result.stamp.size = size;
-    result.stamp.modified = cacheReplyHeader(request, "Last-Modified").left(200);
+    result.stamp.modified = cacheVersionOf(request);
     return result;
 }
 
@@ -310,7 +319,7 @@ QByteArray HttpLayer::getBlock(const BlockId &id)
             known = m_sizes.value(id.fileId, -1);
             modified = m_modified.value(id.fileId);
         }
-        const QByteArray nowModified = cacheReplyHeader(request, "Last-Modified").left(200);
+        const QByteArray nowModified = cacheVersionOf(request);
         const bool modifiedChanged = !modified.isEmpty() && !nowModified.isEmpty() && modified != nowModified;
         if ((known >= 0 && range.total != known) || modifiedChanged) {
             qWarning() << "Cache::HttpLayer - file changed on the server:" << known << "bytes before," << range.total

@@ -92,11 +92,13 @@ void ProxyFilePrimaryCache::onStamp(const QUuid &fileId, const ::Cache::FileStam
         QMutexLocker lock(&m_stampMutex);
         m_stamps.insert(fileId, stamp);
     }
-    if (have && known == stamp)
+    // A server that tells no version leaves a replaced file of the same size
+    // looking the same: its blocks are fetched again at each open.
+    if (have && known == stamp && !stamp.modified.isEmpty())
         return;
     // Blocks of unknown origin, or of a file the server has since replaced,
     // would play the wrong bytes.
-    if (have)
+    if (have && known != stamp)
         qInfo() << "ProxyFilePrimaryCache: proxy file changed on the server, dropping its cached blocks"
                 << stamp.server << stamp.path << known.size << "->" << stamp.size;
     removeFile(fileId);

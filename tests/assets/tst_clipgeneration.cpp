@@ -245,6 +245,8 @@ void TestClipGeneration::wrappedClipDescribesItsMedia()
     }
     if (channelCount > 0)
         QCOMPARE(clip->audioSampleRate(), theirs.sampleRate);
+    // One file however many essences it holds.
+    QCOMPARE(clip->totalFilesize(), QFileInfo(path).size());
 
     if (theirs.timecode.isEmpty())
         QCOMPARE(clip->startTimecode().frames(), qint64(0));

@@ -184,6 +184,36 @@ private slots:
         QCOMPARE(huge.totalFilesize(), std::numeric_limits<qint64>::max());
     }
 
+    // A local file not numbered yet (a clip of a folder or card) counts once,
+    // however many essences it holds; another file beside it counts too.
+    void localFilesCountOnce()
+    {
+        const QString movie = QStringLiteral("/media/card/CLIP0001.MOV");
+        auto local = [](const QString &path, qint64 size) {
+            FileData data;
+            data.setFilesize(size);
+            FileLocationData location(data);
+            location.setFileInfo(QFileInfo(path));
+            return location;
+        };
+        ClipData clip;
+        VideoEssenceData picture;
+        picture.setFile(local(movie, 5000000));
+        clip.video() << picture;
+        for (int channel = 0; channel < 2; ++channel) {
+            AudioEssenceData sound(1, channel, 16, 48000, "pcm16le");
+            sound.setFile(local(movie, 5000000));
+            clip.audio() << sound;
+        }
+        QCOMPARE(clip.totalFilesize(), 5000000);
+        QCOMPARE(clip.audioFiles().size(), 0);
+        AudioEssenceData beside(2, 2, 24, 48000, "pcm24le");
+        beside.setFile(local(QStringLiteral("/media/card/CLIP0001.WAV"), 700));
+        clip.audio() << beside;
+        QCOMPARE(clip.totalFilesize(), 5000700);
+        QCOMPARE(clip.audioFiles().size(), 1);
+    }
+
     void namesAndTypes()
     {
         ClipData clip;

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 using TestSupport::HttpStandIn;
 using TestSupport::HttpStandInReply;
 using TestSupport::HttpStandInRequest;
@@ -106,7 +108,10 @@ private slots:
     void blocksReusedAcrossRuns();
     void changedFileNotReused_data();
     void changedFileNotReused();
+    void changeDetectedAtReopen_data();
     void changeDetectedAtReopen();
+    void sameSizeReplacementWithoutAVersionNotReused_data();
+    void sameSizeReplacementWithoutAVersionNotReused();
     void cacheFolderIsPrivate();
     void clearOnEveryOpen();
     void settingsChecked_data();
@@ -227,19 +232,54 @@ void TestProxyFileCache::changedFileNotReused()
     QCOMPARE(readAll(now.url(path)), media(5000, 11));
 }
 
+void TestProxyFileCache::changeDetectedAtReopen_data()
+{
+    QTest::addColumn<QByteArray>("modified");
+    QTest::addColumn<bool>("reused"); // the second open plays from the cache
+    QTest::newRow("server sends a time") << QByteArray("Mon, 07 Dec 2026 10:00:00 GMT") << true;
+    // Nothing tells a replaced file of the same size: the blocks are fetched again.
+    QTest::newRow("server sends no time") << QByteArray() << false;
+}
+
 void TestProxyFileCache::changeDetectedAtReopen()
 {
+    QFETCH(QByteArray, modified);
+    QFETCH(bool, reused);
     QTemporaryDir dir;
     ProxyFiles server;
     QVERIFY(server.http.start());
-    server.put(path, media(4000, 3), QByteArray());
+    server.put(path, media(4000, 3), modified);
     ProxyFileCache cache(smallConfig(dir.path()));
     QCOMPARE(readAll(server.url(path)), media(4000, 3));
     const int gets = server.gets();
     QCOMPARE(readAll(server.url(path)), media(4000, 3));
-    QCOMPARE(server.gets(), gets);
-    server.put(path, media(4500, 9), QByteArray());
+    QCOMPARE(server.gets() == gets, reused);
+    server.put(path, media(4500, 9), modified);
     QCOMPARE(readAll(server.url(path)), media(4500, 9));
+}
+
+void TestProxyFileCache::sameSizeReplacementWithoutAVersionNotReused_data()
+{
+    QTest::addColumn<bool>("nextRun"); // replaced between runs, else between two opens of one run
+    QTest::newRow("between runs") << true;
+    QTest::newRow("between opens") << false;
+}
+
+void TestProxyFileCache::sameSizeReplacementWithoutAVersionNotReused()
+{
+    QFETCH(bool, nextRun);
+    QTemporaryDir dir;
+    ProxyFiles server;
+    QVERIFY(server.http.start());
+    server.put(path, media(5000, 7), QByteArray());
+    auto cache = std::make_unique<ProxyFileCache>(smallConfig(dir.path()));
+    QCOMPARE(readAll(server.url(path)), media(5000, 7));
+    server.put(path, media(5000, 11), QByteArray());
+    if (nextRun) {
+        cache.reset();
+        cache = std::make_unique<ProxyFileCache>(smallConfig(dir.path()));
+    }
+    QCOMPARE(readAll(server.url(path)), media(5000, 11));
 }
 
 void TestProxyFileCache::cacheFolderIsPrivate()

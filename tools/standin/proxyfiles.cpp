@@ -2,9 +2,11 @@
 
 #include "support/httpstandin.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <limits>
@@ -69,6 +71,11 @@ bool parseRange(const QByteArray &header, qint64 size, qint64 *first, qint64 *la
     return true;
 }
 
+QByteArray httpDate(const QDateTime &utc)
+{
+    return QLocale::c().toString(utc, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss")).toLatin1() + " GMT";
+}
+
 } // namespace
 
 ProxyFiles::ProxyFiles(const QString &mediaRoot) : m_root(QFileInfo(mediaRoot).canonicalFilePath()) {}
@@ -108,6 +115,14 @@ Reply ProxyFiles::handle(const TestSupport::HttpStandInRequest &request) const
     const qint64 size = file.size();
     Reply reply;
     reply.headers = { { "Accept-Ranges", "bytes" }, { "Content-Type", "application/octet-stream" } };
+    // A client's cache tells a replaced file by these: the date has whole
+    // seconds, the tag the time to the millisecond and the size.
+    const QDateTime modified = QFileInfo(name).lastModified().toUTC();
+    if (modified.isValid()) {
+        reply.headers.append({ "Last-Modified", httpDate(modified) });
+        reply.headers.append({ "ETag", '"' + QByteArray::number(modified.toMSecsSinceEpoch(), 16) + '-'
+                                           + QByteArray::number(size, 16) + '"' });
+    }
     qint64 first = 0;
     qint64 last = size - 1;
     const QByteArray range = request.header("Range");

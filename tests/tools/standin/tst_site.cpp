@@ -45,7 +45,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QLocale>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSslConfiguration>
@@ -138,6 +140,7 @@ private slots:
     void liveCaptureOfTheIngestServer();
     void proxyRanges_data();
     void proxyRanges();
+    void aReplacedProxyOfTheSameSizeIsToldApart();
     void proxyPathsStayInsideTheMediaFolder_data();
     void proxyPathsStayInsideTheMediaFolder();
     // Last: it deletes a copy of a demo clip.
@@ -1264,6 +1267,18 @@ void TestSite::proxyRanges()
     QCOMPARE(head.status, status);
     QCOMPARE(get.status, status);
     QCOMPARE(get.header("Accept-Ranges"), QByteArray("bytes"));
+    if (status != 416) {
+        // The version a client's cache tells a replaced file by.
+        const QByteArray when =
+            QLocale::c()
+                .toString(QFileInfo(file).lastModified().toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss"))
+                .toLatin1()
+            + " GMT";
+        QCOMPARE(head.header("Last-Modified"), when);
+        QCOMPARE(get.header("Last-Modified"), when);
+        QVERIFY(!get.header("ETag").isEmpty());
+        QCOMPARE(head.header("ETag"), get.header("ETag"));
+    }
     if (status == 416) {
         QCOMPARE(get.header("Content-Range"), "bytes */" + QByteArray::number(bytes.size()));
         return;
@@ -1273,6 +1288,41 @@ void TestSite::proxyRanges()
     if (status == 206)
         QCOMPARE(get.header("Content-Range"), "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last)
                                                   + '/' + QByteArray::number(bytes.size()));
+}
+
+void TestSite::aReplacedProxyOfTheSameSizeIsToldApart()
+{
+    const QString proxy = m_client->getClip(1).proxy(Kelm::ClipData::Proxy);
+    QVERIFY(!proxy.isEmpty());
+    const QByteArray path = QByteArray("/proxy-") + proxy.mid(34, 2).toLatin1() + '/' + proxy.toLatin1();
+    QFile file(m_media + QStringLiteral("/proxy/proxy-%1/%2").arg(proxy.mid(34, 2), proxy));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(!bytes.isEmpty());
+    const QDateTime was = file.fileTime(QFileDevice::FileModificationTime);
+    auto version = [&path, this] {
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), m_filesServer.port());
+        if (!socket.waitForConnected(10000))
+            return QByteArray();
+        const RawReply head = exchange(socket, "HEAD " + path + " HTTP/1.1\r\n\r\n", true);
+        return head.header("Last-Modified") + ' ' + head.header("ETag");
+    };
+    const QByteArray before = version();
+    // Another file of the same size, written within the same second as the first.
+    QByteArray other = bytes;
+    other[0] = char(other.at(0) ^ 0x55);
+    QVERIFY(file.seek(0));
+    QCOMPARE(file.write(other), qint64(other.size()));
+    QVERIFY(file.setFileTime(was.addMSecs(was.time().msec() < 500 ? 300 : -300), QFileDevice::FileModificationTime));
+    file.close();
+    const QByteArray after = version();
+    QVERIFY(!before.trimmed().isEmpty());
+    QVERIFY2(before != after, before.constData());
+    // The first file back, as it was.
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    QVERIFY(file.setFileTime(was, QFileDevice::FileModificationTime));
 }
 
 void TestSite::proxyPathsStayInsideTheMediaFolder_data()

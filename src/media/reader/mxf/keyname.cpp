@@ -45,7 +45,20 @@ QString KeyName::nameOf(const Key &key)
     Dictionary &d = instance();
     QMutexLocker lock(&d.mutex);
     const auto it = d.map.constFind(key);
-    return it == d.map.constEnd() ? QStringLiteral("[unknown]") : it.value();
+    if (it != d.map.constEnd())
+        return it.value();
+    // A label registered again under another registry version is the same
+    // coding; the walk runs only for keys the map does not hold exactly.
+    const QByteArray smpte = QByteArray::fromHex("060E2B34");
+    if (key.isValid() && key.bytes().startsWith(smpte)) {
+        for (auto entry = d.map.constBegin(); entry != d.map.constEnd(); ++entry) {
+            // Both valid: the match logs nothing, which would ask this locked map again.
+            if (entry.key().isValid() && entry.key().bytes().startsWith(smpte)
+                && entry.key().matchesIgnoringVersion(key))
+                return entry.value();
+        }
+    }
+    return QStringLiteral("[unknown]");
 }
 
 } // namespace Mxf

@@ -164,6 +164,9 @@ void TestPixelFormats::eachFormatIsShownOrRefused_data()
         {"DNxHR HQX in MXF", "dnxhr-hqx.mxf", dnxhr + QStringList{"dnxhr_hqx"}, "yuv422p10le", dnx, {}},
         {"DNxHR 444 in MXF", "dnxhr-444.mxf", dnxhr + QStringList{"dnxhr_444"}, "yuv444p10le", dnx, {}},
         {"DNxHR 444 RGB in MXF", "dnxhr-444-rgb.mxf", dnxhr + QStringList{"dnxhr_444"}, "gbrp10le", dnx, {}},
+        // The most common forms, at a size whose chroma blocks are many.
+        {"H.264 4:2:0 8-bit", "h264-420.mov", x264, "yuv420p", dnx, {}},
+        {"HEVC 4:2:0 8-bit", "hevc-420.mov", x265, "yuv420p", dnx, {}},
         {"H.264 High 4:2:2 8-bit", "h264-422.mov", x264, "yuv422p", small, {}},
         {"H.264 High 4:2:2 10-bit", "h264-422-10.mov", x264, "yuv422p10le", small, {}},
         {"H.264 High 10 4:2:0", "h264-420-10.mov", x264, "yuv420p10le", small, {}},

@@ -63,6 +63,8 @@ private slots:
     void matches();
     void everyRowNamesARegisteredEncoding();
     void matchedEncodingIsCompletedFromTheFile();
+    void refusedLabelIsNamedInTheWarning_data();
+    void refusedLabelIsNamedInTheWarning();
 };
 
 void TestMxfEncoding::matches_data()
@@ -142,6 +144,38 @@ void TestMxfEncoding::matches()
     if (expected.isEmpty())
         QVERIFY(log.contains(QtWarningMsg, "MxfContainer: no encoding for")
                 || log.contains(QtWarningMsg, "MxfEncoding::require a size in the mxf"));
+}
+
+void TestMxfEncoding::refusedLabelIsNamedInTheWarning_data()
+{
+    QTest::addColumn<Mxf::Key>("label");
+    QTest::addColumn<QString>("name");
+    const auto avc = [](quint8 version, quint8 profile) {
+        return Mxf::Key::smpte({0x04, 0x01, 0x01, version, 0x04, 0x01, 0x02, 0x02, 0x01, 0x31, profile, 0x01});
+    };
+    // What ffmpeg writes for libx264's profiles.
+    QTest::newRow("constrained baseline") << avc(0x0A, 0x11) << "AVC Constrained Baseline";
+    QTest::newRow("baseline") << avc(0x0A, 0x10) << "AVC Baseline";
+    QTest::newRow("main") << avc(0x0A, 0x20) << "AVC Main";
+    QTest::newRow("high 10") << avc(0x0A, 0x50) << "AVC High 10";
+    // The same coding under another registry version.
+    QTest::newRow("main, version 0D") << avc(0x0D, 0x20) << "AVC Main";
+    QTest::newRow("constrained baseline, version 01") << avc(0x01, 0x11) << "AVC Constrained Baseline";
+}
+
+void TestMxfEncoding::refusedLabelIsNamedInTheWarning()
+{
+    QFETCH(Mxf::Key, label);
+    QFETCH(QString, name);
+    MxfEncoding::Picture picture;
+    picture.label = label;
+    picture.storedWidth = 256;
+    picture.storedHeight = 144;
+    picture.frameLayout = 0;
+    TestSupport::MessageLog log;
+    QVERIFY(MxfEncoding(picture, Media::FrameRate(25, 1, false), std::nullopt).encoding().isNull());
+    QVERIFY2(log.contains(QtWarningMsg, QStringList{"MxfContainer: no encoding for", name}), qPrintable(log.warningText()));
+    QVERIFY2(!log.warningText().contains("[unknown]"), qPrintable(log.warningText()));
 }
 
 void TestMxfEncoding::everyRowNamesARegisteredEncoding()
