@@ -38,6 +38,11 @@ public:
     std::atomic<bool> unaddressedTold{ false };
     std::optional<Media::OpenSpec> openSpec; // set in the constructor only
     QMutex loadMutex; // one load of the clip at a time (generator or synchronous)
+    //! The quick answer of a pass whose full pass is still due, with the size
+    //! and time of the file it describes (guarded by loadMutex).
+    std::optional<Media::ClipInfo> quickAnswer;
+    qint64 quickAnswerSize = -1;
+    QDateTime quickAnswerModified;
     mutable QMutex mutex; // guards everything below
     ClipPtrList childClips;
     QString extension;
@@ -1121,11 +1126,26 @@ bool Clip::buildFromMediaInfo(const FileData &primaryRecord)
     const QFileInfo primary(spec.primary().toLocalFile());
 
     Media::ClipInfo info;
-    if (d->local.exchange(false))
+    if (d->local.exchange(false)) {
         info = provider->information(spec, false);
+        d->quickAnswer.reset();
+        if (info.hasTracks() && d->fullPass.load() && !provider->hasThoroughPass()) {
+            d->quickAnswer = info;
+            d->quickAnswerSize = primary.size();
+            d->quickAnswerModified = primary.lastModified();
+        }
+    }
     bool fullPassRan = false;
     if (!info.hasTracks() && d->fullPass.exchange(false)) {
-        info = provider->information(spec, true);
+        // A provider without a thorough pass would only open the media again
+        // for the same answer: the full pass then adds the files' digests to
+        // the quick answer, as long as the file is the one it describes.
+        const QFileInfo now(primary.absoluteFilePath());
+        if (d->quickAnswer && now.size() == d->quickAnswerSize && now.lastModified() == d->quickAnswerModified)
+            info = *d->quickAnswer;
+        else
+            info = provider->information(spec, true);
+        d->quickAnswer.reset();
         fullPassRan = true;
         if (info.hasTracks())
             fileRecord = hashedFileRecord(primary);

@@ -10,6 +10,8 @@ class ReaderInformationProvider : public MediaInformationProvider
 {
 public:
     Media::ClipInfo information(const Media::OpenSpec &spec, bool full) override;
+    //! The framework's readers always index the whole file.
+    bool hasThoroughPass() const override { return false; }
 };
 
 } // namespace Kelm

@@ -72,6 +72,28 @@ Probed probeWrapped(const QString &path)
     return probed;
 }
 
+// The reading framework's provider, counting what it is asked; `thorough` says
+// whether it claims a full pass that learns more than the quick one.
+class CountingProvider : public Kelm::ReaderInformationProvider
+{
+public:
+    explicit CountingProvider(bool thorough)
+        : m_thorough(thorough)
+    {
+    }
+    Media::ClipInfo information(const Media::OpenSpec &spec, bool full) override
+    {
+        (full ? fullCalls : quickCalls).fetchAndAddRelaxed(1);
+        return Kelm::ReaderInformationProvider::information(spec, full);
+    }
+    bool hasThoroughPass() const override { return m_thorough; }
+    QAtomicInt quickCalls;
+    QAtomicInt fullCalls;
+
+private:
+    bool m_thorough;
+};
+
 } // namespace
 
 class TestClipGeneration : public QObject
@@ -91,6 +113,8 @@ private slots:
     void slowDeviceGetsNoFullPass();
     void withoutProviderTheClipIsNotRunForEver();
     void oneFileGivesOneClip();
+    void fullPassOpensTheMediaOnlyToLearnMore_data();
+    void fullPassOpensTheMediaOnlyToLearnMore();
 
 private:
     static Media::OpenSpec specOf(const QString &primary, const QStringList &audio = {});
@@ -356,6 +380,55 @@ void TestClipGeneration::oneFileGivesOneClip()
     QCOMPARE(second, first);
     QTRY_VERIFY_WITH_TIMEOUT(first->isValid() && !first->isGeneratePending(), 10000);
     QCOMPARE(Clip::createClip(file), first);
+}
+
+void TestClipGeneration::fullPassOpensTheMediaOnlyToLearnMore_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("thorough");
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<int>("fullCalls");
+    for (const char *name : { "dv.mxf", "h264.mov", "mpeg2.mxf" }) {
+        QTest::addRow("%s, the framework's reader", name) << name << false << false << 0;
+        QTest::addRow("%s, a provider with a thorough pass", name) << name << true << false << 1;
+        QTest::addRow("%s, replaced between the passes", name) << name << false << true << 1;
+    }
+}
+
+// A local clip (as a folder's listing makes them) has a quick pass and a full
+// one; the full pass adds the files' digests. A provider whose full answer is
+// its quick one is asked once, unless the file changed between the passes.
+void TestClipGeneration::fullPassOpensTheMediaOnlyToLearnMore()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, thorough);
+    QFETCH(bool, replaced);
+    QFETCH(int, fullCalls);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QVERIFY(QFile::copy(m_dir.filePath(name), path));
+    Kelm::AssetDataGenerator *generator = Kelm::AssetDataGenerator::instance();
+    const auto provider = std::make_shared<CountingProvider>(thorough);
+    generator->setProvider(provider);
+    ClipPtr clip(new Clip(specOf(path), false));
+    QCOMPARE(clip->generate(), Kelm::Asset::GenerateAgain);
+    if (replaced) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(QByteArray(4096, '\0'));
+        file.close();
+    }
+    int passes = 1;
+    while (clip->generate() == Kelm::Asset::GenerateAgain && passes < 4)
+        ++passes;
+    generator->setProvider(std::make_shared<Kelm::ReaderInformationProvider>());
+    QCOMPARE(int(provider->quickCalls.loadRelaxed()), 1);
+    QCOMPARE(int(provider->fullCalls.loadRelaxed()), fullCalls);
+    QVERIFY(clip->isValid());
+    QVERIFY(!clip->isGeneratePending());
+    // The full pass ran either way: the file's record carries its digest.
+    QVERIFY(!clip->clipData().video().isEmpty());
+    QVERIFY(!clip->clipData().video().first().fileData().hash().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestClipGeneration)
