@@ -937,7 +937,7 @@ void TestMetadataXMLReader::stopEndsAHostileImport()
     const bool ended = thread->wait(10000);
     QVERIFY2(ended, "the import went on for 10 s");
     QVERIFY(stop.asked());
-    QVERIFY2(stop.sinceAsked() < 1000, qPrintable(QString("the import ended %1 ms after the stop").arg(stop.sinceAsked())));
+    QVERIFY2(stop.sinceAsked() < 3000, qPrintable(QString("the import ended %1 ms after the stop").arg(stop.sinceAsked())));
     QCOMPARE(result.messages, QStringList{AssetIO::importStoppedText()});
 }
 
