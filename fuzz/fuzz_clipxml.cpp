@@ -33,8 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         AssetIO::evsClipFromXMLData(bytes);
         AssetIO::xmlHasElement(bytes, QStringLiteral("XT_ClipName"));
         // The one-pass scan of the importer choice finds what the look for
-        // one element finds.
-        for (const QString &name : AssetIO::xmlElementNames(bytes)) {
+        // one element finds. Each look reads the whole input: a few names
+        // keep a wide input's check as cheap as its read.
+        for (const QString &name : AssetIO::xmlElementNames(bytes).mid(0, 16)) {
             if (!AssetIO::xmlHasElement(bytes, name))
                 __builtin_trap();
         }

@@ -11,9 +11,12 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QIODevice>
+#include <QSet>
 #include <QXmlQuery>
 #include <QXmlResultItems>
 #include <QXmlStreamReader>
+
+#include <algorithm>
 
 namespace {
 
@@ -63,6 +66,104 @@ bool isBlank(const QString &text) { return text.trimmed().isEmpty(); }
 
 //! Stands in the namespaces of a document nested too deeply: no prefix has a space.
 QString tooDeepMark() { return QStringLiteral(" nested too deeply"); }
+//! Stands in the namespaces of a document naming more than a query keeps apart.
+QString tooManyNamesMark() { return QStringLiteral(" too many names"); }
+
+// A query keeps a few thousand names, namespaces and prefixes apart, its own
+// and the document's (4095, 511 and 511 codes, a few hundred of them its
+// built-in ones); beyond, names share codes and a query finds elements it
+// does not name. A document bringing more than these is refused.
+constexpr int MaxDocumentNames = 3072;
+constexpr int MaxDocumentNamespaces = 256;
+constexpr int MaxDocumentPrefixes = 256;
+
+//! The distinct names, namespaces and prefixes of a document, counted until
+//! one kind is more than its bound.
+class NameCount
+{
+public:
+    void add(const QStringRef &prefix, const QStringRef &namespaceUri, const QStringRef &name)
+    {
+        if (!prefix.isEmpty())
+            m_prefixes.insert(prefix.toString());
+        if (!namespaceUri.isEmpty())
+            m_namespaces.insert(namespaceUri.toString());
+        if (!name.isEmpty())
+            m_names.insert(name.toString());
+    }
+    bool tooMany() const
+    {
+        return m_names.size() > MaxDocumentNames || m_namespaces.size() > MaxDocumentNamespaces
+               || m_prefixes.size() > MaxDocumentPrefixes;
+    }
+
+private:
+    QSet<QString> m_names;
+    QSet<QString> m_namespaces;
+    QSet<QString> m_prefixes;
+};
+
+// Real namespace URIs are a few dozen characters; a longer one only makes
+// every query that declares it costlier to compile.
+constexpr int MaxNamespaceUriLength = 8192;
+
+bool isNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+
+bool isNameChar(QChar c)
+{
+    return isNameStart(c) || c.isDigit() || c.isMark() || c == QLatin1Char('-') || c == QLatin1Char('.')
+           || c == QChar(0x00B7);
+}
+
+bool isNCName(const QString &text)
+{
+    return !text.isEmpty() && isNameStart(text.front()) && std::all_of(text.cbegin(), text.cend(), isNameChar);
+}
+
+//! The prefixes of the qualified names in a query: each name directly
+//! followed by a single colon (a double one is an axis). A name inside a
+//! string literal counts too, which declares a namespace the query does not
+//! use, and that is harmless.
+QSet<QString> prefixesNamedIn(const QString &query)
+{
+    QSet<QString> prefixes;
+    const int size = query.size();
+    int i = 0;
+    while (i < size) {
+        if (!isNameStart(query.at(i)) || (i > 0 && isNameChar(query.at(i - 1)))) {
+            ++i;
+            continue;
+        }
+        const int start = i;
+        while (i < size && isNameChar(query.at(i)))
+            ++i;
+        if (i < size && query.at(i) == QLatin1Char(':') && (i + 1 == size || query.at(i + 1) != QLatin1Char(':')))
+            prefixes.insert(query.mid(start, i - start));
+    }
+    return prefixes;
+}
+
+//! The text as a string literal of a query: it ends at its closing quote
+//! and means the text, whatever the text holds.
+QString stringLiteral(const QString &text)
+{
+    QString literal;
+    literal.reserve(text.size() + 2);
+    literal += QLatin1Char('"');
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"'))
+            literal += QLatin1String("\"\"");
+        else if (c == QLatin1Char('&'))
+            literal += QLatin1String("&amp;");
+        else if (c.unicode() < 0x20)
+            // Line ends in a query are normalised; a reference keeps them.
+            literal += QStringLiteral("&#x%1;").arg(c.unicode(), 0, 16);
+        else
+            literal += c;
+    }
+    literal += QLatin1Char('"');
+    return literal;
+}
 
 } // namespace
 
@@ -110,31 +211,67 @@ MetadataXMLReader::NamespaceMap MetadataXMLReader::documentNamespaces(QIODevice 
         return map;
     QXmlStreamReader reader(device);
     int depth = 0;
+    int ignored = 0;
+    NameCount names;
     while (!reader.atEnd() && !reader.hasError()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::EndElement)
             --depth;
+        if (token == QXmlStreamReader::ProcessingInstruction)
+            names.add({}, {}, reader.processingInstructionTarget());
         if (token != QXmlStreamReader::StartElement)
             continue;
         if (++depth > Util::Dom::MaxNesting) {
             map.insert(tooDeepMark(), QString());
             break;
         }
+        names.add(reader.prefix(), reader.namespaceUri(), reader.name());
+        const QXmlStreamAttributes attributes = reader.attributes();
+        for (const QXmlStreamAttribute &a : attributes)
+            names.add(a.prefix(), a.namespaceUri(), a.name());
         const QXmlStreamNamespaceDeclarations declarations = reader.namespaceDeclarations();
         for (const QXmlStreamNamespaceDeclaration &d : declarations)
-            map.insert(d.prefix().toString(), d.namespaceUri().toString());
+            names.add(d.prefix(), d.namespaceUri(), {});
+        if (names.tooMany()) {
+            map.insert(tooManyNamesMark(), QString());
+            break;
+        }
+        for (const QXmlStreamNamespaceDeclaration &d : declarations) {
+            const QString prefix = d.prefix().toString();
+            if ((!prefix.isEmpty() && !isNCName(prefix)) || d.namespaceUri().size() > MaxNamespaceUriLength) {
+                ++ignored;
+                continue;
+            }
+            map.insert(prefix, d.namespaceUri().toString());
+        }
     }
+    if (names.tooMany())
+        map.insert(tooManyNamesMark(), QString());
+    if (ignored > 0)
+        qWarning() << "MetadataXMLReader::documentNamespaces: ignored" << ignored
+                   << "namespace declarations whose prefix is not a name or whose URI is longer than"
+                   << MaxNamespaceUriLength << "characters";
     return map;
 }
 
 QString MetadataXMLReader::namespaceDeclarations(const QString &query, const NamespaceMap &namespaces)
 {
+    // The URIs are the file's text, so they enter as literals; and only the
+    // prefixes the query names are declared, so that a file's many namespaces
+    // cost its queries nothing.
     QString prologue;
-    for (auto it = namespaces.cbegin(); it != namespaces.cend(); ++it) {
-        if (it.key().isEmpty())
-            prologue += QStringLiteral("declare default element namespace \"%1\";\n").arg(it.value());
-        else
-            prologue += QStringLiteral("declare namespace %1 = \"%2\";\n").arg(it.key(), it.value());
+    const auto defaultNamespace = namespaces.constFind(QString());
+    if (defaultNamespace != namespaces.cend())
+        prologue += QStringLiteral("declare default element namespace %1;\n").arg(stringLiteral(*defaultNamespace));
+    QStringList prefixes = prefixesNamedIn(query).values();
+    std::sort(prefixes.begin(), prefixes.end());
+    for (const QString &prefix : qAsConst(prefixes)) {
+        // Both are bound already, and binding either again is an error.
+        if (prefix == QLatin1String("xml") || prefix == QLatin1String("xmlns"))
+            continue;
+        const auto uri = namespaces.constFind(prefix);
+        if (uri != namespaces.cend())
+            prologue += QStringLiteral("declare namespace %1 = %2;\n").arg(prefix, stringLiteral(*uri));
     }
     return prologue + query;
 }
@@ -219,13 +356,26 @@ MetadataXMLReader::NamespaceMap MetadataXMLReader::namespacesOf(QIODevice *devic
 
 QList<ImportAsset> MetadataXMLReader::clips(QIODevice *) { return {}; }
 
+bool MetadataXMLReader::refused(const NamespaceMap &namespaces)
+{
+    if (namespaces.contains(tooDeepMark())) {
+        qWarning() << "MetadataXMLReader: refused: elements nested deeper than" << Util::Dom::MaxNesting << "levels";
+        return true;
+    }
+    if (namespaces.contains(tooManyNamesMark())) {
+        qWarning() << "MetadataXMLReader: refused: more than" << MaxDocumentNames << "names," << MaxDocumentNamespaces
+                   << "namespaces or" << MaxDocumentPrefixes << "prefixes";
+        return true;
+    }
+    return false;
+}
+
 ImportAsset MetadataXMLReader::readWithQuery(const QSharedPointer<QXmlQuery> &q, const NamespaceMap &namespaces,
                                              bool strict, ImportAsset base, const Kelm::MetadataMapping &mapping)
 {
     const QList<Kelm::MetadataFieldMapping> fieldMappings = mapping.fieldMappings();
-    qDebug() << "MetadataXMLReader - namespace:" << namespaces;
-    if (namespaces.contains(tooDeepMark())) {
-        qWarning() << "MetadataXMLReader: refused: elements nested deeper than" << Util::Dom::MaxNesting << "levels";
+    qDebug() << "MetadataXMLReader -" << namespaces.size() << "namespaces";
+    if (refused(namespaces)) {
         base.messages.append(QCoreApplication::translate("AssetIO", "Unable to parse file"));
         return base;
     }
@@ -244,9 +394,9 @@ ImportAsset MetadataXMLReader::readWithQuery(const QSharedPointer<QXmlQuery> &q,
             failure = importStoppedText();
             break;
         }
-        const QString text = namespaceDeclarations(convertMatch(f.matchCriteria()), namespaces);
-        qDebug() << "MetadataXMLReader converted match:" << text;
-        q->setQuery(text);
+        const QString path = convertMatch(f.matchCriteria());
+        qDebug() << "MetadataXMLReader converted match:" << path;
+        q->setQuery(namespaceDeclarations(path, namespaces));
         if (!q->isValid()) {
             failure = QCoreApplication::translate("AssetIO", "Unable to perform query for ") + f.matchCriteria();
             break;
@@ -299,7 +449,7 @@ bool MetadataXMLReader::canRead(QIODevice *device)
     device->seek(0);
     const QSharedPointer<QXmlQuery> q = confinedQuery();
     bool found = false;
-    if (focus(*q, device)) {
+    if (!refused(namespaces) && focus(*q, device)) {
         q->setQuery(namespaceDeclarations(mapping().contentMatchRule(), namespaces));
         if (q->isValid()) {
             QXmlResultItems items;

@@ -49,8 +49,10 @@ public:
     //! A query focused on the document; null when it cannot be parsed.
     virtual QSharedPointer<QXmlQuery> query(QIODevice *device);
     //! The namespace declarations of the whole document, the device rewound;
-    //! a document nested deeper than Util::Dom::MaxNesting is marked, and
-    //! readWithQuery refuses it.
+    //! a document nested deeper than Util::Dom::MaxNesting, or naming more
+    //! names, namespaces or prefixes than a query keeps apart, is marked, and
+    //! readWithQuery refuses it. Prefixes that are not names and over-long
+    //! URIs are left out with a warning.
     virtual NamespaceMap namespacesOf(QIODevice *device);
     //! What the format's own parser finds in the document, in document order;
     //! plain XML has no parser of its own, only the field mappings read it.
@@ -63,6 +65,11 @@ public:
                                      bool strict, ImportAsset base, const Kelm::MetadataMapping &mapping);
 
     static NamespaceMap documentNamespaces(QIODevice *device);
+    //! Whether documentNamespaces marked the document as one not to query,
+    //! with a warning saying why.
+    static bool refused(const NamespaceMap &namespaces);
+    //! The query with the declarations of the namespaces it names, the
+    //! document's URIs written as literals.
     static QString namespaceDeclarations(const QString &query, const NamespaceMap &namespaces);
     static QString convertMatch(const QString &matchCriteria);
     static QString pathQuery(const QString &rule);

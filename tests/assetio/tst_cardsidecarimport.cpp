@@ -48,6 +48,53 @@ Kelm::MetadataMapping cardMapping()
     return mapping;
 }
 
+// A sidecar with its namespace declarations left as %NS.
+const QByteArray namespacedSidecar =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<NonRealTimeMeta "
+    "xmlns=\"urn:schemas-professionalDisc:nonRealTimeMeta:ver.2.00\" %NS><Title>Harbour</Title>"
+    "<Description>3</Description></NonRealTimeMeta>";
+
+// A namespace URI that, pasted into a query, would end the query's string
+// and go on as query text, nesting the query compiler a level per minus sign.
+QByteArray hostileNamespace(int minuses)
+{
+    return "xmlns:zz='urn:x\"; declare variable $v := " + QByteArray(minuses, '-')
+           + "1; declare variable $w := \"x'";
+}
+
+Kelm::MetadataMapping mappingFor(AssetIO::ImportExportFormat format)
+{
+    Kelm::MetadataMapping mapping = cardMapping();
+    mapping.setBaseFormat(format);
+    mapping.setName("card sidecars");
+    return mapping;
+}
+
+// Per card kind: where a card keeps its first and second clip's movie and
+// sidecar, and what else it needs to be known as that kind.
+struct CardKind
+{
+    const char *name;
+    AssetIO::ImportExportFormat format;
+    QStringList movies;
+    QStringList sidecars;
+    QStringList others;
+};
+
+const QList<CardKind> &cardKinds()
+{
+    static const QList<CardKind> kinds = {
+        {"Canon XF", AssetIO::ImportExportCanonXFDevice,
+         {"CONTENTS/CLIPS001/AA0001/AA000101.MXF", "CONTENTS/CLIPS001/AA0002/AA000201.MXF"},
+         {"CONTENTS/CLIPS001/AA0001/AA0001.XML", "CONTENTS/CLIPS001/AA0002/AA0002.XML"},
+         {}},
+        {"FS5", AssetIO::ImportExportXDCAMDevice, {"PRIVATE/XDROOT/Clip/C0001.MXF", "PRIVATE/XDROOT/Clip/C0002.MXF"},
+         {"PRIVATE/XDROOT/Clip/C0001M01.XML", "PRIVATE/XDROOT/Clip/C0002M01.XML"},
+         {"PRIVATE/AVCHD/BDMV/STREAM/00000.MTS"}},
+    };
+    return kinds;
+}
+
 } // namespace
 
 class TestCardSidecarImport : public QObject
@@ -57,6 +104,8 @@ class TestCardSidecarImport : public QObject
 private slots:
     void initTestCase();
     void cardClipsTakeTheirSidecars();
+    void hostileSidecarReadsAsItsPlainTwin_data();
+    void hostileSidecarReadsAsItsPlainTwin();
 
 private:
     QTemporaryDir m_dir;
@@ -125,6 +174,48 @@ void TestCardSidecarImport::cardClipsTakeTheirSidecars()
     // Two XML files: no sidecar is the clip's, and nothing is taken from either.
     QCOMPARE(third->clipData().metadata().scene(), QString());
     QVERIFY(log.contains(QtWarningMsg, "unexpected number of XML files"));
+}
+
+void TestCardSidecarImport::hostileSidecarReadsAsItsPlainTwin_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("minuses");
+    for (int i = 0; i < cardKinds().size(); ++i) {
+        QTest::addRow("%s, stack overflow", cardKinds().at(i).name) << i << 30000;
+        QTest::addRow("%s, minutes of compiling", cardKinds().at(i).name) << i << 10000;
+    }
+}
+
+// A card whose second clip's sidecar has a namespace URI holding query text:
+// once the card's folder is opened, both clips take the same values, the
+// second as from the same sidecar with a plain URI.
+void TestCardSidecarImport::hostileSidecarReadsAsItsPlainTwin()
+{
+    QFETCH(int, kind);
+    QFETCH(int, minuses);
+    const CardKind &card = cardKinds().at(kind);
+    const QString root = m_dir.filePath(QString("%1-%2").arg(QString(card.name).remove(' ')).arg(minuses));
+    for (const QString &path : card.movies + card.others)
+        writeFile(root + "/" + path, QByteArray(64, '\0'));
+    writeFile(root + "/" + card.sidecars.at(0), QByteArray(namespacedSidecar).replace("%NS", "xmlns:zz='urn:x'"));
+    writeFile(root + "/" + card.sidecars.at(1), QByteArray(namespacedSidecar).replace("%NS", hostileNamespace(minuses)));
+    DevicesMonitor::instance()->addFakeDevices({root});
+    Device *device = DevicesMonitor::instance()->device(QDir(root));
+    QVERIFY(device);
+    QVERIFY(device->metaDataImportFormat() == card.format);
+    CustomUI::instance()->metadataMappings() = {mappingFor(card.format)};
+
+    DeviceStore store({QDir(root)});
+    const Kelm::ClipPtr twin = Kelm::Clip::fromData(clipWithVideo(1, "clip 1", root + "/" + card.movies.at(0)));
+    const Kelm::ClipPtr hostile = Kelm::Clip::fromData(clipWithVideo(2, "clip 2", root + "/" + card.movies.at(1)));
+    store.appendEntry(new AssetEntry(twin));
+    store.appendEntry(new AssetEntry(hostile));
+    QTRY_COMPARE_WITH_TIMEOUT(store.count(), 2, 20000);
+    QCOMPARE(twin->clipData().metadata().scene(), QString("Harbour"));
+    QCOMPARE(twin->clipData().metadata().take(), QString("3"));
+    QCOMPARE(hostile->clipData().metadata().scene(), twin->clipData().metadata().scene());
+    QCOMPARE(hostile->clipData().metadata().take(), twin->clipData().metadata().take());
+    QCOMPARE(hostile->clipData().metadata().clipName(), QString("clip 2"));
 }
 
 QTEST_MAIN(TestCardSidecarImport)

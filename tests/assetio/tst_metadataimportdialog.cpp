@@ -82,6 +82,14 @@ QByteArray largeSidecar(int elements)
     return xml + "</r>";
 }
 
+// A root start tag whose namespace URI holds query text: a minus sign per
+// character nests the query compiler as deep.
+QByteArray hostileRoot(const char *root, int minuses)
+{
+    return QByteArray("<") + root + " xmlns:zz='urn:x\"; declare variable $v := " + QByteArray(minuses, '-')
+           + "1; declare variable $w := \"x'>";
+}
+
 int previews(const MessageLog &log)
 {
     return log.texts(QtDebugMsg).filter("MetadataImportDialog - mapping:").size();
@@ -151,6 +159,8 @@ private slots:
     void previewsOncePathSettles();
     void readingLeavesTheWindowAnswering();
     void stopEndsTheReadingAndHandsOutNothing();
+    void hostileSidecarPreviewsAsItsPlainTwin_data();
+    void hostileSidecarPreviewsAsItsPlainTwin();
 
 private:
     QString write(const QString &name, const QByteArray &bytes)
@@ -427,6 +437,57 @@ void TestMetaDataImportDialog::stopEndsTheReadingAndHandsOutNothing()
     dialog.accept();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!dialog.mapping());
+}
+
+void TestMetaDataImportDialog::hostileSidecarPreviewsAsItsPlainTwin_data()
+{
+    QTest::addColumn<QByteArray>("root");
+    QTest::addColumn<QString>("mapping");
+    QTest::addColumn<int>("minuses");
+    QTest::newRow("Sidecar XML, stack overflow") << QByteArray("r") << "Sidecar XML" << 30000;
+    QTest::newRow("Sidecar XML, minutes of compiling") << QByteArray("r") << "Sidecar XML" << 10000;
+    QTest::newRow("FCP clips, stack overflow") << QByteArray("xmeml") << "FCP clips" << 30000;
+    QTest::newRow("FCP clips, minutes of compiling") << QByteArray("xmeml") << "FCP clips" << 10000;
+}
+
+// Typing the path of a sidecar whose namespace URI holds query text, then
+// choosing the mapping: the preview is the plain sidecar's, the window answers
+// throughout, and Stop during a reading ends it at once.
+void TestMetaDataImportDialog::hostileSidecarPreviewsAsItsPlainTwin()
+{
+    QFETCH(QByteArray, root);
+    QFETCH(QString, mapping);
+    QFETCH(int, minuses);
+    const Kelm::ClipPtr clip = Kelm::Clip::fromData(clipRecord(4, "A004"));
+    MetaDataImportDialog dialog;
+    dialog.setAssets({AssetEntry(clip)});
+    dialog.show();
+    QVERIFY(TestSupport::exposed(&dialog));
+    const QByteArray xml = hostileRoot(root, minuses) + "<scene>12B</scene></" + root + ">";
+    const TestSupport::EventLoopGap meter;
+    typePath(dialog, write("A004.xml", xml));
+    auto *box = dialog.findChild<QComboBox *>("comboBox");
+    const int index = offered(dialog).indexOf(mapping);
+    QVERIFY2(index >= 0, qPrintable(offered(dialog).join(", ")));
+    if (box->currentIndex() != index) {
+        box->setCurrentIndex(index);
+        WAIT_FOR_READ(dialog);
+    }
+    QVERIFY(dialog.mapping());
+    const QString summary = dialog.findChild<QPlainTextEdit *>("plainTextEdit")->toPlainText();
+    QVERIFY2(summary.contains("Scene:\t12B"), qPrintable(summary));
+    QVERIFY2(meter.longest() < TestSupport::guiStallLimitMs,
+             qPrintable(QString("the window stood still for %1 ms").arg(meter.longest())));
+
+    // The same file read again and stopped at once.
+    emit keyInPath(dialog, write("A004-again.xml", xml))->editingFinished();
+    QVERIFY(dialog.isReading());
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(dialog.findChild<QPushButton *>("pushButton_Stop"), Qt::LeftButton);
+    WAIT_FOR_READ(dialog);
+    QVERIFY2(clock.elapsed() < TestSupport::guiStallLimitMs,
+             qPrintable(QString("the reading ended %1 ms after Stop").arg(clock.elapsed())));
 }
 
 QTEST_MAIN(TestMetaDataImportDialog)

@@ -1,5 +1,6 @@
 #include "assetio/cachedmetadatacatdvxmlreader.h"
 #include "assetio/catdvcatalogueindex.h"
+#include "assetio/metadataimportbase.h"
 #include "assetio/metadatareader.h"
 #include "assetio/metadataxmlreader.h"
 #include "data/searchfield.h"
@@ -7,9 +8,14 @@
 #include "support/messagelog.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
 
 using AssetIO::ImportAsset;
 using AssetIO::MetadataXMLReader;
@@ -135,6 +141,89 @@ QString describe(const ImportAsset &asset)
                                  .toJson(QJsonDocument::Compact));
 }
 
+// A namespace URI that, pasted into a query, would end the query's string
+// and go on as query text: one unary minus per character, which nests the
+// query compiler as deep (30,000 overflowed an import's stack, 10,000 kept
+// the compiler busy for minutes per field mapping).
+QByteArray hostileNamespace(int minuses)
+{
+    return "xmlns:zz='urn:x\"; declare variable $v := " + QByteArray(minuses, '-')
+           + "1; declare variable $w := \"x'";
+}
+
+// What a hostile file would be without its trap.
+const QByteArray plainNamespace = "xmlns:zz='urn:x'";
+
+// Per XML base format of an import: a document with the root's namespace
+// declarations left as %NS, rules the format is read with, the asset read
+// and the note it is to take.
+struct HostileCase
+{
+    const char *name;
+    AssetIO::ImportExportFormat format;
+    QByteArray document;
+    QList<QVariantMap> fields;
+    QString asset;
+    QString notes;
+};
+
+const QList<HostileCase> &hostileCases()
+{
+    static const QList<HostileCase> cases = {
+        {"XML", AssetIO::ImportExportXML, "<CLIPS %NS><CLIP><NAME>A001</NAME><NOTES>first</NOTES></CLIP></CLIPS>",
+         {custom("//NOTES", "Notes"), {{"match_criteria", "/CLIPS/CLIP/NAME"}, {"fixed_field", "SCENE"}}},
+         "/media/A001.mov", "first"},
+        {"KELM XML", AssetIO::ImportExportKelmXML,
+         "<kelm version=\"2\" %NS><clips><clip name=\"C1\"><comment>c1</comment></clip></clips></kelm>",
+         {custom("//clip/comment", "Notes"), custom("clip:name", "Name")}, "/media/C1.mov", "c1"},
+        {"FCP 7", AssetIO::ImportExportFCPXML,
+         "<xmeml version=\"5\" %NS><clip id=\"1\"><name>C1</name></clip><note>n</note></xmeml>",
+         {custom("//note", "Notes"), custom("//clip/name", "Name")}, "/media/C1.mov", "n"},
+        {"CatDV", AssetIO::ImportExportCatDVXML,
+         "<CLIPS %NS><CLIP INDEX=\"1\"><NAME>A.mov</NAME><NOTES>first</NOTES></CLIP>"
+         "<CLIP INDEX=\"2\"><NAME>B.mov</NAME><NOTES>second</NOTES></CLIP></CLIPS>",
+         {custom("/CLIPS/CLIP/NOTES", "Notes"), custom("string(/CLIPS/CLIP/NAME)", "Name")}, "/media/B.mov",
+         "second"},
+    };
+    return cases;
+}
+
+QByteArray withNamespaces(const QByteArray &document, const QByteArray &declarations)
+{
+    return QByteArray(document).replace("%NS", declarations);
+}
+
+// Asks the thread that reads to stop as it is about to run the first of its
+// field mappings' queries, and notes when.
+class StopAtFirstQuery
+{
+public:
+    StopAtFirstQuery() : m_previous(qInstallMessageHandler(handler)) { s_current = this; }
+    ~StopAtFirstQuery()
+    {
+        s_current = nullptr;
+        qInstallMessageHandler(m_previous);
+    }
+    bool asked() const { return m_asked.load(); }
+    qint64 sinceAsked() const { return m_clock.elapsed(); }
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext &, const QString &text)
+    {
+        StopAtFirstQuery *self = s_current;
+        if (self && !self->m_asked.load() && text.startsWith(QLatin1String("MetadataXMLReader converted match:"))) {
+            self->m_clock.start();
+            self->m_asked.store(true);
+            QThread::currentThread()->requestInterruption();
+        }
+    }
+
+    static inline StopAtFirstQuery *s_current = nullptr;
+    QtMessageHandler m_previous;
+    QElapsedTimer m_clock;
+    std::atomic<bool> m_asked{false};
+};
+
 } // namespace
 
 class TestMetadataXMLReader : public QObject
@@ -164,6 +253,14 @@ private slots:
     void deepDocumentsAreRefused();
     void readsTheFileOncePerImport_data();
     void readsTheFileOncePerImport();
+    void hostileNamespaceReadsAsItsPlainTwin_data();
+    void hostileNamespaceReadsAsItsPlainTwin();
+    void namespaceUrisAreReadAsWritten_data();
+    void namespaceUrisAreReadAsWritten();
+    void documentsNamingTooMuchAreRefused_data();
+    void documentsNamingTooMuchAreRefused();
+    void stopEndsAHostileImport_data();
+    void stopEndsAHostileImport();
 };
 
 void TestMetadataXMLReader::convertMatch_data()
@@ -273,8 +370,11 @@ void TestMetadataXMLReader::namespaces()
     buffer.setData(xml);
     buffer.open(QIODevice::ReadOnly);
     const MetadataXMLReader::NamespaceMap map = MetadataXMLReader::documentNamespaces(&buffer);
+    QCOMPARE(MetadataXMLReader::namespaceDeclarations("//b:x", map),
+             QString("declare default element namespace \"urn:d\";\ndeclare namespace b = \"urn:b\";\n//b:x"));
+    // A prefix the query does not name is not declared.
     QCOMPARE(MetadataXMLReader::namespaceDeclarations("//x", map),
-             QString("declare default element namespace \"urn:d\";\ndeclare namespace b = \"urn:b\";\n//x"));
+             QString("declare default element namespace \"urn:d\";\n//x"));
     QCOMPARE(MetadataXMLReader::namespaceDeclarations("//x", {}), QString("//x"));
     const ImportAsset result = readWith(mappingOf(AssetIO::ImportExportP2Device,
                                                   {{{"match_criteria", "/root/name"}, {"fixed_field", "CLIPNAME"}},
@@ -671,6 +771,174 @@ void TestMetadataXMLReader::readsTheFileOncePerImport()
     // the file for the first asset; the other 19 read it no more.
     QVERIFY2(passesForTheFirst > 0 && passesForTheFirst <= 3, qPrintable(QString::number(passesForTheFirst)));
     QCOMPARE(file.passes, passesForTheFirst);
+}
+
+void TestMetadataXMLReader::hostileNamespaceReadsAsItsPlainTwin_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("minuses");
+    for (int i = 0; i < hostileCases().size(); ++i) {
+        QTest::addRow("%s, stack overflow", hostileCases().at(i).name) << i << 30000;
+        QTest::addRow("%s, minutes of compiling", hostileCases().at(i).name) << i << 10000;
+    }
+}
+
+// A namespace URI is the file's text: whatever it holds, the file reads as
+// the same file with a plain URI, on the smallest stack an import runs on.
+void TestMetadataXMLReader::hostileNamespaceReadsAsItsPlainTwin()
+{
+    QFETCH(int, index);
+    QFETCH(int, minuses);
+    const HostileCase &c = hostileCases().at(index);
+    const Kelm::MetadataMapping mapping = mappingOf(c.format, c.fields);
+    const ImportAsset twin = readWith(mapping, withNamespaces(c.document, plainNamespace), assetNamed(c.asset));
+    QCOMPARE(twin.messages, QStringList());
+    QCOMPARE(twin.asset.customValue("Notes").toString(), c.notes);
+    QElapsedTimer clock;
+    clock.start();
+    const ImportAsset hostile = TestSupport::onThreadStack([&] {
+        return readWith(mapping, withNamespaces(c.document, hostileNamespace(minuses)), assetNamed(c.asset));
+    });
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString("the read took %1 ms").arg(clock.elapsed())));
+    QCOMPARE(describe(hostile), describe(twin));
+}
+
+void TestMetadataXMLReader::namespaceUrisAreReadAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("criteria");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("warning");
+    const QByteArray amp = "http://x.example/?a=1&amp;b=2";
+    QTest::newRow("& in the default namespace") << "<r xmlns='" + amp + "'><scene>12B</scene></r>" << "/r/scene"
+                                                << "12B" << QString();
+    QTest::newRow("& in a namespace the rule names")
+        << "<r xmlns:b='" + amp + "'><b:take>3</b:take></r>" << "//b:take" << "3" << QString();
+    QTest::newRow("& in a namespace no rule names")
+        << "<r xmlns:b='" + amp + "'><take>3</take><b:x/></r>" << "//take" << "3" << QString();
+    QTest::newRow("quotes") << QByteArray("<r xmlns:q='urn:\"q\"'><q:take>4</q:take></r>") << "//q:take" << "4" << QString();
+    QTest::newRow("quotes in the default namespace")
+        << QByteArray("<r xmlns='urn:\"q\";'><take>4</take></r>") << "//take" << "4" << QString();
+    QTest::newRow("braces, tab and line ends")
+        << QByteArray("<r xmlns:q='urn:{q}&#9;&#13;&#10;&#13;x'><q:take>5</q:take></r>") << "//q:take" << "5" << QString();
+    QTest::newRow("characters beyond the first plane")
+        << QByteArray("<r xmlns:q='urn:\xf0\x9f\x8e\xac'><q:take>6</q:take></r>") << "string(//q:take)" << "6" << QString();
+    QTest::newRow("the xml prefix declared")
+        << QByteArray("<r xmlns:xml='http://www.w3.org/XML/1998/namespace'><take xml:lang='en'>7</take></r>")
+        << "//take[@xml:lang='en']" << "7" << QString();
+    QTest::newRow("a prefix that is a prefix of another")
+        << QByteArray("<r xmlns:b='urn:b' xmlns:bb='urn:bb'><bb:take>8</bb:take><b:take>9</b:take></r>")
+        << "//bb:take" << "8" << QString();
+    QTest::newRow("a long URI no rule names")
+        << "<r xmlns:long='urn:" + QByteArray(199999, '"').replace("\"", "&quot;") + "'><take>10</take></r>"
+        << "//take" << "10" << "MetadataXMLReader::documentNamespaces: ignored 1 namespace declarations";
+    QTest::newRow("prefixes with punctuation")
+        << QByteArray("<r xmlns:a.b-c_d='urn:ab'><a.b-c_d:take>11</a.b-c_d:take></r>") << "//a.b-c_d:take" << "11"
+        << QString();
+    QTest::newRow("a prefix beyond ASCII")
+        << QByteArray("<r xmlns:\xc3\xa9t\xc3\xa9='urn:e'><\xc3\xa9t\xc3\xa9:take>12</\xc3\xa9t\xc3\xa9:take></r>")
+        << QString::fromUtf8("//\xc3\xa9t\xc3\xa9:take") << "12" << QString();
+}
+
+// Namespace URIs holding what a query's strings treat apart still name their
+// namespace, and those the rules do not name change nothing.
+void TestMetadataXMLReader::namespaceUrisAreReadAsWritten()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, criteria);
+    QFETCH(QString, value);
+    QFETCH(QString, warning);
+    MessageLog log;
+    const ImportAsset result = readWith(mappingOf(AssetIO::ImportExportXML, {custom(criteria, "Value")}), xml);
+    QCOMPARE(result.messages, QStringList());
+    QCOMPARE(result.asset.customValue("Value").toString(), value);
+    QCOMPARE(log.warnings().size(), warning.isEmpty() ? 0 : 1);
+    if (!warning.isEmpty())
+        QVERIFY2(log.contains(QtWarningMsg, warning), qPrintable(log.warningText()));
+}
+
+void TestMetadataXMLReader::documentsNamingTooMuchAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("criteria");
+    QTest::addColumn<QString>("value");
+    auto repeated = [](const char *head, const char *item, int count, const char *tail) {
+        QByteArray xml = head;
+        for (int i = 0; i < count; ++i)
+            xml += QByteArray(item).replace("%1", QByteArray::number(i));
+        return xml + tail;
+    };
+    QTest::newRow("names at the bound") << repeated("<r>", "<e%1>v%1</e%1>", 3000, "</r>") << "string(//e2999)"
+                                        << "v2999";
+    QTest::newRow("namespaces at the bound")
+        << repeated("<r>", "<p%1:x xmlns:p%1='urn:n%1'>v%1</p%1:x>", 250, "</r>") << "string(/r/p249:x)" << "v249";
+    QTest::newRow("element names") << repeated("<r>", "<e%1>v%1</e%1>", 5000, "</r>") << "string(//e404)" << QString();
+    QTest::newRow("attribute names") << repeated("<r", " a%1='v%1'", 5000, "><e/></r>") << "string(//e/@a404)"
+                                     << QString();
+    QTest::newRow("processing instructions")
+        << repeated("<r>", "<?t%1 x?>", 5000, "<e>v</e></r>") << "string(//e)" << QString();
+    QTest::newRow("prefixes") << repeated("<r", " xmlns:p%1='urn:p'", 600, "><p7:take>7</p7:take></r>")
+                              << "string(//p7:take)" << QString();
+    QTest::newRow("namespaces") << repeated("<r>", "<x xmlns='urn:n%1'>v%1</x>", 600, "<y>y</y></r>")
+                                << "string(/r/y)" << QString();
+}
+
+// A query tells apart only so many names, namespaces and prefixes: a document
+// with more is refused, where a query would read elements it does not name.
+void TestMetadataXMLReader::documentsNamingTooMuchAreRefused()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, criteria);
+    QFETCH(QString, value);
+    MessageLog log;
+    const ImportAsset result = readWith(mappingOf(AssetIO::ImportExportXML, {custom(criteria, "Value")}), xml);
+    QBuffer buffer;
+    buffer.setData(xml);
+    buffer.open(QIODevice::ReadOnly);
+    const bool readable = AssetIO::canReadMetaData(mappingOf(AssetIO::ImportExportXML, {}, criteria), &buffer);
+    if (value.isNull()) {
+        QCOMPARE(result.messages, QStringList{"Unable to parse file"});
+        QVERIFY(!result.asset.customValue("Value").isValid());
+        QVERIFY(!readable);
+        QVERIFY2(log.contains(QtWarningMsg, "MetadataXMLReader: refused: more than 3072 names"),
+                 qPrintable(log.warningText()));
+    } else {
+        QCOMPARE(result.messages, QStringList());
+        QCOMPARE(result.asset.customValue("Value").toString(), value);
+        QVERIFY(readable);
+    }
+}
+
+void TestMetadataXMLReader::stopEndsAHostileImport_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < hostileCases().size(); ++i)
+        QTest::addRow("%s", hostileCases().at(i).name) << i;
+}
+
+// A stop asked as the first query of an import is about to run ends the
+// import before the next: no query of a file keeps the thread for long.
+void TestMetadataXMLReader::stopEndsAHostileImport()
+{
+    QFETCH(int, index);
+    const HostileCase &c = hostileCases().at(index);
+    QList<QVariantMap> fields = c.fields;
+    fields += c.fields;
+    const Kelm::MetadataMapping mapping = mappingOf(c.format, fields);
+    const QByteArray document = withNamespaces(c.document, hostileNamespace(10000));
+    const StopAtFirstQuery stop;
+    ImportAsset result;
+    QThread *thread = QThread::create([&] { result = readWith(mapping, document, assetNamed(c.asset)); });
+    const auto cleanUp = qScopeGuard([thread] {
+        thread->wait();
+        delete thread;
+    });
+    thread->start();
+    const bool ended = thread->wait(10000);
+    QVERIFY2(ended, "the import went on for 10 s");
+    QVERIFY(stop.asked());
+    QVERIFY2(stop.sinceAsked() < 3000, qPrintable(QString("the import ended %1 ms after the stop").arg(stop.sinceAsked())));
+    QCOMPARE(result.messages, QStringList{AssetIO::importStoppedText()});
 }
 
 QTEST_GUILESS_MAIN(TestMetadataXMLReader)
