@@ -2,6 +2,7 @@
 
 #include "clients/json/kelmapi.h"
 #include "util/jsonclient.h"
+#include "util/usernotices.h"
 #include "util/writefate.h"
 
 #include <QDebug>
@@ -161,6 +162,9 @@ void KelmLogDataProvider::deleteEntry(LogListEntry *entry)
             record.setLogEntryID(-1);
         } else if (Util::isRefusalStatus(status)) {
             m_deletionRefused = true;
+        } else if (Util::lastWriteNeedsSignIn()) {
+            // Kept for the next pass, which the sign-in asked for here makes good.
+            Util::UserNotices::reportSignInNeeded();
         }
     }
 }

@@ -200,6 +200,8 @@ private slots:
     void aChangeTheServerRefusesIsFinal();
     void aChangeOfALapsedSignInWaitsForTheNextOne_data();
     void aChangeOfALapsedSignInWaitsForTheNextOne();
+    void aDeletionOfALapsedSignInAsksAndWaits_data();
+    void aDeletionOfALapsedSignInAsksAndWaits();
     void unsentChangesOutliveTheRun_data();
     void unsentChangesOutliveTheRun();
     void aCrashAfterTheFirstTryStoresTheEntryOnce();
@@ -861,6 +863,47 @@ void TestLoggingModel::aChangeOfALapsedSignInWaitsForTheNextOne()
     QVERIFY(Logging::WriteJournal::instance()->flush(5000));
     QCOMPARE(Logging::WriteJournal::instance()->pendingCount(), 0);
     QCOMPARE(refusals.size(), 0);
+}
+
+void TestLoggingModel::aDeletionOfALapsedSignInAsksAndWaits_data()
+{
+    QTest::addColumn<bool>("marker");
+    QTest::newRow("a log entry") << false;
+    QTest::newRow("a marker") << true;
+}
+
+// A deletion the service answers with 401 is neither made nor refused: the
+// sign-in is asked for again, and the deletion goes once signed in.
+void TestLoggingModel::aDeletionOfALapsedSignInAsksAndWaits()
+{
+    QFETCH(bool, marker);
+    delete m_tester;
+    const auto signBackIn = qScopeGuard([] { KelmAPI::setCredentials(QStringLiteral("ann"), QStringLiteral("pw")); });
+    int dbId = -1;
+    if (marker) {
+        dbId = m_store->addMarker({ { "sequence_id", 40 }, { "comment", "gone" }, { "in_time", tcText(10, 0, 1) } });
+        m_model->setSequences({ Kelm::SequencePtr(new Kelm::Sequence(Kelm::Sequence::SEQUENCE_DATABASE, 40)) });
+    } else {
+        dbId = m_store->addLog({ { "capture_id", 7 }, { "comment", "gone" }, { "in_time", tcText(10, 0, 1) } });
+        m_model->setSequences({ logging({ 7 }) });
+    }
+    QVERIFY(settled(m_model));
+    QCOMPARE(m_model->rowCount(), 1);
+    QSignalSpy refused(m_model, &LoggingModel::deletionRefused);
+    QSignalSpy signInAsked(Util::UserNotices::instance(), &Util::UserNotices::signInNeeded);
+    m_store->requirePassword(QStringLiteral("new-pw"));
+    QVERIFY(m_model->removeEntry(m_model->entryAt(m_model->indexOfDbEntry(dbId))->id()));
+    QVERIFY(written(m_model, 20000));
+    QTRY_VERIFY(signInAsked.size() >= 1);
+    QCOMPARE(refused.size(), 0);
+    QCOMPARE(marker ? m_store->markers().size() : m_store->logs().size(), 1);
+
+    KelmAPI::setCredentials(QStringLiteral("ann"), QStringLiteral("new-pw"));
+    QVERIFY(written(m_model, 20000));
+    QTRY_VERIFY_WITH_TIMEOUT((marker ? m_store->markers() : m_store->logs()).isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_model->pendingDeletions().isEmpty(), 20000);
+    QCOMPARE(m_model->rowCount(), 0);
+    QCOMPARE(refused.size(), 0);
 }
 
 void TestLoggingModel::unsentChangesOutliveTheRun_data()
