@@ -120,9 +120,20 @@ QList<QStringList> XDCamEXStructure::relatedLists() const
     return *m_relatedLists;
 }
 
+void XDCamEXStructure::indexRelatedLists() const
+{
+    m_groupOfName.clear();
+    for (int group = 0; group < m_relatedLists->size(); ++group) {
+        // A name in several groups keeps its first, as the walk over them found it.
+        for (const QString &name : m_relatedLists->at(group))
+            m_groupOfName.insert(name, qMin(group, m_groupOfName.value(name, group)));
+    }
+}
+
 void XDCamEXStructure::readRelatedLists() const
 {
     m_relatedLists = QList<QStringList>();
+    m_groupOfName.clear();
     QDir bpav = rootDirectory();
     bpav.cd(QStringLiteral("BPAV"));
     const QDomDocument document = DeviceXML::readClipData(bpav.filePath(QStringLiteral("MEDIAPRO.XML")));
@@ -176,6 +187,7 @@ void XDCamEXStructure::readRelatedLists() const
     }
     for (const QString &name : qAsConst(names))
         m_relatedLists->append(QStringList{name});
+    indexRelatedLists();
 }
 
 StructureLocation XDCamEXStructure::videoLocationForName(const QString &name) const
@@ -194,9 +206,9 @@ StructureAssetPtr XDCamEXStructure::assetForLocation(const StructureLocation &lo
 {
     const QString name = location.fileInfo().fileName();
     const QList<QStringList> groups = relatedLists();
-    for (const QStringList &group : groups) {
-        if (!group.contains(name))
-            continue;
+    const auto found = m_groupOfName.constFind(name);
+    if (found != m_groupOfName.constEnd()) {
+        const QStringList &group = groups.at(*found);
         QList<StructureAssetPtr> parts;
         for (const QString &part : group) {
             const StructureLocation partLocation = videoLocationForName(part);
@@ -237,6 +249,7 @@ bool XDCamEXStructure::fromJson(const QVariant &json)
         for (const QVariant &group : map.value(QStringLiteral("related_lists")).toList())
             lists.append(group.toStringList());
         m_relatedLists = lists;
+        indexRelatedLists();
     }
     if (map.contains(QStringLiteral("container_type")))
         m_containerType = Util::FileType::fromSuffix(map.value(QStringLiteral("container_type")).toString());

@@ -4,6 +4,8 @@
 #include "devices/leafstructure.h"
 #include "util/filetype.h"
 
+#include <QHash>
+
 #include <optional>
 
 //! An XDCAM EX card: "BPAV/CLPR" with MP4 or AVI clips, whose media profile
@@ -33,8 +35,12 @@ public:
 
 private:
     void readRelatedLists() const;
+    void indexRelatedLists() const;
 
     mutable std::optional<QList<QStringList>> m_relatedLists;
+    //! Each name's group in m_relatedLists, so that finding a clip's group
+    //! does not walk every group of the card.
+    mutable QHash<QString, int> m_groupOfName;
     Util::FileType m_containerType;
     QString m_extension;
     bool m_inClipFolders = true;

@@ -275,6 +275,45 @@ private slots:
         QCOMPARE(static_cast<XDCamEXStructure *>(rebuilt.data())->relatedLists(), ex->relatedLists());
     }
 
+    // A card of many clips finds each clip's group by its name, not by a walk
+    // over every group: a listing asks once for each of its clips.
+    void xdcamExCardOfManyClipsFindsEachGroupAtOnce()
+    {
+        constexpr int clips = 80000;
+        QTemporaryDir dir;
+        const CardBuilder card(dir.path());
+        auto name = [](int n) { return QStringLiteral("%1_%2_01.MP4").arg(100 + n / 10000).arg(n % 10000, 4, 10, QLatin1Char('0')); };
+        QByteArray profile = "<MediaProfile><Properties><System systemKind=\"PMW-EX1\"/></Properties><Contents>";
+        for (int n = 0; n < clips; ++n)
+            profile += QStringLiteral("<Material uri=\"./CLPR/%1/%1.MP4\" type=\"MP4\" umid=\"U%2\"/>")
+                           .arg(name(n).chopped(4)).arg(n).toUtf8();
+        // Every second pair of clips spans one recording.
+        for (int n = 0; n + 1 < clips; n += 4)
+            profile += QStringLiteral("<Material uri=\"e%1.SMI\" type=\"PD-EDL\" umid=\"E%1\">"
+                                      "<Component uri=\"a\" umid=\"U%1\"/><Component uri=\"b\" umid=\"U%2\"/></Material>")
+                           .arg(n).arg(n + 1).toUtf8();
+        profile += "</Contents></MediaProfile>";
+        card.file(QStringLiteral("BPAV/MEDIAPRO.XML"), profile);
+        card.file(QStringLiteral("BPAV/CLPR/100_0000_01/100_0000_01.MP4"));
+        const StructurePtr structure = DeviceType::structureFor(QDir(card.root()));
+        QCOMPARE(structure->typeName(), QStringLiteral("XDCamEXStructure"));
+        const auto *ex = static_cast<XDCamEXStructure *>(structure.data());
+        QCOMPARE(ex->relatedLists().size(), clips - clips / 4);
+        QElapsedTimer timer;
+        timer.start();
+        int spanned = 0;
+        for (int n = 0; n < clips; ++n) {
+            const StructureAssetPtr asset = ex->assetForLocation(ex->videoLocationForName(name(n)));
+            const bool isSpanned = bool(asset.dynamicCast<SpannedClipStructureAsset>());
+            QCOMPARE(isSpanned, n % 4 < 2);
+            spanned += isSpanned;
+        }
+        QCOMPARE(spanned, clips / 2);
+        // A walk over every group for each clip took about 35 s here; found by
+        // name they take a fraction of a second.
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    }
+
     void gfcamClip()
     {
         QTemporaryDir dir;
