@@ -58,7 +58,7 @@ Mem::Section MovStream::getPacketByIndex(int index) const
 
 bool MovStream::seek(qint64 position)
 {
-    if (position < 0 || position >= sampleCount())
+    if (position < qMin<qint64>(0, firstPosition()) || position >= sampleCount())
         return false;
     m_position = position;
     m_packetBuffer.reset(int(qMin<qint64>(position, std::numeric_limits<int>::max())));

@@ -109,7 +109,7 @@ int MovVideoStream::frameCount() const
 int MovVideoStream::currentPacketShownAs() const
 {
     const int index = currentPacketIndex();
-    if (index < 0 || index >= frameCount())
+    if (index < firstPosition() || index >= frameCount())
         return -1;
     const qint64 shown = qint64(index) + displayDelta(index);
     return shown >= 0 && shown < frameCount() ? int(shown) : -1;
@@ -290,9 +290,16 @@ qint64 MovVideoStream::timeToFrame(qint64 time) const
     return denominator > 0 ? time / denominator : 0;
 }
 
+qint64 MovVideoStream::firstPosition() const
+{
+    return -qMin<qint64>(m_track->framesBeforeStart(), GopSearchFrames);
+}
+
 std::optional<int> MovVideoStream::gopStartToDecode(int frame, bool fallback) const
 {
-    const int lowest = qMax(0, frame - GopSearchFrames);
+    // The pictures a cut kept before its first frame are where the first
+    // frames are decoded from.
+    const int lowest = int(qMax<qint64>(firstPosition(), qint64(frame) - GopSearchFrames));
     if (!m_track->hasSyncTable() && fallback)
         return lowest;
     if (m_hevcLengthSize > 0)

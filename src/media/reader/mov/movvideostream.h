@@ -68,7 +68,9 @@ public:
     qint64 timeToFrame(qint64 time) const;
     //! The frame decoding must start from to show the frame; none when no
     //! key frame lies within 300 frames before it. HEVC starts at the
-    //! nearest random-access picture from which the frame is decoded.
+    //! nearest random-access picture from which the frame is decoded. It
+    //! lies before 0 where the edit starts after the key frame of its first
+    //! frames (firstPosition()).
     std::optional<int> gopStartToDecode(int frame, bool fallback) const;
     //! The frame the decoder shows first when decoding starts at the key
     //! frame: later than it by the key frame's leading pictures that the
@@ -81,6 +83,10 @@ public:
     //! shown before it (the leading pictures of an open group are).
     bool startsCleanly(int frame) const;
     bool seek(qint64 frame) { return MovStream::seek(frame); }
+
+    //! The first of the frames before the edit's start, up to 300 of
+    //! them, that decoding may start from: -n, or 0 without such frames.
+    qint64 firstPosition() const override;
 
 protected:
     ByteRange sampleRange(qint64 &count) override;

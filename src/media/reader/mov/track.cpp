@@ -326,10 +326,19 @@ qint64 Track::frameCount() const
     return byTime > 0 ? qint64(byTime) : 0;
 }
 
+qint64 Track::framesBeforeStart() const
+{
+    // Variable durations drop the edit: their frames start at the first sample.
+    if (m_startOffset <= 0 || !timingsUsable(false) || hasVariableDurations())
+        return 0;
+    const double frames = std::floor(double(m_startOffset) / m_sampleDuration);
+    return frames > 0 && frames < double(m_sampleTable->sampleCount()) ? qint64(frames) : 0;
+}
+
 bool Track::findEditedSample(qint64 frame) const
 {
     const qint64 count = frameCount();
-    if (frame < 0 || frame > count) {
+    if (frame < -framesBeforeStart() || frame > count) {
         qWarning() << "Mov::Track::findEditedSample: out of range" << frame << count;
         return false;
     }

@@ -65,7 +65,12 @@ public:
 
     //! The frames of the edited track.
     qint64 frameCount() const;
-    //! True for 0 <= frame <= frameCount; else false with a warning.
+    //! The whole frames stored before the edit's start (a cut that kept the
+    //! pictures its first frames are decoded from): frames -n to -1, which
+    //! are read and decoded, never shown.
+    qint64 framesBeforeStart() const;
+    //! True for -framesBeforeStart <= frame <= frameCount; else false with
+    //! a warning.
     bool findEditedSample(qint64 frame) const;
     Media::ByteRange rangeOfFrame(qint64 frame) const;
     //! The frame's sample and the samples after it in its chunk, at most
