@@ -53,6 +53,14 @@ protected:
     //! The first position a seek may go to: 0, or before it where the
     //! stream keeps samples before its start that are read and not shown.
     virtual qint64 firstPosition() const { return 0; }
+    //! A packet the stream makes itself at the position instead of reading
+    //! it (silence before the track's sound) and how many positions it
+    //! covers; null to read the samples there.
+    virtual std::unique_ptr<AbstractPacket> madePacket(qint64 &count)
+    {
+        count = 0;
+        return nullptr;
+    }
     //! Rewrites a packet just read; the position still names its sample.
     virtual std::unique_ptr<AbstractPacket> transformPacket(std::unique_ptr<AbstractPacket> packet) = 0;
 

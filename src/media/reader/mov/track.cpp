@@ -253,6 +253,7 @@ void Track::initTimings()
     }
     m_editList.reset();
     m_startOffset = 0;
+    m_delay = 0;
     if (variable && !acceptsVariableDurations()) {
         qWarning() << "Mov::Track:"
                    << "non-constant frame duration and no edit list";
@@ -291,6 +292,20 @@ bool Track::applyEditList()
         start = 0;
     }
     m_startOffset = start;
+    m_delay = 0;
+    // Movie time before the first edit of media is all empty edits.
+    double empty = 0;
+    for (const EditList::Entry &entry : m_editList->entries()) {
+        if (&entry == edit)
+            break;
+        empty += double(entry.segmentDuration);
+    }
+    const double delay = std::floor(double(mediaTimeScale()) * (empty / double(m_movieTimeScale)) + 0.5);
+    // No delay longer than a day is a stream's start.
+    if (delay > 0 && delay <= 86400.0 * double(mediaTimeScale()))
+        m_delay = qint64(delay);
+    else if (delay > 0)
+        qWarning() << "Mov::Track: empty edits of" << empty << "movie units before the media, ignored";
     return true;
 }
 

@@ -48,6 +48,8 @@ const QList<Clip> &clips()
         {"hevc-cut.mp4", x265 + QStringList{"-x265-params", "log-level=none:keyint=25"}, false, 50, "0.52"},
         {"hevc-one-group.mov", x265 + QStringList{"-x265-params", "log-level=none"}, true, 50, "0.52"},
         {"hevc-one-group.mp4", x265 + QStringList{"-x265-params", "log-level=none"}, false, 50, "0.52"},
+        // Sound that starts 200 ms after the picture: an empty edit first.
+        {"delayed-sound.mov", x264 + QStringList{"-g", "25"}, true, 50, QString(), {}},
     };
     return list;
 }
