@@ -300,8 +300,10 @@ std::optional<int> MovVideoStream::gopStartToDecode(int frame, bool fallback) co
     // The pictures a cut kept before its first frame are where the first
     // frames are decoded from.
     const int lowest = int(qMax<qint64>(firstPosition(), qint64(frame) - GopSearchFrames));
+    // Without a sync table every frame is a key frame: nothing before the
+    // clip's first is needed.
     if (!m_track->hasSyncTable() && fallback)
-        return lowest;
+        return qMax(0, lowest);
     if (m_hevcLengthSize > 0)
         return hevcStartToDecode(frame, lowest);
     // The nearest key frame shown at or before the frame: the leading

@@ -335,7 +335,8 @@ qint64 Track::frameCount() const
     if (!timingsUsable(false))
         return 0;
     const double byTime = std::trunc((m_sampleDuration + m_editedDuration - 1) / m_sampleDuration);
-    const qint64 samples = m_sampleTable->sampleCount();
+    // An edit may run past the samples stored after its start.
+    const qint64 samples = m_sampleTable->sampleCount() - framesBeforeStart();
     if (!(byTime < double(samples)))
         return samples;
     return byTime > 0 ? qint64(byTime) : 0;

@@ -43,6 +43,8 @@ const QList<Clip> &clips()
         {"h264-cut.mov", x264 + QStringList{"-g", "25"}, true, 50, "0.52"},
         {"h264-cut.mp4", x264 + QStringList{"-g", "25"}, false, 50, "0.52"},
         {"h264-one-group.mov", x264, true, 50, "0.52"},
+        // An edit that ends before the stored pictures do.
+        {"h264-cut-short.mov", x264 + QStringList{"-g", "25", "-bf", "3"}, true, 100, "0.52", {"-t", "1.3"}},
         {"h264-one-group.mp4", x264, false, 50, "0.52"},
         {"hevc-cut.mov", x265 + QStringList{"-x265-params", "log-level=none:keyint=25"}, true, 50, "0.52"},
         {"hevc-cut.mp4", x265 + QStringList{"-x265-params", "log-level=none:keyint=25"}, false, 50, "0.52"},
@@ -116,8 +118,9 @@ void TestMovCut::initTestCase()
         QByteArray err;
         QVERIFY2(TestSupport::MediaFixtures::run(args, nullptr, &err) == 0, err.constData());
         if (!clip.cutAt.isEmpty()) {
-            const QStringList cut{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-ss", clip.cutAt,
-                                  "-i", source, "-c", "copy", path(clip.name)};
+            const QStringList cut = QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-ss",
+                                                clip.cutAt}
+                                    + clip.cutOptions + QStringList{"-i", source, "-c", "copy", path(clip.name)};
             QVERIFY2(TestSupport::MediaFixtures::run(cut, nullptr, &err) == 0, err.constData());
         }
         m_pictures.insert(clip.name, ReaderLuma::ffmpegLuma(path(clip.name), Width, Height));
