@@ -28,7 +28,7 @@
 //                    [--clips DIR] [clip keys]
 //   clips: mxf-mpeg2 (MPEG-2 4:2:2 interlaced, GOP 12, in MXF), ts-mpeg2 (the
 //   same in a transport stream), mov-h264 (H.264, GOP 50, B-frames),
-//   mxf-h264 (the same in MXF), mov-hevc (HEVC, GOP 50); 25 frames a
+//   mov-h264-open (the same with every group open), mxf-h264 (the same in MXF), mov-hevc (HEVC, GOP 50); 25 frames a
 //   second, 1920x1080 unless --size says otherwise, 20 s each, made with
 //   ffmpeg at start (in DIR with --clips, kept there and made only once).
 
@@ -410,6 +410,11 @@ int main(int argc, char **argv)
          "1"},
         {"mov-h264", "H.264 GOP 50 in MOV", "h264.mov", Util::FileType::mov(), 50,
          {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "50", "-bf", "3"}},
+        // Every group open (its leading pictures refer to the group before),
+        // as broadcast encoders write.
+        {"mov-h264-open", "H.264 open GOP 50 in MOV", "h264-open.mov", Util::FileType::mov(), 50,
+         {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-x264-params", "open-gop=1:keyint=50:min-keyint=50:scenecut=0",
+          "-bf", "3"}},
         {"mxf-h264", "H.264 GOP 50 in MXF", "h264.mxf", Util::FileType::mxf(), 50,
          {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "50", "-bf", "3", "-f", "mxf"}},
         {"mov-hevc", "HEVC GOP 50 in MOV", "hevc.mov", Util::FileType::mov(), 50,

@@ -204,7 +204,10 @@ bool GeneralReader::setUpVideo()
 bool GeneralReader::primeDecoder()
 {
     Container &c = *m_container;
-    if (!c.seek(0))
+    // The first frame may be decoded from pictures stored before it (a cut
+    // that kept its group's key frame): the decoder learns the stream there.
+    const std::optional<int> firstStart = c.gopStartToDecode(0);
+    if (!c.seek(firstStart ? qMin(0, *firstStart) : 0))
         return false;
     VideoStream *stream = c.videoStream(0);
     if (!stream)
@@ -359,6 +362,7 @@ bool GeneralReader::feedPacket(const Mem::Section &packet, int &lost)
     VideoStream *stream = m_container->videoStream(m_videoIndex);
     int used = 0;
     int lostNow = 0;
+    ++m_packetsDecoded;
     const int status = m_decoder->decode(packet, used, lostNow);
     lost += lostNow;
     const int size = int(packet.size());
@@ -436,7 +440,7 @@ bool GeneralReader::leftOutOnTheWay(VideoStream *stream, const Mem::Section &pac
         return false;
     // Asked only of such a picture: an MXF index answers it by a search.
     const int shown = stream->currentPacketShownAs();
-    return shown >= m_discardFrom && shown < m_position;
+    return shown >= 0 && shown >= m_discardFrom && shown < m_position;
 }
 
 bool GeneralReader::decodeFrame()
@@ -459,18 +463,14 @@ bool GeneralReader::decodeFrame()
             qInfo() << "Media::GeneralReader::decodeFrame: no more frames to discard";
             return false;
         }
-        for (int i = 0; i < lost; ++i) {
-            frameAudio(m_position - m_framesToDiscard);
-            --m_framesToDiscard;
-        }
+        for (int i = 0; i < lost; ++i)
+            passDiscardedFrame();
         while (m_heldFrames > 0 && m_framesToDiscard > 0) {
-            frameAudio(m_position - m_framesToDiscard);
-            --m_framesToDiscard;
+            passDiscardedFrame();
             --m_heldFrames;
         }
         while (m_decoder->hasPicture() && m_framesToDiscard > 0) {
-            frameAudio(m_position - m_framesToDiscard);
-            --m_framesToDiscard;
+            passDiscardedFrame();
             keepForHolds(m_decoder->takePicture());
         }
     }
@@ -512,6 +512,14 @@ void GeneralReader::keepForHolds(const Picture &picture)
 {
     if (m_keepsLastPicture)
         m_lastPicture = picture;
+}
+
+void GeneralReader::passDiscardedFrame()
+{
+    const int frame = m_position - m_framesToDiscard;
+    if (frame >= 0)
+        frameAudio(frame);
+    --m_framesToDiscard;
 }
 
 InterleavedAudio GeneralReader::frameAudio(int frame)
@@ -622,7 +630,9 @@ bool GeneralReader::seek(int frame)
     int discard = 0;
     int duplicates = 0;
     if (const std::optional<int> gopStart = m_container->gopStartToDecode(frame)) {
-        start = qBound(0, *gopStart, frame);
+        // Before 0 where the container keeps pictures before the first frame
+        // to decode it from.
+        start = qMin(*gopStart, frame);
         // The pictures the decoder drops at the start are not there to count.
         discard = frame - qBound(start, m_container->firstDecodedFrame(start), frame);
     } else {

@@ -70,6 +70,9 @@ public:
     int framesToDiscard() const { return m_framesToDiscard; }
     //! Packets seeks left out on their way to their frames so far.
     qint64 packetsLeftOut() const { return m_packetsLeftOut; }
+    //! Packets handed to the decoder so far: the pictures it decoded where
+    //! the stream delivers whole pictures.
+    qint64 packetsDecoded() const { return m_packetsDecoded; }
     int duplicatesToInsert() const { return m_duplicatesToInsert; }
 
 private:
@@ -80,6 +83,9 @@ private:
     //! The sound of that frame (its count of samples), read on from where
     //! the sound is: frames dropped after a seek count their own.
     InterleavedAudio frameAudio(int frame);
+    //! One frame of those a seek decodes on its way to its frame is done
+    //! with: its sound goes by (frames before the clip's first have none).
+    void passDiscardedFrame();
     FrameData rawEssence(int frame);
     void keepForHolds(const Picture &picture);
 
@@ -91,6 +97,7 @@ private:
     //! The first frame a seek decodes on its way to its frame.
     qint32 m_discardFrom = 0;
     qint64 m_packetsLeftOut = 0;
+    qint64 m_packetsDecoded = 0;
     qint32 m_duplicatesToInsert = 0;
     //! Frames still to show with the last picture, which is kept for them.
     qint32 m_heldFrames = 0;

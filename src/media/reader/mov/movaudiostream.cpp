@@ -1,10 +1,12 @@
 #include "media/reader/mov/movaudiostream.h"
 
+#include "media/packet.h"
 #include "media/reader/mov/audiotrack.h"
 
 #include <QDebug>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -133,11 +135,41 @@ bool MovAudioStream::setChannelCountInStream(int count)
     return true;
 }
 
+qint64 MovAudioStream::delayFrames() const
+{
+    const quint32 scale = m_track->mediaTimeScale();
+    if (m_track->isCompressed() || m_track->delay() <= 0 || scale == 0)
+        return 0;
+    // The track bounds its delay to a day.
+    return qint64(std::floor(double(m_track->delay()) * double(sampleRate()) / double(scale) + 0.5));
+}
+
+std::unique_ptr<AbstractPacket> MovAudioStream::madePacket(qint64 &count)
+{
+    count = 0;
+    const qint64 delay = delayFrames();
+    if (position() >= delay)
+        return nullptr;
+    qint64 one = 0;
+    const ByteRange first = m_track->rangeOfFrames(0, 1, one);
+    if (first.isNull() || one != 1 || first.length() <= 0 || first.length() > 1024)
+        return nullptr;
+    count = qMin(delay - position(), MaxFramesPerPacket);
+    auto packet = std::make_unique<OwnedPacket>(int(count * first.length()));
+    const Mem::Section data = packet->data();
+    if (data.isNull())
+        return nullptr;
+    // Zero bytes are silence in every uncompressed format read here
+    // (signed integers and floats).
+    std::memset(data.data(), 0, size_t(data.size()));
+    return packet;
+}
+
 ByteRange MovAudioStream::sampleRange(qint64 &count)
 {
     count = 0;
     if (!m_track->isCompressed()) {
-        const ByteRange range = m_track->rangeOfFrames(position(), MaxFramesPerPacket, count);
+        const ByteRange range = m_track->rangeOfFrames(position() - delayFrames(), MaxFramesPerPacket, count);
         return range;
     }
     const qint64 time = position() + m_track->startOffset();
@@ -153,7 +185,7 @@ ByteRange MovAudioStream::sampleRange(qint64 &count)
 
 qint64 MovAudioStream::sampleCount() const
 {
-    return m_track->audioFrameCount();
+    return m_track->audioFrameCount() + delayFrames();
 }
 
 std::unique_ptr<AbstractPacket> MovAudioStream::transformPacket(std::unique_ptr<AbstractPacket> packet)

@@ -14,7 +14,9 @@ namespace Media {
 //! chunk for uncompressed sound, one stored packet at a time for compressed
 //! sound). Positions count audio frames: the frame index for uncompressed
 //! sound; for compressed sound the time from the start of the edited track,
-//! negative for a packet before it (an encoder's priming).
+//! negative for a packet before it (an encoder's priming). Uncompressed
+//! sound that starts after the movie (empty edits first) begins with
+//! silence for that long, as players play it.
 class MovAudioStream : public AudioStream, public MovStream
 {
 public:
@@ -44,10 +46,14 @@ public:
 protected:
     ByteRange sampleRange(qint64 &count) override;
     qint64 sampleCount() const override;
+    std::unique_ptr<AbstractPacket> madePacket(qint64 &count) override;
     std::unique_ptr<AbstractPacket> transformPacket(std::unique_ptr<AbstractPacket> packet) override;
 
 private:
     AudioEncoding lpcmEncoding() const;
+    //! The audio frames of silence before the track's sound: its empty
+    //! edits, for uncompressed sound.
+    qint64 delayFrames() const;
 
     Mov::AudioTrack *m_track;
     std::optional<qint64> m_samplesToDrop;

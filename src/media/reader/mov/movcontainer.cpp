@@ -200,13 +200,16 @@ bool MovContainer::seek(int frame)
     bool ok = true;
     for (const auto &video : m_videoStreams)
         ok = video->seek(frame) && ok;
+    // Frames before the video's start are decoded and never shown: they
+    // have no sound or data of their own.
+    const int shown = qMax(0, frame);
     for (const auto &audio : m_audioStreams) {
         const SampleCadence cadence(m_frameRate, audio->sampleRate());
-        const qint64 sample = qMin(cadence.firstSampleOfFrame(frame), audio->frameCount());
+        const qint64 sample = qMin(cadence.firstSampleOfFrame(shown), audio->frameCount());
         ok = audio->seek(sample) && ok;
     }
     for (const auto &data : m_dataStreams)
-        ok = data->seek(frame) && ok;
+        ok = data->seek(shown) && ok;
     return ok;
 }
 

@@ -29,6 +29,15 @@ Mem::Section MovStream::getData()
         return m_packetBuffer.nextPacket();
     while (m_position < sampleCount()) {
         qint64 count = 0;
+        if (std::unique_ptr<AbstractPacket> made = madePacket(count)) {
+            if (count < 1)
+                break;
+            m_position += count;
+            m_packetBuffer.append(std::move(made));
+            if (m_packetBuffer.hasPacket())
+                return m_packetBuffer.nextPacket();
+            continue;
+        }
         const ByteRange range = sampleRange(count);
         if (range.isNull() || count < 1)
             break;
@@ -58,7 +67,7 @@ Mem::Section MovStream::getPacketByIndex(int index) const
 
 bool MovStream::seek(qint64 position)
 {
-    if (position < 0 || position >= sampleCount())
+    if (position < qMin<qint64>(0, firstPosition()) || position >= sampleCount())
         return false;
     m_position = position;
     m_packetBuffer.reset(int(qMin<qint64>(position, std::numeric_limits<int>::max())));

@@ -31,7 +31,8 @@ public:
     void consume(int bytes);
     //! A buffered packet by its index; null outside the buffer.
     Mem::Section getPacketByIndex(int index) const;
-    //! Moves to a position in [0, sampleCount); false (nothing changed) outside.
+    //! Moves to a position in [firstPosition, sampleCount); false (nothing
+    //! changed) outside.
     bool seek(qint64 position);
     //! A packet holding those bytes of the file, or null. A range that runs
     //! past the end of the file gives the bytes there are, with a warning.
@@ -49,6 +50,17 @@ protected:
     //! positions it covers.
     virtual ByteRange sampleRange(qint64 &count) = 0;
     virtual qint64 sampleCount() const = 0;
+    //! The first position a seek may go to: 0, or before it where the
+    //! stream keeps samples before its start that are read and not shown.
+    virtual qint64 firstPosition() const { return 0; }
+    //! A packet the stream makes itself at the position instead of reading
+    //! it (silence before the track's sound) and how many positions it
+    //! covers; null to read the samples there.
+    virtual std::unique_ptr<AbstractPacket> madePacket(qint64 &count)
+    {
+        count = 0;
+        return nullptr;
+    }
     //! Rewrites a packet just read; the position still names its sample.
     virtual std::unique_ptr<AbstractPacket> transformPacket(std::unique_ptr<AbstractPacket> packet) = 0;
 

@@ -109,7 +109,7 @@ int MovVideoStream::frameCount() const
 int MovVideoStream::currentPacketShownAs() const
 {
     const int index = currentPacketIndex();
-    if (index < 0 || index >= frameCount())
+    if (index < firstPosition() || index >= frameCount())
         return -1;
     const qint64 shown = qint64(index) + displayDelta(index);
     return shown >= 0 && shown < frameCount() ? int(shown) : -1;
@@ -290,28 +290,33 @@ qint64 MovVideoStream::timeToFrame(qint64 time) const
     return denominator > 0 ? time / denominator : 0;
 }
 
+qint64 MovVideoStream::firstPosition() const
+{
+    return -qMin<qint64>(m_track->framesBeforeStart(), GopSearchFrames);
+}
+
 std::optional<int> MovVideoStream::gopStartToDecode(int frame, bool fallback) const
 {
-    const int lowest = qMax(0, frame - GopSearchFrames);
+    // The pictures a cut kept before its first frame are where the first
+    // frames are decoded from.
+    const int lowest = int(qMax<qint64>(firstPosition(), qint64(frame) - GopSearchFrames));
+    // Without a sync table every frame is a key frame: nothing before the
+    // clip's first is needed.
     if (!m_track->hasSyncTable() && fallback)
-        return lowest;
+        return qMax(0, lowest);
     if (m_hevcLengthSize > 0)
         return hevcStartToDecode(frame, lowest);
+    // The nearest key frame shown at or before the frame: the leading
+    // pictures of an open group refer to the group before and are dropped
+    // by the decoder, the pictures from the key frame on are exact.
     int partial = 0;
-    std::optional<int> withLeadingPictures;
     for (int f = frame; f >= lowest; --f) {
         const int type = m_track->frameSyncType(f);
-        if (type == 2 && startsCleanly(f))
+        if (type == 2 && qint64(f) + leadingPictures(f) <= frame)
             return f;
-        // A key frame whose leading pictures the decoder drops starts late
-        // by their number; an earlier clean start is better when in reach.
-        if (type == 2 && !withLeadingPictures)
-            withLeadingPictures = f;
         if (type == 1 && ++partial == 2)
             return f;
     }
-    if (withLeadingPictures)
-        return withLeadingPictures;
     qWarning() << "MovContainer: didn't find a sync sample before" << frame;
     return std::nullopt;
 }
@@ -339,7 +344,15 @@ std::optional<int> MovVideoStream::hevcStartToDecode(int frame, int lowest) cons
 
 int MovVideoStream::firstDecodedFrame(int groupStart) const
 {
-    return int(qMin<qint64>(qint64(groupStart) + skippedLeadingPictures(groupStart), std::numeric_limits<int>::max()));
+    const qint64 skipped = m_hevcLengthSize > 0 ? skippedLeadingPictures(groupStart) : leadingPictures(groupStart);
+    return int(qMin<qint64>(qint64(groupStart) + skipped, std::numeric_limits<int>::max()));
+}
+
+qint64 MovVideoStream::leadingPictures(int frame) const
+{
+    if (!m_track->hasCompositionOffsets())
+        return 0;
+    return qBound<qint64>(0, m_track->displayDelta(frame), MaxReorderedFrames);
 }
 
 int MovVideoStream::skippedLeadingPictures(int frame) const
@@ -409,20 +422,6 @@ int MovVideoStream::gopStartAtOrAfter(int frame) const
             return f;
     }
     return qMax(frame, count);
-}
-
-bool MovVideoStream::startsCleanly(int frame) const
-{
-    if (!m_track->hasCompositionOffsets())
-        return true;
-    if (m_track->displayDelta(frame) != 0)
-        return false;
-    const qint64 end = qMin<qint64>(frameCount(), qint64(frame) + 1 + MaxReorderedFrames);
-    for (qint64 f = qint64(frame) + 1; f < end; ++f) {
-        if (f + m_track->displayDelta(f) < frame)
-            return false;
-    }
-    return true;
 }
 
 ByteRange MovVideoStream::sampleRange(qint64 &count)

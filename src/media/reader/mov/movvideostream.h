@@ -68,19 +68,21 @@ public:
     qint64 timeToFrame(qint64 time) const;
     //! The frame decoding must start from to show the frame; none when no
     //! key frame lies within 300 frames before it. HEVC starts at the
-    //! nearest random-access picture from which the frame is decoded.
+    //! nearest random-access picture from which the frame is decoded. It
+    //! lies before 0 where the edit starts after the key frame of its first
+    //! frames (firstPosition()).
     std::optional<int> gopStartToDecode(int frame, bool fallback) const;
     //! The frame the decoder shows first when decoding starts at the key
     //! frame: later than it by the key frame's leading pictures that the
-    //! decoder drops (HEVC's skipped leading pictures, which refer to the
-    //! group before).
+    //! decoder drops (HEVC's skipped leading pictures, every leading picture
+    //! of an H.264 open group: they refer to the group before).
     int firstDecodedFrame(int groupStart) const;
     int gopStartAtOrAfter(int frame) const;
-    //! True when decoding from the key frame gives its own frame first and
-    //! then the frames after it in order: no picture decoded after it is
-    //! shown before it (the leading pictures of an open group are).
-    bool startsCleanly(int frame) const;
     bool seek(qint64 frame) { return MovStream::seek(frame); }
+
+    //! The first of the frames before the edit's start, up to 300 of
+    //! them, that decoding may start from: -n, or 0 without such frames.
+    qint64 firstPosition() const override;
 
 protected:
     ByteRange sampleRange(qint64 &count) override;
@@ -95,6 +97,10 @@ private:
     //! sample cannot be read.
     std::optional<int> pictureUnitType(int frame) const;
     std::optional<int> hevcStartToDecode(int frame, int lowest) const;
+    //! How many frames after its own place in decode order the frame is
+    //! shown: the leading pictures of an open group's key frame, stored
+    //! after it and shown before it; 0 for a clean start.
+    qint64 leadingPictures(int frame) const;
 
     Encoding chooseEncoding();
     Encoding chooseMpeg2Encoding();

@@ -253,6 +253,7 @@ void Track::initTimings()
     }
     m_editList.reset();
     m_startOffset = 0;
+    m_delay = 0;
     if (variable && !acceptsVariableDurations()) {
         qWarning() << "Mov::Track:"
                    << "non-constant frame duration and no edit list";
@@ -291,6 +292,20 @@ bool Track::applyEditList()
         start = 0;
     }
     m_startOffset = start;
+    m_delay = 0;
+    // Movie time before the first edit of media is all empty edits.
+    double empty = 0;
+    for (const EditList::Entry &entry : m_editList->entries()) {
+        if (&entry == edit)
+            break;
+        empty += double(entry.segmentDuration);
+    }
+    const double delay = std::floor(double(mediaTimeScale()) * (empty / double(m_movieTimeScale)) + 0.5);
+    // No delay longer than a day is a stream's start.
+    if (delay > 0 && delay <= 86400.0 * double(mediaTimeScale()))
+        m_delay = qint64(delay);
+    else if (delay > 0)
+        qWarning() << "Mov::Track: empty edits of" << empty << "movie units before the media, ignored";
     return true;
 }
 
@@ -320,16 +335,26 @@ qint64 Track::frameCount() const
     if (!timingsUsable(false))
         return 0;
     const double byTime = std::trunc((m_sampleDuration + m_editedDuration - 1) / m_sampleDuration);
-    const qint64 samples = m_sampleTable->sampleCount();
+    // An edit may run past the samples stored after its start.
+    const qint64 samples = m_sampleTable->sampleCount() - framesBeforeStart();
     if (!(byTime < double(samples)))
         return samples;
     return byTime > 0 ? qint64(byTime) : 0;
 }
 
+qint64 Track::framesBeforeStart() const
+{
+    // Variable durations drop the edit: their frames start at the first sample.
+    if (m_startOffset <= 0 || !timingsUsable(false) || hasVariableDurations())
+        return 0;
+    const double frames = std::floor(double(m_startOffset) / m_sampleDuration);
+    return frames > 0 && frames < double(m_sampleTable->sampleCount()) ? qint64(frames) : 0;
+}
+
 bool Track::findEditedSample(qint64 frame) const
 {
     const qint64 count = frameCount();
-    if (frame < 0 || frame > count) {
+    if (frame < -framesBeforeStart() || frame > count) {
         qWarning() << "Mov::Track::findEditedSample: out of range" << frame << count;
         return false;
     }

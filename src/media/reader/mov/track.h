@@ -65,7 +65,12 @@ public:
 
     //! The frames of the edited track.
     qint64 frameCount() const;
-    //! True for 0 <= frame <= frameCount; else false with a warning.
+    //! The whole frames stored before the edit's start (a cut that kept the
+    //! pictures its first frames are decoded from): frames -n to -1, which
+    //! are read and decoded, never shown.
+    qint64 framesBeforeStart() const;
+    //! True for -framesBeforeStart <= frame <= frameCount; else false with
+    //! a warning.
     bool findEditedSample(qint64 frame) const;
     Media::ByteRange rangeOfFrame(qint64 frame) const;
     //! The frame's sample and the samples after it in its chunk, at most
@@ -97,6 +102,9 @@ public:
     quint32 movieTimeScale() const { return m_movieTimeScale; }
     quint64 movieDuration() const { return m_movieDuration; }
     qint64 startOffset() const { return m_startOffset; }
+    //! The empty edits before the first edit of media, in media time units:
+    //! the track starts that long after the movie.
+    qint64 delay() const { return m_delay; }
     double editedDuration() const { return m_editedDuration; }
 
 protected:
@@ -128,6 +136,7 @@ private:
     std::unique_ptr<EditList> m_editList;
     bool m_refusesFile = false;
     qint64 m_startOffset = 0;
+    qint64 m_delay = 0;
     double m_editedDuration = 0;
     double m_sampleDuration = 0;
     // The timing waits for fragments: the tables held no samples when read.

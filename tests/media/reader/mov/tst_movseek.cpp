@@ -4,6 +4,7 @@
 #include "media/reader/codec/hevcdecoder.h"
 #include "media/reader/generalreader.h"
 #include "media/reader/mov/movcontainer.h"
+#include "media/reader/mov/movvideostream.h"
 #include "support/mediafixtures.h"
 #include "support/messagelog.h"
 #include "support/testsupport.h"
@@ -49,6 +50,11 @@ const QList<Clip> &clips()
         {"x265-default.mov", 600, {"-c:v", "libx265", "-preset", "veryfast", "-x265-params", "log-level=none"}},
         {"x265-default-10bit.mov", 600,
          {"-c:v", "libx265", "-preset", "veryfast", "-x265-params", "log-level=none"}, "yuv420p10le"},
+        // Open groups of 50 pictures as broadcast encoders write them: every
+        // key frame but the first has leading pictures that refer to the
+        // group before; past 300 frames no clean start is in reach.
+        {"x264-open-gop.mov", 600, {"-c:v", "libx264", "-preset", "veryfast", "-x264-params", "open-gop=1:keyint=50:min-keyint=50:scenecut=0:bframes=3"}},
+        {"x264-open-gop.mp4", 600, {"-c:v", "libx264", "-preset", "veryfast", "-x264-params", "open-gop=1:keyint=50:min-keyint=50:scenecut=0:bframes=3"}},
     };
     return list;
 }
@@ -88,6 +94,19 @@ PacketOrder packetOrder(const QString &path)
     return order;
 }
 
+//! The last key frame in decode order shown at or before the frame: the
+//! pictures stored after a key frame and shown before it are leading
+//! pictures a decoder starting there drops. -1 for none.
+int nearestStart(const PacketOrder &order, int frame)
+{
+    int nearest = -1;
+    for (int i = 0; i < order.shown.size(); ++i) {
+        if (order.key.at(i) && order.shown.at(i) <= frame)
+            nearest = i;
+    }
+    return nearest;
+}
+
 //! Empty when the reader's frames, read in order, are ffmpeg's; else the first that is not.
 QString framesInOrderFailure(Media::Reader &reader, const QList<QByteArray> &theirs)
 {
@@ -115,6 +134,8 @@ private slots:
     void everyFrameAfterASeekLeavingOutUnreferencedPictures();
     void seekStartsAtTheNearestRandomAccessPicture_data();
     void seekStartsAtTheNearestRandomAccessPicture();
+    void openGroupSeekDecodesFromTheNearestKeyFrame_data();
+    void openGroupSeekDecodesFromTheNearestKeyFrame();
     void hevcOpensWhateverItsDecodingThreads_data();
     void hevcOpensWhateverItsDecodingThreads();
 
@@ -163,6 +184,11 @@ void TestMovSeek::frameAfterSeekIsFrameInOrder_data()
                              500, 501, 520, 3, 299, 0, 599};
     QTest::newRow("HEVC, x265 default open groups") << "x265-default.mov" << openGop << -1;
     QTest::newRow("HEVC 10-bit, x265 default open groups") << "x265-default-10bit.mov" << openGop << -1;
+    // The key frames' leading pictures, the frames after them, the last.
+    const QList<int> x264Open{301, 450, 599, 598, 48, 49, 50, 51, 52, 53, 97, 98, 99, 100, 101, 102, 103,
+                              280, 3, 0, 599, 553, 552, 551, 550};
+    QTest::newRow("H.264, x264 open groups, MOV") << "x264-open-gop.mov" << x264Open << -1;
+    QTest::newRow("H.264, x264 open groups, MP4") << "x264-open-gop.mp4" << x264Open << -1;
 }
 
 void TestMovSeek::frameAfterSeekIsFrameInOrder()
@@ -256,6 +282,8 @@ void TestMovSeek::seekStartsAtTheNearestRandomAccessPicture_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("x265 default") << "x265-default.mov";
     QTest::newRow("x265 default, 10-bit") << "x265-default-10bit.mov";
+    QTest::newRow("x264 open groups, MOV") << "x264-open-gop.mov";
+    QTest::newRow("x264 open groups, MP4") << "x264-open-gop.mp4";
 }
 
 void TestMovSeek::seekStartsAtTheNearestRandomAccessPicture()
@@ -270,12 +298,48 @@ void TestMovSeek::seekStartsAtTheNearestRandomAccessPicture()
     // leading picture a decoder starting there skips: the nearest start of
     // a frame is the last key frame in decode order shown at or before it.
     for (int frame = 0; frame < 600; ++frame) {
-        int expected = -1;
-        for (int i = 0; i < order.shown.size(); ++i) {
-            if (order.key.at(i) && order.shown.at(i) <= frame)
-                expected = i;
-        }
-        QCOMPARE(reader->pictureStream()->gopStartToDecode(frame), expected);
+        QCOMPARE(reader->pictureStream()->gopStartToDecode(frame), nearestStart(order, frame));
+    }
+}
+
+void TestMovSeek::openGroupSeekDecodesFromTheNearestKeyFrame_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("x264 open groups, MOV") << "x264-open-gop.mov";
+    QTest::newRow("x264 open groups, MP4") << "x264-open-gop.mp4";
+}
+
+void TestMovSeek::openGroupSeekDecodesFromTheNearestKeyFrame()
+{
+    // A seek decodes the pictures from the nearest key frame it is exact
+    // from to the frame, the reordered ones after it and those the
+    // decoder's frame threads hold (libavcodec starts at most 16 of its own
+    // accord): never an earlier group (an earlier clean key frame lies up to
+    // 300 frames back, the first picture for these targets).
+    QFETCH(QString, name);
+    const QList<QByteArray> &theirs = m_theirs[name];
+    const PacketOrder order = packetOrder(path(name));
+    QCOMPARE(order.shown.size(), theirs.size());
+    std::unique_ptr<Media::Reader> reader = ReaderLuma::open(path(name), Util::FileType::mov());
+    QVERIFY(reader);
+    auto *general = dynamic_cast<Media::GeneralReader *>(reader.get());
+    QVERIFY(general);
+    for (const int frame : {101, 140, 199, 250, 251, 280, 299, 301, 450, 599, 47, 51, 60, 99, 550, 553, 3, 0}) {
+        const int nearest = nearestStart(order, frame);
+        const qint64 before = general->packetsDecoded();
+        const QByteArray ours = ReaderLuma::lumaAfterSeek(*reader, frame);
+        QVERIFY2(ours == theirs.at(frame), qPrintable(QString("frame %1 after a seek is ffmpeg's frame %2")
+                                                          .arg(frame)
+                                                          .arg(ReaderLuma::indexOf(theirs, ours))));
+        const qint64 decoded = general->packetsDecoded() - before;
+        const int bound = frame - nearest + 1 + Media::MovVideoStream::MaxReorderedFrames + 16;
+        QVERIFY2(decoded <= bound, qPrintable(QString("a seek to frame %1 decoded %2 pictures, from frame %3; "
+                                                      "the key frame %4 is at most %5 away")
+                                                  .arg(frame)
+                                                  .arg(decoded)
+                                                  .arg(general->gopStartToDecode(frame))
+                                                  .arg(nearest)
+                                                  .arg(bound)));
     }
 }
 

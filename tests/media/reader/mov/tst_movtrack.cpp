@@ -114,8 +114,10 @@ void TestMovTrack::editListTiming_data()
     QTest::addColumn<qint64>("frames");
     QTest::addColumn<qint64>("sampleOfFirstFrame");
 
-    QTest::newRow("one edit") << edts({{600, 2000}}) << qint64(2000) << qint64(25) << qint64(2);
-    QTest::newRow("empty edit first") << edts({{300, 0xFFFFFFFF}, {600, 2000}}) << qint64(2000) << qint64(25)
+    // The edit's length is the whole track's; 23 of the 25 samples are
+    // stored from its start on, and frames past them have no picture.
+    QTest::newRow("one edit") << edts({{600, 2000}}) << qint64(2000) << qint64(23) << qint64(2);
+    QTest::newRow("empty edit first") << edts({{300, 0xFFFFFFFF}, {600, 2000}}) << qint64(2000) << qint64(23)
                                       << qint64(2);
     QTest::newRow("no edit list") << QByteArray() << qint64(0) << qint64(25) << qint64(0);
     QTest::newRow("half the track") << edts({{300, 0}}) << qint64(0) << qint64(13) << qint64(0);
