@@ -1,7 +1,9 @@
 #pragma once
 
 #include "logging/loggingmodel.h"
+#include "logging/requestqueue.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
@@ -12,8 +14,6 @@
 #include <memory>
 
 namespace Logging {
-
-class RequestQueue;
 
 //! A record the server is to delete: by its id, or, for a record whose
 //! creation answer never came, by the uuid it was posted under.
@@ -208,5 +208,43 @@ public slots:
     void onMarkerTimesChanged();
     void onTimeout();
 };
+
+// The helpers and the request road the model's files share.
+
+using Record = Kelm::LogEntryData;
+
+inline bool isUnset(const Media::Timecode &time)
+{
+    return time.frameRate().isNull();
+}
+
+// A pass that has run this long without an answer means the service is away.
+constexpr int slowPassMs = 2000;
+
+template<typename Result>
+void LoggingModelPrivate::request(std::function<Result(RequestState &)> job,
+                                  std::function<void(const Result &)> answer)
+{
+    if (!queue)
+        return;
+    QPointer<LoggingModelPrivate> self(this);
+    const quint64 generation = queueGeneration;
+    std::shared_ptr<RequestState> state = requestState;
+    queue->post([self, generation, state, job = std::move(job), answer = std::move(answer)] {
+        const Result result = job(*state);
+        QCoreApplication *application = QCoreApplication::instance();
+        if (!application)
+            return;
+        // Delivered through the application object: the model may go meanwhile,
+        // which only the GUI thread may find out.
+        QMetaObject::invokeMethod(
+            application,
+            [self, generation, answer, result] {
+                if (self && self->queueGeneration == generation)
+                    answer(result);
+            },
+            Qt::QueuedConnection);
+    });
+}
 
 } // namespace Logging
