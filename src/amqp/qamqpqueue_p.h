@@ -14,6 +14,7 @@ class QAmqpQueuePrivate : public QAmqpChannelPrivate,
 public:
     enum QueueMethod { miDeclare = 10, miDeclareOk = 11, miBind = 20, miBindOk = 21, miPurge = 30,
                        miPurgeOk = 31, miDelete = 40, miDeleteOk = 41, miUnbind = 50, miUnbindOk = 51 };
+    enum ExchangeMethod { exchangeDeclare = 10, exchangeDeclareOk = 11 };
     enum BasicMethod { bmConsume = 20, bmConsumeOk = 21, bmCancel = 30, bmCancelOk = 31, bmDeliver = 60,
                        bmGet = 70, bmGetOk = 71, bmGetEmpty = 72, bmAck = 80, bmReject = 90 };
 
@@ -26,6 +27,7 @@ public:
     void resetInternalState() override;
 
     void declare();
+    void sendExchangeDeclare();
     void sendBind(const QString &exchangeName, const QString &key);
     //! A method whose arguments are the reserved field, the queue's name and one octet.
     void sendNameAndOctet(int methodClass, int method, int octet);
@@ -49,6 +51,11 @@ public:
     int options = QAmqpQueue::NoOptions;
     bool delayedDeclare = false;
     bool declared = false;
+    QString exchangeName;
+    QString exchangeType;
+    int exchangeOptions = 0;
+    bool delayedExchangeDeclare = false;
+    bool exchangeDeclared = false;
     QQueue<QPair<QString, QString>> delayedBindings;
     QString consumerTag;
     QAmqpMessage currentMessage;
