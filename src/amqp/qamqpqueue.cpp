@@ -6,6 +6,7 @@
 #include "qamqpcontentbodyframe.h"
 #include "qamqpcontentframe.h"
 #include "qamqpexchange.h"
+#include "qamqpexchange_p.h"
 #include "qamqpmessage_p.h"
 #include "qamqpmethodframe.h"
 #include "qamqpqueue_p.h"
@@ -96,7 +97,7 @@ bool QAmqpQueuePrivate::_q_method(const QAmqpMethodFrame &frame)
     }
     if (frame.methodClass() == QAmqpFrame::Exchange) {
         // The only exchange method this channel sends is the declaration.
-        if (frame.id() == exchangeDeclareOk) {
+        if (frame.id() == QAmqpExchangePrivate::emDeclareOk) {
             qAmqpDebug("-> queue[ %s ]#exchangeDeclareOk( exchange=%s )", qPrintable(name), qPrintable(exchangeName));
             exchangeDeclared = true;
             emit q_func()->exchangeDeclared();
@@ -156,15 +157,8 @@ void QAmqpQueuePrivate::sendExchangeDeclare()
         delayedExchangeDeclare = true;
         return;
     }
-    QByteArray args;
-    QDataStream stream(&args, QIODevice::WriteOnly);
-    stream << quint16(0);
-    QAmqpFrame::writeAmqpField(stream, QAmqpMetaType::ShortString, exchangeName);
-    QAmqpFrame::writeAmqpField(stream, QAmqpMetaType::ShortString, exchangeType);
-    stream << quint8(exchangeOptions);
-    stream << QAmqpTable();
-    QAmqpMethodFrame frame(QAmqpFrame::Exchange, exchangeDeclare);
-    frame.setArguments(args);
+    QAmqpMethodFrame frame =
+        QAmqpExchangePrivate::declareFrame(exchangeName, exchangeType, exchangeOptions, QAmqpTable());
     qAmqpDebug("<- queue[ %s ]#exchangeDeclare( exchange=%s, type=%s )", qPrintable(name), qPrintable(exchangeName),
                qPrintable(exchangeType));
     sendFrame(frame);

@@ -14,7 +14,6 @@ class QAmqpQueuePrivate : public QAmqpChannelPrivate,
 public:
     enum QueueMethod { miDeclare = 10, miDeclareOk = 11, miBind = 20, miBindOk = 21, miPurge = 30,
                        miPurgeOk = 31, miDelete = 40, miDeleteOk = 41, miUnbind = 50, miUnbindOk = 51 };
-    enum ExchangeMethod { exchangeDeclare = 10, exchangeDeclareOk = 11 };
     enum BasicMethod { bmConsume = 20, bmConsumeOk = 21, bmCancel = 30, bmCancelOk = 31, bmDeliver = 60,
                        bmGet = 70, bmGetOk = 71, bmGetEmpty = 72, bmAck = 80, bmReject = 90 };
 
