@@ -85,8 +85,11 @@ public:
     Cache::ServerWait::Since readerServerSince{-1};
     std::unique_ptr<AudioPlayer> audio;
 
-    //! Set when a run ended on pictures that did not decode.
+    //! Set while a run of pictures that did not decode is told; the run's
+    //! first and last frame under figuresLock.
     std::atomic<bool> picturesFailed{false};
+    qint32 failedFirst = -1;
+    qint32 failedLast = -1;
 
     QMutex figuresLock;
     PacingFigures figures;
@@ -289,8 +292,13 @@ MediaPlayerThread::PacingFigures MediaPlayerThread::figures() const
     return d->figures;
 }
 
-bool MediaPlayerThread::picturesFailed() const
+bool MediaPlayerThread::picturesFailed(qint32 *first, qint32 *last) const
 {
+    QMutexLocker locker(&d->figuresLock);
+    if (first)
+        *first = d->failedFirst;
+    if (last)
+        *last = d->failedLast;
     return d->picturesFailed;
 }
 
@@ -422,8 +430,12 @@ void MediaPlayerThread::run()
     bool previousFresh = true;
     PacingClock &clock = *d->clock;
     int skippedInARow = 0;
-    // Pictures of the run that failed to decode since the last one shown.
+    // Pictures of the run that failed to decode since the last one shown,
+    // and the frames the first and the last of them were fetched at.
     int failedInARow = 0;
+    qint32 failedFrom = -1, failedTo = -1;
+    // Pictures shown since a run of failures that is being told.
+    int shownSinceFailures = 0;
     // Set when the picture handed over last was held up past its slot.
     bool heldUpBefore = false;
     // Set when the view let a picture wait past ScreenWaitMs; cleared once
@@ -466,12 +478,22 @@ void MediaPlayerThread::run()
             f->worstLateMs = qMax(f->worstLateMs, lateMs);
         }
     };
+    // A run of pictures that did not decode is over: one that was long
+    // enough to be told is said once, with the frames it covered.
+    auto closeFailedRun = [&failedInARow, &failedFrom, &failedTo] {
+        if (failedInARow >= MaxFailedInARow)
+            qWarning().noquote() << QStringLiteral("MediaPlayerThread - pictures %1-%2 could not be decoded")
+                                        .arg(failedFrom)
+                                        .arg(failedTo);
+        failedInARow = 0;
+    };
     // At an end the queued sound is played out and the transport stops.
-    auto endCheck = [this, &postState](ControlInterface *control) {
+    auto endCheck = [this, &postState, &closeFailedRun](ControlInterface *control) {
         if (!control || control->isLive())
             return;
         const qint32 speed = d->speed, position = d->position;
         if ((position >= control->frameCount() - 1 && speed > 0) || (position <= 0 && speed < 0)) {
+            closeFailedRun();
             d->audio->blockingPlayToFinishThenStop();
             d->speed = 0;
             postState(control);
@@ -524,6 +546,7 @@ void MediaPlayerThread::run()
         const Util::StopScope fetchScope(&d->abortFetch);
         ControlInterface *control = d->current();
         if (!control || !control->isValid()) {
+            closeFailedRun();
             stopAhead(nullptr);
             endPlayback();
             idle(false);
@@ -534,6 +557,7 @@ void MediaPlayerThread::run()
         d->commandLock.lock();
         if (d->commands.isEmpty() && d->speed == 0) {
             d->commandLock.unlock();
+            closeFailedRun();
             stopAhead(control);
             endPlayback();
             idle(true);
@@ -555,6 +579,9 @@ void MediaPlayerThread::run()
                 d->jumpUnderWayTo = command.value;
             }
             d->commandLock.unlock();
+            // What the user asks for next ends a run of failures and its notice.
+            closeFailedRun();
+            d->picturesFailed = false;
             if (command.type == Command::JumpTo) {
                 // The jump moves the input wherever the reader left it.
                 ahead.flush(control->readsOverNetwork());
@@ -581,7 +608,7 @@ void MediaPlayerThread::run()
         if (speed == 0) {
             clock.restart();
             d->frameCounter = 0;
-            failedInARow = 0;
+            closeFailedRun();
         }
         DecodeAhead::Entry frame;
         if (fetchAhead) {
@@ -607,12 +634,21 @@ void MediaPlayerThread::run()
         }
         const bool hasPicture = frame.hasPicture;
         // A frame of the clip whose picture did not decode, in a run: it is
-        // skipped (the run goes on from it, never fetches it again), and a
-        // run of them ends playback. Past the clip's ends a frame has no
+        // skipped in its time (the run goes on from it, never fetches it
+        // again), and so is a run of them, up to the next picture that
+        // decodes or the clip's end: a damaged stretch of a clip does not
+        // end playback of the rest. Past the clip's ends a frame has no
         // picture either, and the end of the run stops it there.
         const bool failed = !hasPicture && speed != 0 && frame.fetchedAt >= 0 && frame.fetchedAt < frame.frameCount
                             && frame.fetchedAt != d->position;
-        failedInARow = hasPicture ? 0 : failedInARow + (failed ? 1 : 0);
+        if (hasPicture)
+            closeFailedRun();
+        if (failed) {
+            if (failedInARow == 0)
+                failedFrom = frame.fetchedAt;
+            failedTo = frame.fetchedAt;
+            ++failedInARow;
+        }
         const Media::FrameRate rate = frame.rate;
         const double duration = hasPicture ? framePeriodMs(rate) : 40.0;
         const bool fresh = frame.fresh;
@@ -719,7 +755,7 @@ void MediaPlayerThread::run()
                 : 0;
         if (speed != 0 && (handOver || skip || failed))
             count(handOver ? 1 : 0, leftLate, skip ? 1 : 0, duration, failed ? 1 : 0);
-        if (handOver)
+        if (handOver && d->picturesFailed && failedInARow == 0 && ++shownSinceFailures >= FailedNoticePictures)
             d->picturesFailed = false;
         // A picture held up after it was taken (the wait for the view to draw
         // the one before, its hand-over, a thread the machine did not run for
@@ -754,23 +790,16 @@ void MediaPlayerThread::run()
 
         if (!(sounding && hasPicture && sound.channelCount() > 0))
             d->audio->stop();
-        if (failedInARow >= MaxFailedInARow) {
-            // Said once, where the user sees it (the view shows it while it
-            // stands), and the run ends: a clip whose pictures do not decode
-            // is not fetched again and again.
-            qWarning().noquote() << QStringLiteral("MediaPlayerThread - playback stopped: %1 pictures in a row "
-                                                   "could not be decoded, from frame %2")
-                                        .arg(failedInARow)
-                                        .arg(frame.fetchedAt - failedInARow + 1);
-            failedInARow = 0;
-            d->picturesFailed = true;
+        if (failed && failedInARow >= MaxFailedInARow) {
+            // Told where the user sees it while it lasts and for a while
+            // after, the frames it covers growing with it.
             {
-                QMutexLocker locker(&d->commandLock);
-                // A command queued meanwhile (another speed, a jump) stands.
-                if (d->commands.isEmpty())
-                    d->speed = 0;
+                QMutexLocker figures(&d->figuresLock);
+                d->failedFirst = failedFrom;
+                d->failedLast = failedTo;
             }
-            postState(control);
+            shownSinceFailures = 0;
+            d->picturesFailed = true;
         }
         endCheck(control);
         if (hasPicture && moved && !skip && d->eventTarget)

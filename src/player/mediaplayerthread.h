@@ -46,8 +46,11 @@ public:
         qint64 failed = 0;
     };
 
-    //! Pictures in a row that may fail to decode before a run ends.
+    //! Pictures in a row that fail to decode before the view says so; the
+    //! run goes on to the next picture that decodes.
     static constexpr int MaxFailedInARow = 12;
+    //! Pictures shown after such a run before the view stops saying so.
+    static constexpr int FailedNoticePictures = 50;
 
     //! Replaces a queued command of the same type; starts the thread.
     void addCommand(Command command);
@@ -71,9 +74,11 @@ public:
     //! How long the thread's reads have awaited bytes that the proxy server
     //! has not sent; 0 while they await nothing or were answered.
     qint64 serverAwaitedForMs() const;
-    //! Whether the last run ended because its pictures did not decode;
-    //! cleared by the next picture shown, a new player or a reset.
-    bool picturesFailed() const;
+    //! Whether a run of pictures that did not decode is to be told, and
+    //! which (frame numbers, first and last so far): from MaxFailedInARow
+    //! of them in a row until FailedNoticePictures pictures have been shown
+    //! after it, the next command, a new player or a reset.
+    bool picturesFailed(qint32 *first = nullptr, qint32 *last = nullptr) const;
     //! Counted since the thread was made or the figures were last reset.
     PacingFigures figures() const;
     void resetFigures();

@@ -153,13 +153,14 @@ void MediaPlayerWidget::MediaPlayerWidgetPrivate::showStall()
     // counts: a fetch slow in its decode has had its answer.
     const qint64 awaited = thread ? thread->serverAwaitedForMs() : 0;
     ControlInterface *control = widget->controlInterface();
-    const bool undecodable = thread && control && thread->picturesFailed();
+    qint32 failedFirst = -1, failedLast = -1;
+    const bool undecodable = thread && control && thread->picturesFailed(&failedFirst, &failedLast);
     if (!undecodable && (awaited < StallMessageAfterMs || !control || !control->readsOverNetwork())) {
         stallMessage->hide();
         return;
     }
     stallMessage->setText(undecodable
-                              ? MediaPlayerWidget::tr("The pictures of this clip cannot be decoded")
+                              ? MediaPlayerWidget::tr("Pictures %1-%2 could not be decoded").arg(failedFirst).arg(failedLast)
                               : MediaPlayerWidget::tr("The proxy server does not answer (%1 s)").arg(awaited / 1000));
     placeStallMessage();
     stallMessage->show();

@@ -577,12 +577,14 @@ bool SequencePlayer::readsOverNetwork()
 
 bool SequencePlayer::hasNewFrame()
 {
-    if (d->newFrameOnce)
-        return true;
+    // The pacing thread shows a frame at the same place again when the
+    // answer changes: after an entry's player or card was swapped in, the
+    // next answer differs from the one before, whatever that was, so the
+    // picture shown is always the current player's.
+    const bool fresh = d->newFrameOnce ? true : !d->lastNewFrame;
     d->newFrameOnce = true;
-    const bool toggle = !d->newFrameToggle;
-    d->newFrameToggle = toggle;
-    return toggle;
+    d->lastNewFrame = fresh;
+    return fresh;
 }
 
 FrameInput *SequencePlayer::currentInput()
@@ -861,11 +863,13 @@ void SequencePlayer::restoreCurrentPos()
                 }
             }
         }
+        // Before the jump is asked for: the pacing thread may take it up at
+        // once, and must find the frame new.
+        d->newFrameOnce = false;
         if (MediaPlayerWidget *w = widget(); w && w->controlInterface() == this)
             w->setSpeed(d->storedSpeed);
         d->currentFrame = qint32(position);
         showPosition();
-        d->newFrameOnce = false;
     }
     qDebug() << "restoreCurrentPos <<<";
 }

@@ -101,7 +101,8 @@ public:
     bool preroll = true;
     bool asyncPlayers = true;
     std::atomic<bool> newFrameOnce{true};
-    std::atomic<bool> newFrameToggle{true};
+    //! The last answer of hasNewFrame().
+    std::atomic<bool> lastNewFrame{true};
     ImagePlayer *gapPlayer = nullptr;
     std::atomic<bool> normalSpeed{false};
 

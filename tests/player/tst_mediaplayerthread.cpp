@@ -443,7 +443,7 @@ private slots:
         QVERIFY(player.stateEvents > 0);
     }
 
-    void aFrameThatFailsIsSkippedAndARunOfThemEndsPlayback_data()
+    void aFrameThatFailsIsSkippedAndARunOfThemIsPlayedThrough_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("size");
@@ -471,9 +471,18 @@ private slots:
             {"DNx", "dnx", "256x144", dnx},                     {"HEVC", "hevc", "64x48", hevc},
             {"H.264", "h264", "64x48", h264},
         };
+        // Longer than the run that is told, with pictures after it.
+        QList<int> stretch;
+        for (int i = 6; i < 20; ++i)
+            stretch << i;
         for (const auto &f : families) {
             QTest::addRow("%s, middle picture", f.family)
                 << QStringLiteral("%1-middle.mov").arg(f.file) << f.size << f.codec << QList<int>{12} << 0;
+            // The MPEG-2 and H.264 decoders make a picture of most zeroed
+            // packets: no run of failures there.
+            if (f.codec != mpeg2 && f.codec != h264)
+                QTest::addRow("%s, fourteen pictures in the middle", f.family)
+                    << QStringLiteral("%1-stretch.mov").arg(f.file) << f.size << f.codec << stretch << 0;
             QTest::addRow("%s, every picture from the ninth", f.family)
                 << QStringLiteral("%1-all.mov").arg(f.file) << f.size << f.codec << QList<int>{-1} << 0;
         }
@@ -484,10 +493,12 @@ private slots:
                 << QStringLiteral("hevc-middle-%1.mov").arg(threads) << "64x48" << hevc << QList<int>{12} << threads;
             QTest::addRow("HEVC on %d threads, every picture from the ninth", threads)
                 << QStringLiteral("hevc-all-%1.mov").arg(threads) << "64x48" << hevc << QList<int>{-1} << threads;
+            QTest::addRow("HEVC on %d threads, fourteen pictures in the middle", threads)
+                << QStringLiteral("hevc-stretch-%1.mov").arg(threads) << "64x48" << hevc << stretch << threads;
         }
     }
 
-    void aFrameThatFailsIsSkippedAndARunOfThemEndsPlayback()
+    void aFrameThatFailsIsSkippedAndARunOfThemIsPlayedThrough()
     {
         QFETCH(QString, name);
         QFETCH(QString, size);
@@ -509,6 +520,7 @@ private slots:
         }
         QVERIFY(damagePictures(path, pictures));
         const bool everyOne = pictures.size() == frames - FirstOfRun;
+        const bool told = pictures.size() >= MediaPlayerThread::MaxFailedInARow;
 
         TestSupport::MessageLog log;
         MediaInput *input = MediaInput::createForFiles(QUrl::fromLocalFile(path), {});
@@ -539,22 +551,35 @@ private slots:
                                                          .arg(runCpuMs)
                                                          .arg(runMs)));
         const QStringList endings = log.warnings().filter(QStringLiteral("could not be decoded"));
+        const QString named = QStringLiteral("pictures %1-%2 could not be decoded").arg(pictures.first()).arg(pictures.last());
+        if (told) {
+            // One warning for the run, not one a picture nor one every
+            // dozen, naming the pictures it covered; the view tells them.
+            QVERIFY2(endings.size() == 1, qPrintable(QStringLiteral("%1 pictures not decoded, %2 shown; %3")
+                                                         .arg(rig.thread.figures().failed)
+                                                         .arg(rig.thread.figures().shown)
+                                                         .arg(log.warningText())));
+            QVERIFY2(endings.first().contains(named), qPrintable(endings.first()));
+            qint32 first = -1, last = -1;
+            QVERIFY(rig.thread.picturesFailed(&first, &last));
+            QCOMPARE(first, qint32(pictures.first()));
+            QCOMPARE(last, qint32(pictures.last()));
+        } else {
+            QVERIFY2(endings.isEmpty(), qPrintable(endings.join('\n')));
+        }
         if (everyOne) {
-            // One warning for the run, not one a picture; nothing shown
-            // after the pictures before the run of failures.
-            QCOMPARE(endings.size(), 1);
+            // Nothing shown after the pictures before the run of failures:
+            // nothing further decodes, and the run ends at the clip's end.
             QVERIFY2(rig.sink.shownHashes().size() <= FirstOfRun,
                      qPrintable(QString::number(rig.sink.shownHashes().size())));
-            QVERIFY(rig.thread.picturesFailed());
         } else {
-            // The failing picture is skipped, every other one shown, and the
-            // run ends at the clip's end.
-            QVERIFY2(endings.isEmpty(), qPrintable(endings.join('\n')));
+            // The failing pictures are skipped, every other one shown, and
+            // the run ends at the clip's end.
             QTRY_COMPARE_WITH_TIMEOUT(player.currentFrame(), frames - 1, 5000);
-            QVERIFY2(rig.sink.shownHashes().size() >= frames - 2,
+            QVERIFY2(rig.sink.shownHashes().size() >= frames - pictures.size() - 1,
                      qPrintable(QString::number(rig.sink.shownHashes().size())));
         }
-        QCOMPARE(rig.thread.figures().failed, qint64(everyOne ? MediaPlayerThread::MaxFailedInARow : 1));
+        QCOMPARE(rig.thread.figures().failed, qint64(pictures.size()));
 
         // Stopped, the player uses no processor, also after a jump onto a
         // failing picture and a step over it.

@@ -207,6 +207,29 @@ private slots:
             QVERIFY(qobject_cast<LocalFilePlayer *>(entryPlayer));
     }
 
+    // The pacing thread shows the frame at the same place again when the
+    // player's answer changes: after every swap of an entry's player or card
+    // (a position stored and put back), not every other one.
+    void everySwappedPlayerIsANewFrame()
+    {
+        MediaPlayerWidget widget;
+        SequencePlayer player(&widget);
+        const Kelm::SequencePtr sequence = threeEntries();
+        player.setSequence(sequence);
+        verifyFrame(frameAt(player, 20), expectedAt(20), 20);
+        QStringList missed;
+        for (int swap = 1; swap <= 4; ++swap) {
+            const bool before = player.hasNewFrame();
+            // An edit of the entry after the head's stores and puts back the
+            // position, as a swap does.
+            sequence->setEntryStart(sequence->entry(2), clipFrame(swap % 2), false);
+            if (player.hasNewFrame() == before)
+                missed << QString::number(swap);
+        }
+        QVERIFY2(missed.isEmpty(), qPrintable(QStringLiteral("swaps not new: ") + missed.join(QStringLiteral(", "))));
+        QCOMPARE(player.currentFrame(), 20);
+    }
+
     void playsThroughThePacingThreadToTheEnd_data()
     {
         QTest::addColumn<bool>("async");
@@ -407,17 +430,18 @@ private slots:
         sequence->setEntryStart(b, clipFrame(8), false);
         QCOMPARE(player.frameCount(), 42);
         QCOMPARE(player.currentFrame(), 24);
-        // The first question after a restore alternates its answer, so that
-        // the pacing thread shows the picture again.
+        // The first question after a restore answers otherwise than the one
+        // before it, so that the pacing thread shows the picture again.
         const bool afterFirstTrim = player.hasNewFrame();
         QCOMPARE(player.hasNewFrame(), true);
+        QCOMPARE(afterFirstTrim, false);
         verifyFrame(frameAt(player, player.currentFrame()), {&m_b, 12}, 24);
 
         // A trim past the clip frame shows the nearest frame inside.
         sequence->setEntryStart(sequence->entry(1), clipFrame(15), false);
         QCOMPARE(player.frameCount(), 35);
         QCOMPARE(player.currentFrame(), 20);
-        QCOMPARE(player.hasNewFrame(), !afterFirstTrim);
+        QCOMPARE(player.hasNewFrame(), false);
         verifyFrame(frameAt(player, player.currentFrame()), {&m_b, 15}, 20);
 
         // Moving the entry under the playhead behind the 10 frames of the

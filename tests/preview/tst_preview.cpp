@@ -568,6 +568,72 @@ private slots:
         widget.setControlInterface(nullptr);
     }
 
+    // A silent files server, with the test cache's short time-out: once the
+    // entry's player could not be made the preview shows the card that says
+    // so, by itself, every time, not the card that says it is being opened
+    // until a button is pressed.
+    void theCardShownAfterASilentFilesServerIsTheCurrentOne_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::newRow("one entry") << 1;
+        QTest::newRow("two entries") << 2;
+        QTest::newRow("three entries") << 3;
+    }
+
+    void theCardShownAfterASilentFilesServerIsTheCurrentOne()
+    {
+        QFETCH(int, entries);
+        // A cache of its own: the server it finds silent is left alone for
+        // a while, by that cache only.
+        ProxyFileCacheConfig config;
+        config.timeoutMs = 5000;
+        config.cacheDir = m_dir.filePath(QStringLiteral("cache-cards-%1").arg(entries));
+        ProxyFileCache cache(config);
+        Media::UrlOpener::setInstance(new TestSupport::ProxyStandInOpener(cache, m_assets.server.port()));
+        const auto restore = qScopeGuard([this] {
+            Media::UrlOpener::setInstance(new TestSupport::ProxyStandInOpener(*m_cache, m_assets.server.port()));
+        });
+        Kelm::ClipPtrList clips;
+        for (int i = 0; i < entries; ++i)
+            clips << makeClip(QStringLiteral("unanswered%1").arg(i), m_dir.filePath(QStringLiteral("absent.mov")),
+                              QStringLiteral("silent-card-%1-%2.mp4").arg(entries).arg(i));
+        const Kelm::SequencePtr chain(new Kelm::Sequence(clips, Kelm::Sequence::SEQUENCE_CAPTURE_CHAIN));
+        MediaPlayerWidget widget;
+        widget.resize(320, 240);
+        Preview preview(&widget);
+        const auto detach = qScopeGuard([&widget] { widget.setControlInterface(nullptr); });
+        preview.setPlaybackSequence(chain);
+        auto *player = qobject_cast<SequencePlayer *>(preview.previewInterface());
+        QVERIFY(player);
+        // As the preview panel starts a sequence.
+        player->toStart();
+        auto cardText = [player] {
+            auto *card = qobject_cast<ImagePlayer *>(player->currentEntryPlayer());
+            return card ? card->text() : QStringLiteral("(not a card)");
+        };
+        const QString opening = cardText();
+        QVERIFY2(opening.startsWith(QStringLiteral("Opening the proxy file")), qPrintable(opening));
+        // The pictures handed to the view while the card said it was being
+        // opened; the server, silent in the rows before, may be given up at
+        // once. Each entry's card is swapped in turn, the one under the head
+        // last or first: the shown card follows every swap.
+        qint64 openingShown = 0;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const qint64 offered = widget.pictureFigures().offered;
+                if (cardText() != opening)
+                    return true;
+                openingShown = offered;
+                return false;
+            },
+            30000));
+        const QString failed = cardText();
+        QVERIFY2(failed.contains(QStringLiteral("did not answer")), qPrintable(failed));
+        QVERIFY2(QTest::qWaitFor([&] { return widget.pictureFigures().offered > openingShown; }, 5000),
+                 qPrintable(QStringLiteral("still shown: the card before \"%1\"").arg(failed)));
+        QCOMPARE(player->state(), PreviewInterface::Stopped);
+    }
+
     // The same for a clip chosen on its own: its proxy opens off the window's
     // thread, the preview says in words that the server did not answer, and
     // the answer for a clip the preview has left is dropped.

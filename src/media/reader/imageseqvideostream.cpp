@@ -40,7 +40,7 @@ ImageSeqVideoStream::ImageSeqVideoStream(const Util::FileType &fileType, const Q
     if (fileType == Util::FileType::jpeg2000()) {
         // Qt reads no JPEG 2000; the in-process decoder does, from the first frame on.
         m_useQtReader = false;
-        m_useConverter = true;
+        m_qtReads = false;
     }
     const ImageFileInfo info = loadImage();
     if (!info.encoding.isNull()) {
@@ -62,8 +62,14 @@ Mem::Section ImageSeqVideoStream::getData()
 {
     while (!m_buffer->hasPacket()) {
         const ImageFileInfo info = loadImage();
-        if (info.picture.isNull())
+        if (info.picture.isNull()) {
+            // This frame has no picture; the next read is the next frame's.
+            if (m_readIndex >= 0 && m_readIndex < frameCount() - 1) {
+                ++m_readIndex;
+                m_buffer->reset(m_readIndex);
+            }
             return Mem::Section();
+        }
         ++m_readIndex;
         m_buffer->append(std::make_unique<PicturePacket>(info.picture));
     }
@@ -124,26 +130,33 @@ ImageFileInfo ImageSeqVideoStream::loadImage()
 
 ImageFileInfo ImageSeqVideoStream::loadWithQt(const QString &path)
 {
+    // The reader that read the frames before goes first. Qt failing on a
+    // frame the converter reads makes the converter go first from then on
+    // (a sequence Qt cannot read is tried by Qt once). A frame neither reads
+    // (cut short, damaged) fails alone: the frames after it, and those
+    // before it visited again, are read as before.
+    auto readWithQt = [this, &path] {
+        return Util::pictureFromFile(path, QSize(), m_fileType.name().toLatin1().constData(), Util::MaxStillPixels);
+    };
     QImage image;
-    if (m_useQtReader
-        && (image = Util::pictureFromFile(path, QSize(), m_fileType.name().toLatin1().constData(), Util::MaxStillPixels))
-               .isNull()) {
-        qWarning() << "failed to load image file using qimage" << path;
-        m_useQtReader = false;
-        m_useConverter = true;
-        image = QImage();
-    }
-    if (image.isNull() && m_useConverter) {
-        image = loadImageWithConverter(path);
-        if (image.isNull()) {
-            qWarning() << "failed to load image file using imagemagick" << path;
-            m_useConverter = false;
-        }
+    bool triedQt = false;
+    if (m_useQtReader) {
+        triedQt = true;
+        image = readWithQt();
+        if (image.isNull())
+            qWarning() << "failed to load image file using qimage" << path;
     }
     if (image.isNull()) {
+        image = loadImageWithConverter(path);
+        if (image.isNull())
+            qWarning() << "failed to load image file using imagemagick" << path;
+        else if (m_useQtReader)
+            m_useQtReader = false;
+    }
+    if (image.isNull() && !triedQt && m_qtReads)
+        image = readWithQt();
+    if (image.isNull()) {
         qWarning() << "failed to load image file" << path;
-        m_useQtReader = false;
-        m_useConverter = false;
         return ImageFileInfo();
     }
     // Palette, grey-scale and deeper images are shown like the others.

@@ -50,8 +50,10 @@ private:
     FrameSize m_frameSize;
     Timecode m_timecode;
     FrameRate m_frameRate;
+    //! Whether Qt is tried first; the converter is tried first otherwise.
     bool m_useQtReader = true;
-    bool m_useConverter = false;
+    //! Whether Qt can read the file type at all.
+    bool m_qtReads = true;
 };
 
 } // namespace Media

@@ -56,6 +56,8 @@ private slots:
     void converterFlattensTheFirstLayer();
     void converterFailuresGiveNoImage_data();
     void converterFailuresGiveNoImage();
+    void aTruncatedFrameFailsAlone_data();
+    void aTruncatedFrameFailsAlone();
 
 private:
     std::unique_ptr<Media::Reader> open(const QString &firstFile, const QList<QUrl> &audio = {});
@@ -75,7 +77,7 @@ void TestImageSeq::initTestCase()
 {
     using TestSupport::MediaFixtures::audio;
     using TestSupport::MediaFixtures::video;
-    for (const char *folder : {"png", "tiff", "jpeg", "grey", "pal", "j2kpng", "j2k", "mixed"})
+    for (const char *folder : {"png", "tiff", "jpeg", "grey", "pal", "j2kpng", "j2k", "mixed", "cut"})
         QVERIFY(QDir(m_dir.path()).mkpath(folder));
     const QStringList made = TestSupport::MediaFixtures::make(
         m_dir.path(),
@@ -87,9 +89,15 @@ void TestImageSeq::initTestCase()
          {"j2kpng/f%04d.png", video({"-f", "image2", "-c:v", "jpeg2000"})},
          {"j2k/f%04d.j2k", video({"-f", "image2", "-c:v", "jpeg2000"})},
          {"mixed/f%04d.png", video({"-f", "image2"})},
+         {"cut/f%04d.png", video({"-f", "image2"})},
          {"sound.wav", audio({"-c:a", "pcm_s16le"})}},
         0.2);
-    QCOMPARE(made.size(), 9);
+    QCOMPARE(made.size(), 10);
+    // The third frame of one cut short, as a copy broken off part way leaves
+    // it: neither Qt nor the converter reads it.
+    QFile cut(m_dir.filePath("cut/f0003.png"));
+    QVERIFY(cut.open(QIODevice::ReadWrite));
+    QVERIFY(cut.resize(40));
     // One still of another size in the middle of a sequence.
     QImage small(8, 8, QImage::Format_RGB32);
     small.fill(Qt::red);
@@ -334,6 +342,50 @@ void TestImageSeq::converterFailuresGiveNoImage()
     QVERIFY(Media::loadImageWithConverter(path).isNull());
     if (!warning.isEmpty())
         QVERIFY2(log.contains(QtWarningMsg, warning), qPrintable(log.warningText()));
+}
+
+void TestImageSeq::aTruncatedFrameFailsAlone_data()
+{
+    // The frames visited, in order, each by a seek; the third is cut short.
+    QTest::addColumn<QList<int>>("visits");
+    QTest::newRow("the frames after it") << QList<int>{0, 1, 2, 3, 4};
+    QTest::newRow("the frames before it, revisited") << QList<int>{2, 0, 1};
+    QTest::newRow("it and its neighbours again") << QList<int>{1, 2, 3, 2, 1, 2, 4};
+    QTest::newRow("from it on, without seeks") << QList<int>{2, -3, -4};
+}
+
+// A frame that cannot be read is that frame alone: the frames after it, and
+// those before it visited again, still have their pictures.
+void TestImageSeq::aTruncatedFrameFailsAlone()
+{
+    QFETCH(QList<int>, visits);
+    const QStringList md5s = TestSupport::MediaFixtures::frameMd5s({"-i", m_dir.filePath("png/f%04d.png")}, "bgra");
+    QCOMPARE(md5s.size(), 5);
+    std::unique_ptr<Media::Reader> reader = open(m_dir.filePath("cut/f0001.png"));
+    QVERIFY(reader->initialize());
+    Media::FrameStream *stream = reader->frameStream();
+    QCOMPARE(stream->frameCount(), 5);
+    TestSupport::MessageLog log;
+    QStringList found;
+    for (int visit : visits) {
+        // A negative number is the frame that follows, read without a seek.
+        const int frame = qAbs(visit);
+        if (visit >= 0 && !stream->seek(frame)) {
+            found << QStringLiteral("no seek to %1").arg(frame);
+            continue;
+        }
+        const Media::Frame read = stream->getFrame();
+        if (frame == 2) {
+            if (!read.isNull() && !read.picture().isNull())
+                found << QStringLiteral("frame 2 has a picture");
+        } else if (read.isNull() || read.picture().isNull()) {
+            found << QStringLiteral("frame %1 has no picture").arg(frame);
+        } else if (md5Of(read.picture()) != md5s[frame]) {
+            found << QStringLiteral("frame %1 shows another picture").arg(frame);
+        }
+    }
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; ")) + QLatin1Char('\n') + log.warningText()));
+    QVERIFY2(log.contains(QtWarningMsg, "failed to load image file"), qPrintable(log.warningText()));
 }
 
 QTEST_GUILESS_MAIN(TestImageSeq)
