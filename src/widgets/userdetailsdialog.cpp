@@ -1,5 +1,6 @@
 #include "widgets/userdetailsdialog.h"
 
+#include "util/backgroundwork.h"
 #include "util/imageutils.h"
 #include "util/writefate.h"
 #include "widgets/imagelabel.h"
@@ -8,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QFutureWatcher>
+#include <memory>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,7 +71,19 @@ public:
         saving = new QLabel(UserDetailsDialog::tr("Saving on the server..."), q);
         saving->setObjectName(QStringLiteral("label_saving"));
         saving->hide();
-        layout->addWidget(saving);
+        stopWaiting = new QPushButton(UserDetailsDialog::tr("Stop waiting"), q);
+        stopWaiting->setObjectName(QStringLiteral("stop_waiting"));
+        stopWaiting->setAutoDefault(false);
+        stopWaiting->hide();
+        auto savingRow = new QHBoxLayout;
+        savingRow->addWidget(saving, 1);
+        savingRow->addWidget(stopWaiting);
+        layout->addLayout(savingRow);
+        connect(stopWaiting, &QPushButton::clicked, this, [this] {
+            stopped = true;
+            stopWaiting->setEnabled(false);
+            save.requestStop();
+        });
         buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, q);
         buttons->setObjectName(QStringLiteral("buttonBox"));
         connect(buttons, &QDialogButtonBox::accepted, q, &QDialog::accept);
@@ -87,8 +101,13 @@ public:
     QLineEdit *status = nullptr;
     QDialogButtonBox *buttons = nullptr;
     QLabel *saving = nullptr;
+    //! A silent server holds a send for its time-outs and retries (minutes with
+    //! a picture); this ends the wait without leaving.
+    QPushButton *stopWaiting = nullptr;
+    Util::BackgroundWork save;
     Kelm::UserData user;
     bool sending = false;
+    bool stopped = false;
 
     //! While the changes are on their way the dialog stays: what it would give
     //! back on leaving is only known once the server has answered.
@@ -98,6 +117,8 @@ public:
         buttons->button(QDialogButtonBox::Ok)->setEnabled(!on);
         buttons->button(QDialogButtonBox::Cancel)->setEnabled(!on);
         saving->setVisible(on);
+        stopWaiting->setVisible(on);
+        stopWaiting->setEnabled(on);
     }
 };
 
@@ -180,6 +201,7 @@ void UserDetailsDialog::accept()
         return;
     }
     // The update runs off the GUI thread; the dialog stays open and waits for it.
+    d->stopped = false;
     d->setSending(true);
     struct Outcome
     {
@@ -188,41 +210,44 @@ void UserDetailsDialog::accept()
         //! Empty when the server took it; else what the user reads.
         QString failure;
     };
-    auto watcher = new QFutureWatcher<Outcome>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        const Outcome result = watcher->result();
-        watcher->deleteLater();
+    auto outcome = std::make_shared<Outcome>();
+    QObject::disconnect(&d->save, &Util::BackgroundWork::finished, this, nullptr);
+    connect(&d->save, &Util::BackgroundWork::finished, this, [this, outcome] {
+        const Outcome result = *outcome;
         d->setSending(false);
         if (result.ok) {
             d->user = result.user;
             QDialog::accept();
         } else {
-            qWarning() << "UserDetailsDialog::accept - the server did not take the changes:" << result.failure;
+            // Stopped before an answer: the server may have taken the request.
+            const QString failure = d->stopped
+                ? tr("Stopped waiting for the server: it may or may not have taken the changes. Press OK to "
+                     "send them again, or Cancel to leave.")
+                : result.failure;
+            qWarning() << "UserDetailsDialog::accept - the server did not take the changes:" << failure;
             // Not modal: the dialog keeps the typed values for another try.
-            auto *box = new QMessageBox(QMessageBox::Warning, tr("Not saved"), result.failure, QMessageBox::Ok, this);
+            auto *box = new QMessageBox(QMessageBox::Warning, tr("Not saved"), failure, QMessageBox::Ok, this);
             box->setObjectName(QStringLiteral("user_not_saved"));
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->open();
         }
         emit updateFinished(result.ok);
     });
-    watcher->setFuture(QtConcurrent::run([service, edited]() mutable {
-        Outcome outcome;
-        outcome.ok = service->updateUser(edited);
-        outcome.user = edited;
-        if (!outcome.ok) {
+    d->save.start([service, edited, outcome]() mutable {
+        outcome->ok = service->updateUser(edited);
+        outcome->user = edited;
+        if (!outcome->ok) {
             const Util::WriteFate fate = Util::lastWriteFate(false);
             if (Util::lastWriteNeedsSignIn())
-                outcome.failure = tr("The server no longer holds your sign-in: the changes are not saved. Press OK "
-                                     "to try again once you are signed in again.");
+                outcome->failure = tr("The server no longer holds your sign-in: the changes are not saved. Press "
+                                      "OK to try again once you are signed in again.");
             else if (fate == Util::WriteFate::Refused)
-                outcome.failure = tr("The server refused the changes: %1.").arg(Util::lastRefusalReason());
+                outcome->failure = tr("The server refused the changes: %1.").arg(Util::lastRefusalReason());
             else
-                outcome.failure = tr("The server did not answer: the changes are not saved. Press OK to try "
-                                     "again.");
+                outcome->failure = tr("The server did not answer: the changes are not saved. Press OK to try "
+                                      "again.");
         }
-        return outcome;
-    }));
+    });
 }
 
 void UserDetailsDialog::reject()

@@ -9,7 +9,8 @@ class QLineEdit;
 
 //! Lets the user change their own picture, display name, e-mail and status.
 //! Accepting sends the changes in the background and closes on success; until
-//! the server has answered, the dialog stays.
+//! the server has answered, the dialog stays, and "Stop waiting" ends the wait
+//! (the server may then hold the changes or not, as the dialog says).
 class UserDetailsDialog : public QDialog
 {
     Q_OBJECT

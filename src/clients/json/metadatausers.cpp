@@ -25,19 +25,18 @@ Kelm::UserData JSONClient::getUserByName(const QString &userName)
 bool JSONClient::updateUser(Kelm::UserData &user)
 {
     using User = Kelm::UserAndGroupData;
-    bool uploadFailed = false;
     if (user.isFieldModified(User::ThumbnailField) && !user.thumbnailImage().isNull()) {
         const QString name = setThumbnail(UserThumbnail, user.userID(), user.thumbnailImage());
-        uploadFailed = name.isEmpty();
-        if (!uploadFailed)
-            user.setThumbnail(name);
+        // A picture the server did not take fails the update, the fields
+        // unsent: the caller's record of the last request is then the upload's,
+        // and a success never stands for a picture that was not stored.
+        if (name.isEmpty())
+            return false;
+        user.setThumbnail(name);
         // The upload attached the picture; the name is not sent.
         user.unmarkModified(User::ThumbnailField);
     }
-    const bool ok = putModified(idPath("/users/%1", user.userID()), user);
-    if (uploadFailed)
-        user.markModified(User::ThumbnailField);
-    return ok;
+    return putModified(idPath("/users/%1", user.userID()), user);
 }
 
 bool JSONClient::addAssetEvent(Kelm::AssetEventData &event)

@@ -14,6 +14,7 @@
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -52,6 +53,21 @@ void leave(UserDetailsDialog &dialog, const QString &how)
         QCloseEvent close;
         QApplication::sendEvent(&dialog, &close);
     }
+}
+
+//! Opens the dialog on the stored user, the user types a new status (and picks
+//! \a picture when given) and presses OK.
+bool sendStatusChange(UserDetailsDialog &dialog, const QPixmap &picture = QPixmap())
+{
+    dialog.setUser(storedUser());
+    dialog.show();
+    if (!TestSupport::exposed(&dialog))
+        return false;
+    if (!picture.isNull())
+        dialog.pictureLabel()->takeUserPixmap(picture);
+    dialog.field(QStringLiteral("lineEdit_status"))->setText(QStringLiteral("out"));
+    QTest::mouseClick(button(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
+    return true;
 }
 
 } // namespace
@@ -106,12 +122,8 @@ private slots:
         QSemaphore &release = m_release;
         answerWhenReleased(status);
         UserDetailsDialog dialog;
-        dialog.setUser(storedUser());
-        dialog.show();
-        QVERIFY(TestSupport::exposed(&dialog));
         QSignalSpy finished(&dialog, &UserDetailsDialog::updateFinished);
-        dialog.field(QStringLiteral("lineEdit_status"))->setText(QStringLiteral("out"));
-        QTest::mouseClick(button(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
+        QVERIFY(sendStatusChange(dialog));
         QVERIFY(QTest::qWaitFor([&] { return arrived.tryAcquire(); }, 10000));
 
         // The server has the request and has not answered: the dialog stays,
@@ -201,6 +213,80 @@ private slots:
         QCOMPARE(m_server.requests("PUT", "/users/12").size() >= 1, true);
         QCOMPARE(userButton.text(), status == 200 ? QStringLiteral("Ann Smith") : QStringLiteral("Ann"));
         QCOMPARE(userButton.user().fullname(), status == 200 ? QStringLiteral("Ann Smith") : QStringLiteral("Ann"));
+    }
+
+    // A silent server holds the send for its time-outs and retries (a minute
+    // for the fields, some ten minutes with a picture): the user can stop
+    // waiting without leaving, and is told that the server may have the change.
+    void stopWaitingForASilentServer()
+    {
+        QSemaphore &arrived = m_arrived;
+        answerWhenReleased(200);
+        UserDetailsDialog dialog;
+        QSignalSpy finished(&dialog, &UserDetailsDialog::updateFinished);
+        QVERIFY(sendStatusChange(dialog));
+        QVERIFY(QTest::qWaitFor([&] { return arrived.tryAcquire(); }, 10000));
+        auto *stop = dialog.findChild<QPushButton *>(QStringLiteral("stop_waiting"));
+        QVERIFY2(stop, "no way to stop waiting for a silent server");
+        QVERIFY(stop->isVisible() && stop->isEnabled());
+        QElapsedTimer waited;
+        waited.start();
+        QTest::mouseClick(stop, Qt::LeftButton);
+        // Far below the client's 60 s time-out the dialog is the user's again.
+        QTRY_VERIFY_WITH_TIMEOUT(button(dialog, QDialogButtonBox::Cancel)->isEnabled(), 20000);
+        QVERIFY2(waited.elapsed() < 20000, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toBool(), false);
+        auto *notice = dialog.findChild<QMessageBox *>(QStringLiteral("user_not_saved"));
+        QVERIFY(notice);
+        QVERIFY2(notice->text().contains(QStringLiteral("may or may not")), qPrintable(notice->text()));
+        QVERIFY(!stop->isVisible());
+        QVERIFY(button(dialog, QDialogButtonBox::Ok)->isEnabled());
+        notice->close();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(dialog.user().status(), QStringLiteral("in"));
+    }
+
+    // A new picture the server does not take is no stored change, though the
+    // fields after it could be: the dialog says so and stays, and what it gives
+    // back is what the server holds (the old picture).
+    void pictureTheServerDoesNotTake_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("refused") << 403 << QStringLiteral("refused");
+        QTest::newRow("sign-in lapsed") << 401 << QStringLiteral("sign-in");
+    }
+
+    void pictureTheServerDoesNotTake()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        m_server.clearRequests();
+        m_server.addRoute("POST", "/thumbnail/user/12",
+                          { HttpStandIn::json(QVariantMap{ { "error", "no pictures today" } }, status) });
+        m_server.addRoute("PUT", "/users/12", { HttpStandIn::json(QVariantMap()) });
+        UserDetailsDialog dialog;
+        QSignalSpy finished(&dialog, &UserDetailsDialog::updateFinished);
+        QImage face(32, 32, QImage::Format_RGB32);
+        face.fill(Qt::red);
+        QVERIFY(sendStatusChange(dialog, QPixmap::fromImage(face)));
+        QVERIFY(finished.wait(20000) || finished.size() == 1);
+        QCOMPARE(finished.first().first().toBool(), false);
+        QCoreApplication::processEvents();
+        QVERIFY2(dialog.isVisible(), "the dialog closed as saved over a picture the server did not take");
+        auto *notice = dialog.findChild<QMessageBox *>(QStringLiteral("user_not_saved"));
+        QVERIFY(notice);
+        QVERIFY2(notice->text().contains(said), qPrintable(notice->text()));
+        QVERIFY(dialog.user().thumbnailImage().isNull());
+        QVERIFY(dialog.user().thumbnail().isEmpty());
+        notice->close();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(dialog.user().thumbnailImage().isNull());
     }
 
 private:
