@@ -47,6 +47,8 @@ public:
     ClipPtrList childClips;
     QString extension;
     QString localProxyFile;
+    //! What the last pass's reader refused or left out of the files.
+    QString readProblem;
     ClipData record;
     AssetWriteBack::InFlight<AssetData> assetInFlight;
     AssetWriteBack::InFlight<ClipMetaData> metadataInFlight;
@@ -433,7 +435,12 @@ FileLocationData Clip::mainFileLocation() const
 
 QString Clip::mediaFileName() const
 {
-    return withRecord([](const ClipData &r) { return r.fileName(); });
+    const QString recorded = withRecord([](const ClipData &r) { return r.fileName(); });
+    // A clip its reader refused has no file in its record: it is still named
+    // by the file it was made from.
+    if (recorded.isEmpty() && d->openSpec)
+        return QFileInfo(openSpecFile()).fileName();
+    return recorded;
 }
 
 QString Clip::videoFilePathOf(const ClipData &record)
@@ -563,6 +570,18 @@ QString Clip::openSpecFile() const
     return d->openSpec ? d->openSpec->primary().toLocalFile() : QString();
 }
 
+QString Clip::readProblem() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->readProblem;
+}
+
+void Clip::setReadProblem(const QString &problem)
+{
+    QMutexLocker lock(&d->mutex);
+    d->readProblem = problem;
+}
+
 // ---- names and kinds
 
 QString Clip::displayName(unsigned options) const
@@ -599,8 +618,10 @@ QString Clip::debugString() const
 QString Clip::fileExtension() const
 {
     QMutexLocker lock(&d->mutex);
-    if (d->extension.isEmpty())
-        d->extension = fileExtensionOf(d->record.fileName());
+    if (d->extension.isEmpty()) {
+        const QString recorded = d->record.fileName();
+        d->extension = fileExtensionOf(recorded.isEmpty() && d->openSpec ? d->openSpec->primary().fileName() : recorded);
+    }
     return d->extension;
 }
 
@@ -1057,6 +1078,7 @@ void Clip::generateFromLocalFiles()
         d->loaded.store(false);
         d->local.store(false);
         d->fullPass.store(false);
+        setReadProblem(QString());
         return;
     }
     qDebug() << "generateFromLocalFiles" << primary.absoluteFilePath();
@@ -1124,6 +1146,10 @@ bool Clip::buildFromMediaInfo(const FileData &primaryRecord)
     if (spec.fileType().isNull())
         spec.setFileType(fileRecord.type());
     const QFileInfo primary(spec.primary().toLocalFile());
+    // A suffix several containers share (.ts, .mpg) names no reader: the
+    // file's leading bytes tell which it is.
+    if (spec.fileType().isAmbiguous())
+        spec.setFileType(Util::fileTypeFromContent(spec.fileType(), primary));
 
     Media::ClipInfo info;
     if (d->local.exchange(false)) {
@@ -1150,6 +1176,9 @@ bool Clip::buildFromMediaInfo(const FileData &primaryRecord)
         if (info.hasTracks())
             fileRecord = hashedFileRecord(primary);
     }
+    // Kept whatever the pass made of the clip: a refused clip is listed with
+    // it, and one that plays without a stream tells which.
+    setReadProblem(info.problem);
     if (!info.hasTracks() || info.videoTracks.isEmpty() || info.duration <= 0)
         return false;
 

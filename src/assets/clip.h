@@ -103,6 +103,10 @@ public:
     bool hasOpenSpec() const;
     //! The local file a clip of a card or folder was made from; empty for others.
     QString openSpecFile() const;
+    //! What the reader refused or left out of the clip's files at the last
+    //! pass, in the user's words: for a clip that is not valid, why; for a
+    //! valid one, what it plays without. Empty when the files were read whole.
+    QString readProblem() const;
 
     QString displayName(unsigned options) const;
     QString name() const override;
@@ -178,6 +182,7 @@ private:
     void loadData();
     void generateFromLocalFiles();
     bool buildFromMediaInfo(const FileData &primary);
+    void setReadProblem(const QString &problem);
     bool isRegistered() const { return m_registered; }
     void setRegistered(bool registered) { m_registered = registered; }
 

@@ -2,6 +2,7 @@
 
 #include "media/reader/framestream.h"
 #include "media/reader/reader.h"
+#include "media/reader/readnotes.h"
 
 #include <QDebug>
 
@@ -11,8 +12,11 @@ Media::ClipInfo ReaderInformationProvider::information(const Media::OpenSpec &sp
 {
     Q_UNUSED(full); // the framework's readers always index the whole file
     Media::ClipInfo info;
+    const Media::ReadNotes notes;
     std::unique_ptr<Media::Reader> reader = Media::Reader::create(spec);
-    if (!reader->initialize()) {
+    const bool read = reader->initialize();
+    info.problem = notes.text();
+    if (!read) {
         qWarning() << "ReaderInformationProvider::information - cannot read" << spec.primary().toString();
         return info;
     }
@@ -39,6 +43,7 @@ Media::ClipInfo ReaderInformationProvider::information(const Media::OpenSpec &sp
         info.tapeName = reader->sourceName();
     info.created = reader->creationDate();
     info.modified = reader->modificationDate();
+    info.problem = notes.text();
     return info;
 }
 

@@ -143,7 +143,7 @@ void AssetDataStore::addEntry(AssetEntry *entry)
     // held, or whose pass ran before it was added): a store that reads more of
     // an entry before showing it (a card's files) does so on this path too.
     m_pending.insert(entry);
-    if (entry->isValid())
+    if (entry->isListed())
         appendEntry(entry);
 }
 
@@ -299,11 +299,11 @@ void AssetDataStore::onEntryChanged(AssetEntry *entry, Kelm::Field field)
         return;
     const QList<int> rows = indexesOf(entry);
     if (rows.isEmpty()) {
-        if (entry->isValid())
+        if (entry->isListed())
             appendEntry(entry);
         return;
     }
-    if (!entry->isValid()) {
+    if (!entry->isListed()) {
         // Not gone for good: a clip that reloads comes back, so the entry waits
         // among the pending ones, still followed.
         takeVisible(entry);

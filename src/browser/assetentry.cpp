@@ -115,6 +115,11 @@ bool AssetEntry::isValid() const
     return live && live->isValid();
 }
 
+bool AssetEntry::isRefused() const
+{
+    return m_clip && !m_clip->isValid() && !m_clip->isGeneratePending() && !m_clip->readProblem().isEmpty();
+}
+
 void AssetEntry::checkCache() const
 {
     int revision = 0;
@@ -270,7 +275,9 @@ QString AssetEntry::videoCodecName() const
 {
     return cached(&Cache::codec, [this](bool &keep) {
         QString codec;
-        if (m_clip) {
+        if (isRefused()) {
+            codec = m_clip->readProblem();
+        } else if (m_clip) {
             if (m_clip->hasVideo())
                 codec = m_clip->videoCodecName();
         } else if (const Kelm::ClipPtr first = firstSequenceClip(true)) {

@@ -51,6 +51,13 @@ public:
 
     Kelm::AssetPtr asset() const;
     bool isValid() const;
+    //! A clip whose last pass has ended with its reader refusing its files: it
+    //! is listed, with the reader's words in its codec and tooltip, so that it
+    //! never disappears without a word, and stays invalid for everything else
+    //! (playing, logging, ingesting, editing).
+    bool isRefused() const;
+    //! Whether a list shows the entry: valid, or refused.
+    bool isListed() const { return isValid() || isRefused(); }
     bool hasValidClip() const { return m_clip && m_clip->isValid(); }
     bool hasValidSequence() const { return m_sequence && m_sequence->isValid(); }
     bool hasValidImage() const { return m_image && m_image->isValid(); }

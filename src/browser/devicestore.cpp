@@ -21,6 +21,15 @@ namespace {
 QMutex importMutex;
 DeviceStore::SidecarImport sidecarImport;
 
+//! Where a card clip's media lies, taken without asking the card: its video
+//! file, or for a clip with none (its reader refused it) the file it was made
+//! from.
+QString cardPathOf(const Kelm::Clip &clip)
+{
+    const QString video = Kelm::Clip::videoFilePathOf(clip.clipData());
+    return video.isEmpty() ? clip.openSpecFile() : video;
+}
+
 } // namespace
 
 DeviceStore::DeviceStore(const QList<QDir> &roots, QObject *parent)
@@ -215,9 +224,11 @@ void DeviceStore::appendEntry(AssetEntry *entry)
         asked.record = clip->clipData();
         // Only the path is taken here: whether the file is there is asked of the
         // card on the worker, since a card may hang.
-        asked.path = Kelm::Clip::videoFilePathOf(asked.record);
+        asked.path = cardPathOf(*clip);
         device = DevicesMonitor::instance()->deviceFor(asked.path);
-        if (device)
+        // A clip its reader refused is listed as it is: it takes no proxy and
+        // no sidecar, which would make it look playable or write its record.
+        if (device && clip->isValid())
             asked.card = DevicesMonitor::workerCopy(device->structure());
         if (asked.card) {
             SidecarImport import;
@@ -324,7 +335,7 @@ void DeviceStore::onDeviceRemoved(Device *device)
     for (AssetEntry *entry : entries) {
         const Kelm::ClipPtr clip = entry->clip();
         // The card is gone: its files are not asked whether they are there.
-        const QString path = clip ? Kelm::Clip::videoFilePathOf(clip->clipData()) : QString();
+        const QString path = clip ? cardPathOf(*clip) : QString();
         if (!path.isEmpty() && Structure::liesInside(QDir::cleanPath(path), root))
             removeEntry(entry);
     }

@@ -43,7 +43,7 @@ const AssetEntry *MediaMetaDataAssetModel::validEntry(const QModelIndex &index) 
         || index.column() >= columnCount())
         return nullptr;
     const AssetEntry *entry = m_store->entryAt(index.row());
-    return entry->isValid() ? entry : nullptr;
+    return entry->isListed() ? entry : nullptr;
 }
 
 QVariant MediaMetaDataAssetModel::data(const QModelIndex &index, int role) const
@@ -265,6 +265,15 @@ bool MediaMetaDataAssetModel::dropMimeData(const QMimeData *data, Qt::DropAction
     return acceptsDrop(data);
 }
 
+QString MediaMetaDataAssetModel::readProblemLine(const AssetEntry &entry)
+{
+    const Kelm::ClipPtr clip = entry.clip();
+    const QString problem = clip ? clip->readProblem() : QString();
+    if (problem.isEmpty())
+        return QString();
+    return (entry.isRefused() ? tr("<br>Cannot be played or logged: %1") : tr("<br>%1")).arg(problem.toHtmlEscaped());
+}
+
 QString MediaMetaDataAssetModel::toolTip(const AssetEntry &entry) const
 {
     const QStringList lines = locationLines(entry, QStringLiteral("[archive]"));
@@ -277,7 +286,8 @@ QString MediaMetaDataAssetModel::toolTip(const AssetEntry &entry) const
            + tr("Path: %1").arg(escaped.join(QStringLiteral("<br>")))
            + tr("<br>Last modified: %1").arg(entry.modified().toLocalTime().toString(Qt::TextDate))
            + tr("<br>Asset ID: %1").arg(header ? header->assetID() : -1)
-           + tr("<br>Item Database ID: %1").arg(header ? header->assetTypeID() : -1) + QStringLiteral("</p></qt>");
+           + tr("<br>Item Database ID: %1").arg(header ? header->assetTypeID() : -1) + readProblemLine(entry)
+           + QStringLiteral("</p></qt>");
 }
 
 void MediaMetaDataAssetModel::onBeginClear()

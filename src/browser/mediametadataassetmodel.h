@@ -28,6 +28,8 @@ public:
                       const QModelIndex &parent) override;
     //! The rich-text tool tip of a row: where its media is, when it changed, its ids.
     QString toolTip(const AssetEntry &entry) const;
+    //! The tooltip's line telling what the clip's reader refused or left out.
+    static QString readProblemLine(const AssetEntry &entry);
 
     void setStore(AssetDataStore *store) override;
     AssetEntry entry(const QModelIndex &index) const override;

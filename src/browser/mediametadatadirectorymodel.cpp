@@ -558,7 +558,7 @@ namespace {
 const AssetEntry *directoryEntryOf(const QModelIndex &index)
 {
     const DirectoryNode *node = directoryNodeOf(index);
-    return node && node->entry && node->entry->isValid() ? node->entry : nullptr;
+    return node && node->entry && node->entry->isListed() ? node->entry : nullptr;
 }
 
 } // namespace

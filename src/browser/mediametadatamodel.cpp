@@ -267,7 +267,7 @@ T readEntry(const MediaMetaDataModel *model, const QModelIndex &index, F read)
     if (!index.isValid())
         return T();
     const AssetEntry entry = model->entry(index);
-    return entry.isValid() ? T(read(entry)) : T();
+    return entry.isListed() ? T(read(entry)) : T();
 }
 
 } // namespace
@@ -295,13 +295,13 @@ QString MediaMetaDataModel::fileName(const QModelIndex &index) const
 int MediaMetaDataModel::frameWidth(const QModelIndex &index) const
 {
     const AssetEntry entry = index.isValid() ? this->entry(index) : AssetEntry();
-    return entry.isValid() ? entry.frameWidth() : -1;
+    return entry.isListed() ? entry.frameWidth() : -1;
 }
 
 int MediaMetaDataModel::frameHeight(const QModelIndex &index) const
 {
     const AssetEntry entry = index.isValid() ? this->entry(index) : AssetEntry();
-    return entry.isValid() ? entry.frameHeight() : -1;
+    return entry.isListed() ? entry.frameHeight() : -1;
 }
 
 Media::AspectRatio MediaMetaDataModel::aspectRatio(const QModelIndex &index) const

@@ -34,6 +34,10 @@ struct ClipInfo
     QDateTime created;
     QDateTime modified;
     QMap<QString, QVariant> values;
+    //! What the reader refused or left out of the file, in the user's words:
+    //! with no tracks, why the clip cannot be used; with tracks, what it
+    //! plays without. Empty when the file was read whole.
+    QString problem;
 };
 
 } // namespace Media

@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPointer>
+#include <QDir>
 #include <QTimer>
 
 #include <memory>
@@ -132,6 +133,7 @@ public:
     //! user; not when the preview was given something else meanwhile.
     void playProxy(const Kelm::ClipPtr &clip, std::function<void(bool, const QString &)> then);
     void reportFailure(const Choice &choice, bool localExisted, const QString &videoPath);
+    void tellReadProblem(const Kelm::ClipPtr &clip, const QString &playedPath);
     void clearPlayers();
 
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -488,6 +490,7 @@ void Preview::PreviewPrivate::chooseAfterLocal(Choice choice, const std::shared_
     if (found->existed) {
         if (playLocal(choice.clip, *found)) {
             endChoice(choice, true, true, found->paths.mainPath);
+            tellReadProblem(choice.clip, found->paths.mainPath);
             return;
         }
     } else {
@@ -555,6 +558,26 @@ void Preview::PreviewPrivate::reportFailure(const Choice &choice, bool localExis
         QMessageBox box(QMessageBox::Information, tr("File Playback"), text, QMessageBox::Ok);
         if (!informative.isEmpty())
             box.setInformativeText(informative);
+        box.exec();
+    });
+}
+
+void Preview::PreviewPrivate::tellReadProblem(const Kelm::ClipPtr &clip, const QString &playedPath)
+{
+    // A proxy has streams of its own: only the clip's own file plays without
+    // what its reader left out.
+    const QString problem = clip->readProblem();
+    const QString own = Kelm::Clip::videoFilePathOf(clip->clipData());
+    if (problem.isEmpty() || own.isEmpty() || QDir::cleanPath(own) != QDir::cleanPath(playedPath))
+        return;
+    emit q->playbackNotice(problem);
+    if (!g_messageBoxes)
+        return;
+    const QString name = clip->displayName(Kelm::Clip::FallBackToFileName);
+    QTimer::singleShot(0, qApp, [name, problem] {
+        QMessageBox box(QMessageBox::Information, tr("File Playback"), tr("%1 plays in part.").arg(name),
+                        QMessageBox::Ok);
+        box.setInformativeText(problem);
         box.exec();
     });
 }

@@ -72,6 +72,9 @@ signals:
     void audioLevelsChanged(Media::AudioLevels levels);
     //! Nothing could play the selected clip; the texts of the message shown.
     void playbackFailed(const QString &text, const QString &informativeText);
+    //! The clip's own file plays without what its reader left out (a sound
+    //! stream it cannot read): the reader's words, told once per start.
+    void playbackNotice(const QString &text);
     //! The player that previewInterface() gives changed (null: none now).
     void previewInterfaceChanged(PreviewInterface *player);
 

@@ -12,6 +12,7 @@
 #include "media/reader/codec/codecdecoders.h"
 #include "media/reader/ffmpeg/ffmpegformats.h"
 #include "media/reader/mov/movcontainer.h"
+#include "media/reader/codec/mpeg2container.h"
 #include "media/reader/mxf/registermxfcontainers.h"
 
 #include <QJsonArray>
@@ -115,6 +116,8 @@ private slots:
     void oneFileGivesOneClip();
     void fullPassOpensTheMediaOnlyToLearnMore_data();
     void fullPassOpensTheMediaOnlyToLearnMore();
+    void whatTheReaderLeavesOutStaysWithTheClip_data();
+    void whatTheReaderLeavesOutStaysWithTheClip();
 
 private:
     static Media::OpenSpec specOf(const QString &primary, const QStringList &audio = {});
@@ -139,6 +142,7 @@ void TestClipGeneration::initTestCase()
     Media::registerCodecAudioDecoders();
     Media::registerMxfContainers();
     Media::registerMovContainer();
+    Media::registerMpeg2Container();
     Media::registerFfmpegFormats();
     for (const char *folder : { "png", "jpeg" })
         QVERIFY(QDir(m_dir.path()).mkpath(folder));
@@ -429,6 +433,47 @@ void TestClipGeneration::fullPassOpensTheMediaOnlyToLearnMore()
     // The full pass ran either way: the file's record carries its digest.
     QVERIFY(!clip->clipData().video().isEmpty());
     QVERIFY(!clip->clipData().video().first().fileData().hash().isEmpty());
+}
+
+void TestClipGeneration::whatTheReaderLeavesOutStaysWithTheClip_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("MXF AVC Constrained Baseline, no row")
+        << "x264.mxf"
+        << QStringList{"-map", "0:v", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-f", "mxf"}
+        << false
+        << "The picture encoding AVC Constrained Baseline is not read";
+    QTest::newRow("AVI of a pixel format no decoder takes")
+        << "ffv1.avi" << QStringList{"-map", "0:v", "-c:v", "ffv1", "-pix_fmt", "yuv444p", "-f", "avi"} << false
+        << "The pixel format yuv444p of the pictures is not read";
+    QTest::newRow("MPEG-TS with AAC sound, played silent")
+        << "aac.ts" << QStringList{"-map", "0:v", "-map", "1:a", "-c:v", "mpeg2video", "-c:a", "aac", "-f", "mpegts"}
+        << true << "The sound stream (AAC_ADTS) is not read: the clip plays silent";
+    QTest::newRow("MPEG-TS with MPEG sound, read whole")
+        << "mp2.ts" << QStringList{"-map", "0:v", "-map", "1:a", "-c:v", "mpeg2video", "-c:a", "mp2", "-f", "mpegts"}
+        << true << QString();
+}
+
+// What the reader refused or left out of the files stays with the clip after
+// its last pass, for a clip it refused as for one it reads in part.
+void TestClipGeneration::whatTheReaderLeavesOutStaysWithTheClip()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, options);
+    QFETCH(bool, valid);
+    QFETCH(QString, problem);
+    QTemporaryDir dir;
+    QCOMPARE(Fixtures::make(dir.path(), {{name, options}}, 0.4).size(), 1);
+    ClipPtr clip = Clip::createClip(QFileInfo(dir.filePath(name)));
+    QVERIFY(clip);
+    QTRY_VERIFY_WITH_TIMEOUT(!clip->isGeneratePending(), 20000);
+    QCOMPARE(clip->isValid(), valid);
+    QCOMPARE(clip->readProblem(), problem);
+    QCOMPARE(clip->name(), QFileInfo(name).completeBaseName());
+    QTRY_COMPARE_WITH_TIMEOUT(int(clip->ref.loadAcquire()), 1, 5000);
 }
 
 QTEST_GUILESS_MAIN(TestClipGeneration)

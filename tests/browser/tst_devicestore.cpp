@@ -7,6 +7,7 @@
 #include "media/reader/codec/codecdecoders.h"
 #include "media/reader/ffmpeg/ffmpegformats.h"
 #include "media/reader/mov/movcontainer.h"
+#include "media/reader/mxf/registermxfcontainers.h"
 #include "search/resultsnotifier.h"
 #include "support/cardbuilder.h"
 #include "support/deepfiles.h"
@@ -72,6 +73,7 @@ private slots:
     void aSidecarReadBesideTheClipsLastPassKeepsBoth();
     void aClipValidBeforeItsCardIsListedGetsItsSidecar();
     void aCameraClipNestedPastAnyWritersIsRefused();
+    void aClipItsReaderRefusesIsListedWithItsEncodingAndGoesWithItsCard();
 
 private:
     AssetsFixture m_assets;
@@ -88,6 +90,7 @@ void TestDeviceStore::initTestCase()
     // The readers the program enters at start-up, for the cards' movie files.
     Media::registerCodecDecoders();
     Media::registerMovContainer();
+    Media::registerMxfContainers();
     Media::registerFfmpegFormats();
 }
 
@@ -321,6 +324,52 @@ void TestDeviceStore::aCameraClipNestedPastAnyWritersIsRefused()
     const Kelm::ClipPtr described = store.entryAt(0)->clip();
     QVERIFY(described->isValid());
     QVERIFY(described->period().frameCount() > 0);
+}
+
+// An XDCAM disc whose clip is an AVC coding no row of the MXF tables holds
+// (what ffmpeg's fastest preset writes): listed beside the clip the reader
+// takes, its coding named, never usable, and gone with its card.
+void TestDeviceStore::aClipItsReaderRefusesIsListedWithItsEncodingAndGoesWithItsCard()
+{
+    const QString root = m_dir.filePath("xdcamAvc");
+    const TestSupport::CardBuilder card(root);
+    card.file(QStringLiteral("DISCMETA.XML"), "<DiscMeta><UserDiscId value=\"DISC-2\"/></DiscMeta>");
+    using TestSupport::MediaFixtures::Output;
+    QCOMPARE(card.media({Output{QStringLiteral("Clip/C0001.MXF"),
+                                {"-map", "0:v", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-f", "mxf"}},
+                         Output{QStringLiteral("Clip/C0002.MXF"),
+                                {"-map", "0:v", "-vf", "scale=720:576", "-c:v", "mpeg2video", "-pix_fmt", "yuv422p",
+                                 "-b:v", "10M", "-g", "3", "-bf", "1", "-f", "mxf"}}},
+                        0.4)
+                 .size(),
+             2);
+    DevicesMonitor::instance()->addFakeDevices({root});
+    Device *device = DevicesMonitor::instance()->device(QDir(root));
+    QVERIFY(device);
+    DeviceStore store({QDir(root)});
+    store.init();
+    const auto generatorIdle = [] {
+        const Kelm::AssetDataGenerator *generator = Kelm::AssetDataGenerator::instance();
+        return !generator || (generator->pendingCount() == 0 && generator->runningCount() == 0);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(store.count() == 2 && generatorIdle() && !store.isWalking(), 20000);
+    QCOMPARE(store.pendingCount(), 0);
+    const AssetEntry *refused = nullptr;
+    for (int row = 0; row < store.count(); ++row) {
+        if (store.entryAt(row)->name() == QLatin1String("C0001"))
+            refused = store.entryAt(row);
+    }
+    QVERIFY(refused);
+    QVERIFY(!refused->clip()->isValid());
+    QVERIFY(!refused->hasValidClip());
+    QVERIFY(!refused->isValid());
+    QVERIFY(!refused->isPlayable());
+    QVERIFY2(refused->videoCodecName().contains(QLatin1String("The picture encoding AVC")),
+             qPrintable(refused->videoCodecName()));
+    QVERIFY(refused->clip()->localProxyFile().isEmpty());
+    QCOMPARE(visibleNames(store), (QStringList{QString(), "C0002.MXF"}));
+    DevicesMonitor::instance()->removeDevice(device);
+    QCOMPARE(store.count() + store.pendingCount(), 0);
 }
 
 QTEST_MAIN(TestDeviceStore)

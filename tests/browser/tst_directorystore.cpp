@@ -1,6 +1,13 @@
+#include "assets/assetdatagenerator.h"
 #include "assets/assetsfixture.h"
 #include "browser/directorymonitorqfs.h"
 #include "browser/directorystore.h"
+#include "browser/mediametadataassetmodel.h"
+#include "media/reader/codec/codecdecoders.h"
+#include "media/reader/codec/mpeg2container.h"
+#include "media/reader/ffmpeg/ffmpegformats.h"
+#include "media/reader/mov/movcontainer.h"
+#include "media/reader/mxf/registermxfcontainers.h"
 #include "search/resultsnotifier.h"
 #include "support/eventloopgap.h"
 #include "support/heldmount.h"
@@ -71,6 +78,8 @@ private slots:
     void aHeldArrivalNeverFreezesTheWindow();
     void aHeldFolderIsWatchedOffTheWindowsThread();
     void aFolderThatCannotBeWatchedIsPolled();
+    void whatItsReaderLeavesOutIsTold_data();
+    void whatItsReaderLeavesOutIsTold();
 
 private:
     AssetsFixture m_assets;
@@ -84,6 +93,12 @@ void TestDirectoryStore::initTestCase()
         return false;
     });
     QVERIFY(m_assets.start());
+    // The readers the program enters at start-up.
+    Media::registerCodecDecoders();
+    Media::registerMovContainer();
+    Media::registerMxfContainers();
+    Media::registerMpeg2Container();
+    Media::registerFfmpegFormats();
 }
 
 void TestDirectoryStore::cleanupTestCase()
@@ -355,6 +370,63 @@ void TestDirectoryStore::aFolderThatCannotBeWatchedIsPolled()
     }
     QCOMPARE(*asked, 1);
     QCOMPARE(log.warnings().filter(QStringLiteral("cannot watch")).size(), 1);
+}
+
+void TestDirectoryStore::whatItsReaderLeavesOutIsTold_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("usable");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QString>("tip");
+    // What ffmpeg's fastest preset writes: an AVC coding no row of the MXF
+    // tables holds. The clip is listed, never usable, with its coding named.
+    QTest::newRow("H.264 ultrafast in MXF")
+        << "x264.mxf" << QStringList{"-map", "0:v", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-f", "mxf"} << false
+        << "The picture encoding AVC" << "Cannot be played or logged: The picture encoding AVC";
+    // The transport stream's reader has no AAC: the clip plays, silent, and says so.
+    QTest::newRow("AAC in MPEG-TS") << "aac.ts"
+                                    << QStringList{"-map", "0:v", "-map", "1:a", "-c:v", "mpeg2video", "-c:a", "aac",
+                                                   "-f", "mpegts"}
+                                    << true << "MPEG" << "sound stream (AAC";
+}
+
+// A file its reader refuses, or reads without one of its streams, is listed
+// with the reader's words: it never drops from the folder without one.
+void TestDirectoryStore::whatItsReaderLeavesOutIsTold()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, options);
+    QFETCH(bool, usable);
+    QFETCH(QString, codec);
+    QFETCH(QString, tip);
+    QTemporaryDir dir;
+    using TestSupport::MediaFixtures::Output;
+    QCOMPARE(TestSupport::MediaFixtures::make(dir.path(), {Output{name, options}}, 0.4).size(), 1);
+    std::unique_ptr<AssetDataStore> store(DirectoryStore::createDirectoryStore(QDir(dir.path()), nullptr));
+    store->init();
+    const auto settled = [&store] {
+        const Kelm::AssetDataGenerator *generator = Kelm::AssetDataGenerator::instance();
+        return store->count() == 1 && !store->entryAt(0)->clip()->isGeneratePending() && generator
+               && generator->pendingCount() == 0 && generator->runningCount() == 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 20000);
+    QCOMPARE(store->pendingCount(), 0);
+    const AssetEntry *entry = store->entryAt(0);
+    QCOMPARE(entry->name(), QFileInfo(name).completeBaseName());
+    QCOMPARE(entry->hasValidClip(), usable);
+    QCOMPARE(entry->isValid(), usable);
+    QCOMPARE(entry->isPlayable(), usable);
+    MediaMetaDataAssetModel model;
+    model.setStore(store.get());
+    QCOMPARE(model.rowCount(), 1);
+    const QString shownCodec = model.data(model.index(0, MediaMetaDataModel::CodecColumn)).toString();
+    QVERIFY2(shownCodec.contains(codec), qPrintable(shownCodec));
+    const QString shownTip = model.data(model.index(0, MediaMetaDataModel::NameColumn), Qt::ToolTipRole).toString();
+    QVERIFY2(shownTip.contains(tip), qPrintable(shownTip));
+    // Gone with its file, as every clip of the folder.
+    QVERIFY(QFile::remove(dir.filePath(name)));
+    QTRY_COMPARE_WITH_TIMEOUT(store->count() + store->pendingCount(), 0, 10000);
 }
 
 QTEST_MAIN(TestDirectoryStore)

@@ -709,6 +709,43 @@ private slots:
         widget.setControlInterface(nullptr);
     }
 
+    // A clip whose own file plays without its sound (the transport stream's
+    // reader has no AAC) says so when it starts; a clip read whole says nothing.
+    void aClipPlayingWithoutItsSoundSaysSo()
+    {
+        using TestSupport::MediaFixtures::Output;
+        QTemporaryDir dir;
+        QCOMPARE(TestSupport::MediaFixtures::make(dir.path(),
+                                                  {Output{"aac.ts",
+                                                          {"-map", "0:v", "-map", "1:a", "-c:v", "mpeg2video", "-c:a",
+                                                           "aac", "-f", "mpegts"}}},
+                                                  0.4)
+                     .size(),
+                 1);
+        const Kelm::ClipPtr silent = Kelm::Clip::createClip(QFileInfo(dir.filePath("aac.ts")));
+        QVERIFY(silent);
+        QTRY_VERIFY_WITH_TIMEOUT(silent->isValid() && !silent->isGeneratePending(), 20000);
+        MediaPlayerWidget widget;
+        Preview preview(&widget);
+        QSignalSpy told(&preview, SIGNAL(playbackNotice(QString)));
+        QVERIFY(told.isValid());
+        QSignalSpy failed(&preview, &Preview::playbackFailed);
+        preview.setDeviceFile(silent);
+        QTRY_VERIFY_WITH_TIMEOUT(preview.previewInterface()
+                                     && preview.previewInterface()->state() != PreviewInterface::Invalid,
+                                 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(told.count(), 1, 10000);
+        QVERIFY2(told.first().first().toString().contains("sound stream (AAC"),
+                 qPrintable(told.first().first().toString()));
+        QCOMPARE(failed.count(), 0);
+        preview.setDeviceFile(makeClip(QStringLiteral("whole"), m_media, QString()));
+        QTRY_VERIFY_WITH_TIMEOUT(preview.previewInterface()
+                                     && preview.previewInterface()->state() != PreviewInterface::Invalid,
+                                 10000);
+        QCOMPARE(told.count(), 1);
+        widget.setControlInterface(nullptr);
+    }
+
     void liveSources()
     {
         auto *live = new FakeLivePlayers;

@@ -8,8 +8,10 @@
 #include "media/reader/codec/mpeg2demuxer.h"
 #include "media/reader/codec/mpeg2videostream.h"
 #include "media/reader/containerchoice.h"
+#include "media/reader/readnotes.h"
 #include "media/reader/urlopener.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 namespace Media {
@@ -166,6 +168,8 @@ bool Mpeg2Container::addAudioStream(int stream, const DemuxStreamFormat &format)
         && type != DemuxAc3DdPlus && type != DemuxAes3_302m) {
         qWarning() << "MediaMainConceptMpeg2VideoStream: ignoring audio stream" << stream << "type"
                    << Mpeg2Demuxer::streamTypeName(type);
+        ReadNotes::note(QCoreApplication::translate("ReadNotes", "The sound stream (%1) is not read: the clip plays silent")
+                            .arg(Mpeg2Demuxer::streamTypeName(type)));
         return false;
     }
     auto audio = std::make_unique<Mpeg2AudioStream>(this, stream);

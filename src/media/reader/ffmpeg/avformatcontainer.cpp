@@ -8,9 +8,11 @@
 #include "media/reader/ffmpeg/avformatvideostream.h"
 #include "media/reader/ffmpeg/ffmpeglock.h"
 #include "media/reader/mpeg2pictureinfo.h"
+#include "media/reader/readnotes.h"
 #include "util/rational.h"
 #include "media/picture.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QMutexLocker>
@@ -212,6 +214,8 @@ Encoding AvFormatContainer::workOutEncoding()
     if (packing == PackingInvalid) {
         qWarning().noquote() << "AvFormatContainer: not handling pix_fmt" << parameters->format
                              << AvCodecDecoder::formatName(parameters->format);
+        ReadNotes::note(QCoreApplication::translate("ReadNotes", "The pixel format %1 of the pictures is not read")
+                            .arg(AvCodecDecoder::formatName(parameters->format)));
         return Encoding();
     }
     Encoding encoding;

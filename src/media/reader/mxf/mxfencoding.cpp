@@ -2,9 +2,12 @@
 
 #include "media/encodings.h"
 #include "media/reader/mxf/detailsreader.h"
+#include "media/reader/mxf/keyname.h"
 #include "media/reader/mxf/picturecoding.h"
 #include "media/reader/mxf/videoessencedescriptor.h"
+#include "media/reader/readnotes.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QHash>
 
@@ -627,6 +630,9 @@ void MxfEncoding::match(const Picture &picture)
             warning << *m_fixedFrameSize;
         else
             warning << "[not present]";
+        const QString known = Mxf::KeyName::nameOf(picture.label);
+        const QString name = known.startsWith(QLatin1Char('[')) ? picture.label.toHex() : known;
+        ReadNotes::note(QCoreApplication::translate("ReadNotes", "The picture encoding %1 is not read").arg(name));
         return;
     }
     qDebug() << "encoding:" << picture.label << found;
