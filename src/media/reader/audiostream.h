@@ -29,6 +29,10 @@ public:
     //! decoder overlaps with the next) has them dropped; none from streams
     //! whose packets start where they are sought.
     virtual std::optional<qint64> takeSamplesToDrop() { return std::nullopt; }
+    //! Once after each seek: how many sample sets of silence come before the
+    //! stream's decoded sound (a seek to before its sound starts); none from
+    //! streams that make their silence themselves or have none.
+    virtual std::optional<qint64> takeLeadingSilence() { return std::nullopt; }
 
     AudioTrackInfo trackInfo() const;
 };

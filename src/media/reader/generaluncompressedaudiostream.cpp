@@ -116,6 +116,7 @@ bool GeneralUncompressedAudioStream::addStream(AudioStream *stream)
     m_streams << stream;
     m_decoders.push_back(std::move(decoder));
     m_samplesToDrop.push_back(0);
+    m_silenceLeft.push_back(0);
     return haveDecoder;
 }
 
@@ -254,6 +255,8 @@ bool GeneralUncompressedAudioStream::dropLeadingSamples(int index)
         decoder.reset();
         left = qMax<qint64>(0, *sought);
     }
+    if (const std::optional<qint64> silence = stream.takeLeadingSilence())
+        m_silenceLeft[size_t(index)] = qMax<qint64>(0, *silence);
     const InterleavedAudio scratch = m_decodedBuffers[index].toInterleavedAudio();
     const InterleavedAudio rawScratch =
         m_produceRawDecodedAudio ? m_rawDecodedBuffers[index].toInterleavedAudio() : InterleavedAudio();
@@ -302,6 +305,17 @@ void GeneralUncompressedAudioStream::decodeStream(int index, InterleavedAudio vi
     }
     InterleavedAudio remaining = view;
     InterleavedAudio rawRemaining = rawView ? *rawView : InterleavedAudio();
+    qint64 &silence = m_silenceLeft[size_t(index)];
+    if (silence > 0) {
+        const int quiet = int(qMin<qint64>(silence, remaining.sampleCount()));
+        remaining.left(quiet).zero();
+        remaining = remaining.toEndFrom(quiet);
+        if (rawView) {
+            rawRemaining.left(quiet).zero();
+            rawRemaining = rawRemaining.toEndFrom(quiet);
+        }
+        silence -= quiet;
+    }
     // Reads up to k sample sets into the front of what remains; the number written.
     auto readInto = [&](int k) {
         InterleavedAudio part = remaining.left(k);

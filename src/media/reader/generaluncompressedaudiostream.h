@@ -58,7 +58,7 @@ private:
     bool addStream(AudioStream *stream);
     void decodeStream(int index, InterleavedAudio view, InterleavedAudio *rawView);
     //! Decodes and drops the sound a stream put before its position; false
-    //! when the stream ended first.
+    //! when the stream ended first. Takes the silence before its sound.
     bool dropLeadingSamples(int index);
 
     Container *m_container;
@@ -73,6 +73,8 @@ private:
     QList<OwnedInterleavedAudio> m_rawDecodedBuffers;
     // Per stream: decoded sample sets still to drop since its last seek.
     std::vector<qint64> m_samplesToDrop;
+    // Per stream: sample sets of silence still to give before its sound.
+    std::vector<qint64> m_silenceLeft;
     OwnedInterleavedAudio m_output;
     OwnedInterleavedAudio m_rawOutput;
 };

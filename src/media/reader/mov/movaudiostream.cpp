@@ -12,9 +12,18 @@
 
 namespace Media {
 
-MovAudioStream::MovAudioStream(QIODevice *device, Mov::AudioTrack *track)
+namespace {
+
+// The track bounds its delay to a day; so is the picture's.
+constexpr double MaxDelaySeconds = 86400.0;
+
+} // namespace
+
+MovAudioStream::MovAudioStream(QIODevice *device, Mov::AudioTrack *track, double pictureStart)
     : MovStream(device)
     , m_track(track)
+    , m_pictureStart(std::isfinite(pictureStart) && pictureStart > 0 && pictureStart <= MaxDelaySeconds ? pictureStart
+                                                                                                         : 0)
 {
     // The first packets may be the encoder's priming, before the sound.
     if (m_track->isCompressed())
@@ -29,19 +38,25 @@ bool MovAudioStream::seek(qint64 position)
             return false;
         moveTo(position);
         m_samplesToDrop = 0;
+        m_leadingSilence = 0;
         return true;
     }
     if (!MovStream::seek(position))
         return false;
     if (!m_track->isCompressed())
         return true;
+    // Inside the delay the sound is read from its start, after the silence
+    // left until then. Both values are bounded: no overflow.
+    const qint64 delay = delayFrames();
+    const qint64 fromSound = qMax<qint64>(0, position - delay);
+    m_leadingSilence = fromSound - (position - delay);
     qint64 time = 0;
-    if (__builtin_add_overflow(position, m_track->startOffset(), &time))
+    if (__builtin_add_overflow(fromSound, m_track->startOffset(), &time))
         return true;
     const std::optional<qint64> start = m_track->decodeStartFor(time);
     if (!start)
         return true;
-    moveTo(*start - m_track->startOffset());
+    moveTo(*start - m_track->startOffset() + delay);
     m_samplesToDrop = time - *start;
     return true;
 }
@@ -49,6 +64,11 @@ bool MovAudioStream::seek(qint64 position)
 std::optional<qint64> MovAudioStream::takeSamplesToDrop()
 {
     return std::exchange(m_samplesToDrop, std::nullopt);
+}
+
+std::optional<qint64> MovAudioStream::takeLeadingSilence()
+{
+    return std::exchange(m_leadingSilence, std::nullopt);
 }
 
 AudioEncoding MovAudioStream::encoding() const
@@ -138,15 +158,19 @@ bool MovAudioStream::setChannelCountInStream(int count)
 qint64 MovAudioStream::delayFrames() const
 {
     const quint32 scale = m_track->mediaTimeScale();
-    if (m_track->isCompressed() || m_track->delay() <= 0 || scale == 0)
+    if (scale == 0)
         return 0;
-    // The track bounds its delay to a day.
-    return qint64(std::floor(double(m_track->delay()) * double(sampleRate()) / double(scale) + 0.5));
+    // Both delays are bounded to a day: the frames fit.
+    const double seconds = double(m_track->delay()) / double(scale) - m_pictureStart;
+    const qint64 frames = qint64(std::floor(seconds * double(sampleRate()) + 0.5));
+    return qMax(frames, -m_track->audioFrameCount());
 }
 
 std::unique_ptr<AbstractPacket> MovAudioStream::madePacket(qint64 &count)
 {
     count = 0;
+    if (m_track->isCompressed())
+        return nullptr;
     const qint64 delay = delayFrames();
     if (position() >= delay)
         return nullptr;
@@ -172,7 +196,7 @@ ByteRange MovAudioStream::sampleRange(qint64 &count)
         const ByteRange range = m_track->rangeOfFrames(position() - delayFrames(), MaxFramesPerPacket, count);
         return range;
     }
-    const qint64 time = position() + m_track->startOffset();
+    const qint64 time = position() - delayFrames() + m_track->startOffset();
     const ByteRange range = m_track->rangeOfAudioFrame(time);
     if (range.isNull())
         return range;

@@ -14,15 +14,21 @@ namespace Media {
 //! chunk for uncompressed sound, one stored packet at a time for compressed
 //! sound). Positions count audio frames: the frame index for uncompressed
 //! sound; for compressed sound the time from the start of the edited track,
-//! negative for a packet before it (an encoder's priming). Uncompressed
-//! sound that starts after the movie (empty edits first) begins with
-//! silence for that long, as players play it.
+//! negative for a packet before it (an encoder's priming). Position 0 is the
+//! clip's first picture: sound that starts after it (empty edits first, or
+//! fewer than the picture's) begins with silence for that long, and sound
+//! that starts before it has that much before position 0, never read, so
+//! sound and picture play in step as players play them. Uncompressed
+//! silence comes as packets of zeros; for compressed sound the decoded
+//! sound follows the silence that takeLeadingSilence gives after a seek.
 class MovAudioStream : public AudioStream, public MovStream
 {
 public:
     static constexpr qint64 MaxFramesPerPacket = 10000;
 
-    MovAudioStream(QIODevice *device, Mov::AudioTrack *track);
+    //! `pictureStart` is where the clip's first picture lies in the movie, in
+    //! seconds (the empty edits before its video).
+    MovAudioStream(QIODevice *device, Mov::AudioTrack *track, double pictureStart = 0);
 
     Mem::Section getPacketByIndex(int index) override { return MovStream::getPacketByIndex(index); }
     Mem::Section getData() override { return MovStream::getData(); }
@@ -39,6 +45,7 @@ public:
     //! dropped (takeSamplesToDrop).
     bool seek(qint64 position);
     std::optional<qint64> takeSamplesToDrop() override;
+    std::optional<qint64> takeLeadingSilence() override;
     qint64 frameCount() const { return sampleCount(); }
     void setTrack(Mov::AudioTrack *track) { m_track = track; }
     Mov::AudioTrack *track() const { return m_track; }
@@ -51,12 +58,15 @@ protected:
 
 private:
     AudioEncoding lpcmEncoding() const;
-    //! The audio frames of silence before the track's sound: its empty
-    //! edits, for uncompressed sound.
+    //! The audio frames from the first picture to the track's sound: its
+    //! empty edits less the picture's; negative for sound that starts first,
+    //! never more of it than the sound holds.
     qint64 delayFrames() const;
 
     Mov::AudioTrack *m_track;
+    double m_pictureStart = 0;
     std::optional<qint64> m_samplesToDrop;
+    std::optional<qint64> m_leadingSilence;
 };
 
 } // namespace Media

@@ -103,8 +103,14 @@ bool MovContainer::initialize()
         }
         m_videoStreams.push_back(std::move(stream));
     }
+    // The clip starts at its first picture: sound is laid against it.
+    const MovVideoStream *video = firstVideo();
+    const Mov::VideoTrack *picture = video ? video->track() : nullptr;
+    const double pictureStart = picture && picture->mediaTimeScale() > 0
+                                    ? double(picture->delay()) / double(picture->mediaTimeScale())
+                                    : 0;
     for (Mov::AudioTrack *track : m_reader->audioTracks()) {
-        auto stream = std::make_unique<MovAudioStream>(m_device.get(), track);
+        auto stream = std::make_unique<MovAudioStream>(m_device.get(), track, pictureStart);
         stream->setLocation(TrackLocation(m_spec.primary(), track->trackIndex()));
         m_audioStreams.push_back(std::move(stream));
     }

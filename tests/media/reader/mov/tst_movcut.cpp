@@ -1,5 +1,6 @@
 #include "../readerluma.h"
 #include "media/frame.h"
+#include "media/reader/codec/codecaudiodecoders.h"
 #include "media/reader/codec/codecdecoders.h"
 #include "media/reader/generalreader.h"
 #include "media/reader/mov/movcontainer.h"
@@ -11,6 +12,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -26,13 +29,20 @@ struct Clip
     bool sound = false;
     int frames = 50;
     //! Where the cut starts; none for the clip as encoded.
-    QString cutAt;
+    QString cutAt{};
     //! Options of the cut's own run.
-    QStringList cutOptions;
+    QStringList cutOptions{};
+    //! How long after the movie's start the picture and the sound start
+    //! (empty edits first); none for no delay.
+    QString pictureDelay{};
+    QString soundDelay{};
+    QStringList soundCodec{"-c:a", "pcm_s16le"};
 };
 
 const QStringList x264{"-c:v", "libx264", "-preset", "ultrafast"};
 const QStringList x265{"-c:v", "libx265", "-preset", "ultrafast", "-tag:v", "hvc1"};
+const QStringList aac{"-c:a", "aac"};
+const QStringList pcm{"-c:a", "pcm_s16le"};
 
 // A copy cut after a group's key frame keeps the group's pictures before
 // the cut (an edit starts the track there); with one group of pictures the
@@ -51,7 +61,19 @@ const QList<Clip> &clips()
         {"hevc-one-group.mov", x265 + QStringList{"-x265-params", "log-level=none"}, true, 50, "0.52"},
         {"hevc-one-group.mp4", x265 + QStringList{"-x265-params", "log-level=none"}, false, 50, "0.52"},
         // Sound that starts 200 ms after the picture: an empty edit first.
-        {"delayed-sound.mov", x264 + QStringList{"-g", "25"}, true, 50, QString(), {}},
+        {"delayed-sound.mov", x264 + QStringList{"-g", "25"}, true, 50, QString(), {}, QString(), "0.2"},
+        {"aac.mp4", x264 + QStringList{"-g", "25"}, true, 50, QString(), {}, QString(), QString(), aac},
+        {"delayed-aac.mov", x264 + QStringList{"-g", "25"}, true, 50, QString(), {}, QString(), "0.2", aac},
+        {"delayed-aac.mp4", x264 + QStringList{"-g", "25"}, true, 50, QString(), {}, QString(), "0.2", aac},
+        // A picture that starts 200 ms after the sound: the sound before the
+        // first picture comes before the clip's first frame.
+        {"delayed-picture.mov", x264 + QStringList{"-g", "25"}, true, 50, QString(), {}, "0.2", QString(), pcm},
+        {"delayed-picture-aac.mp4", x264 + QStringList{"-g", "25"}, true, 50, QString(), {}, "0.2", QString(), aac},
+        // Both delayed, the sound more or less than the picture.
+        {"delayed-both.mov", x264 + QStringList{"-g", "25"}, true, 50, QString(), {}, "0.2", "0.5", pcm},
+        {"delayed-both-aac.mp4", x264 + QStringList{"-g", "25"}, true, 50, QString(), {}, "0.2", "0.5", aac},
+        {"delayed-both-picture-later.mov", x264 + QStringList{"-g", "25"}, true, 50, QString(), {}, "0.44", "0.12",
+         aac},
     };
     return list;
 }
@@ -66,10 +88,33 @@ QByteArray ffmpegSound(const QString &path)
     return out;
 }
 
+//! The bytes of sound ffmpeg plays before the first picture: it starts
+//! the clip at its earliest stream.
+int soundBeforePicture(const QString &path)
+{
+    const double picture = TestSupport::MediaFixtures::probe(path, "v", {"start_time"}).value("start_time").toDouble();
+    const double sound = TestSupport::MediaFixtures::probe(path, "a", {"start_time"}).value("start_time").toDouble();
+    return 2 * int(std::lround(std::max(0.0, picture - sound) * 48000.0));
+}
+
 //! The sound of frame k as ffmpeg plays it; silence past its end.
 QByteArray soundOfFrame(const QByteArray &sound, int frame)
 {
     return sound.mid(frame * BytesPerFrame, BytesPerFrame).leftJustified(BytesPerFrame, '\0');
+}
+
+//! The first sample where the sounds differ by more than the tolerance; -1 for none.
+int firstDifference(const QByteArray &ours, const QByteArray &theirs, int tolerance)
+{
+    if (ours.size() != theirs.size())
+        return 0;
+    for (int i = 0; i + 1 < ours.size(); i += 2) {
+        const int a = qint16(quint16(uchar(ours[i])) | quint16(uchar(ours[i + 1])) << 8);
+        const int b = qint16(quint16(uchar(theirs[i])) | quint16(uchar(theirs[i + 1])) << 8);
+        if (std::abs(a - b) > tolerance)
+            return i / 2;
+    }
+    return -1;
 }
 
 } // namespace
@@ -94,26 +139,35 @@ private:
     QTemporaryDir m_dir;
     QHash<QString, QList<QByteArray>> m_pictures;
     QHash<QString, QByteArray> m_sound;
+    //! Per clip: how far the samples of a compressed sound may lie from ffmpeg's.
+    QHash<QString, int> m_tolerance;
 };
 
 void TestMovCut::initTestCase()
 {
-    KELM_REQUIRE_PROGRAMS({"ffmpeg"});
+    KELM_REQUIRE_PROGRAMS({"ffmpeg", "ffprobe"});
     QVERIFY(m_dir.isValid());
     Media::registerCodecDecoders();
+    Media::registerCodecAudioDecoders();
     Media::registerMovContainer();
     for (const Clip &clip : clips()) {
         const QString source = clip.cutAt.isEmpty() ? path(clip.name) : path("source-" + clip.name);
-        QStringList args{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                         QString("testsrc2=size=%1x%2:rate=25").arg(Width).arg(Height)};
+        // Each delay applies to the input after it.
+        QStringList args{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+        if (!clip.pictureDelay.isEmpty())
+            args << "-itsoffset" << clip.pictureDelay;
+        args << "-f" << "lavfi" << "-i" << QString("testsrc2=size=%1x%2:rate=25").arg(Width).arg(Height);
         if (clip.sound) {
-            if (clip.cutAt.isEmpty())
-                args << "-itsoffset" << "0.2";
+            if (!clip.soundDelay.isEmpty())
+                args << "-itsoffset" << clip.soundDelay;
             args << "-f" << "lavfi" << "-i" << "sine=frequency=440:sample_rate=48000";
         }
         args << "-map" << "0:v";
         if (clip.sound)
-            args << "-map" << "1:a" << "-c:a" << "pcm_s16le";
+            args << "-map" << "1:a" << clip.soundCodec;
+        // Keeps the picture's delay instead of repeating its first frame.
+        if (!clip.pictureDelay.isEmpty())
+            args << "-fps_mode" << "passthrough";
         args << "-t" << QString::number(clip.frames / 25.0) << "-pix_fmt" << "yuv420p" << clip.video << source;
         QByteArray err;
         QVERIFY2(TestSupport::MediaFixtures::run(args, nullptr, &err) == 0, err.constData());
@@ -126,8 +180,14 @@ void TestMovCut::initTestCase()
         m_pictures.insert(clip.name, ReaderLuma::ffmpegLuma(path(clip.name), Width, Height));
         QVERIFY(m_pictures.value(clip.name).size() > 30);
         if (clip.sound) {
-            m_sound.insert(clip.name, ffmpegSound(path(clip.name)));
-            QVERIFY(m_sound.value(clip.name).size() > 30 * BytesPerFrame);
+            const QByteArray sound = ffmpegSound(path(clip.name));
+            QVERIFY(sound.size() > 30 * BytesPerFrame);
+            m_sound.insert(clip.name, sound.mid(soundBeforePicture(path(clip.name))));
+            // Compressed sound decoded from a packet before a seek lies a
+            // sample or two off ffmpeg's decode from the start, and up to 23
+            // in its last packets (as ffmpeg's own decode after -ss does); a
+            // shift of one sample moves the tone by about 230.
+            m_tolerance.insert(clip.name, clip.soundCodec == pcm ? 0 : 32);
         }
     }
 }
@@ -156,8 +216,12 @@ QString TestMovCut::frameFailure(const QString &name, int frame, const Media::Fr
             .arg(frame)
             .arg(ReaderLuma::indexOf(pictures, ours))
             .arg(ours.size());
-    if (m_sound.contains(name) && read.audio().data().toByteArray() != soundOfFrame(m_sound[name], frame))
-        return QString("the sound of frame %1 is not ffmpeg's").arg(frame);
+    if (m_sound.contains(name)) {
+        const int at = firstDifference(read.audio().data().toByteArray(), soundOfFrame(m_sound[name], frame),
+                                       m_tolerance[name]);
+        if (at >= 0)
+            return QString("the sound of frame %1 is not ffmpeg's from its sample %2").arg(frame).arg(at);
+    }
     return QString();
 }
 
