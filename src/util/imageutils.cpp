@@ -4,10 +4,12 @@
 #include "util/utilities.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QImageReader>
 #include <QSemaphore>
+#include <QThread>
 
 namespace Util {
 
@@ -34,10 +36,19 @@ class DecodeTurn
 {
 public:
     explicit DecodeTurn(qint64 bytes)
-        : m_held(bytes > LargeDecodeBytes)
     {
-        if (m_held)
-            largeDecodeTurns().acquire();
+        if (bytes <= LargeDecodeBytes)
+            return;
+        // The window's thread never waits for a turn: two decodes of large
+        // files elsewhere may hold them for seconds. It decodes one picture
+        // at a time, so it adds at most one to those the turns bound.
+        const QCoreApplication *app = QCoreApplication::instance();
+        if (app && QThread::currentThread() == app->thread()) {
+            m_held = largeDecodeTurns().tryAcquire();
+            return;
+        }
+        largeDecodeTurns().acquire();
+        m_held = true;
     }
     ~DecodeTurn()
     {
@@ -48,7 +59,7 @@ public:
     DecodeTurn &operator=(const DecodeTurn &) = delete;
 
 private:
-    bool m_held;
+    bool m_held = false;
 };
 
 // The pixels of the picture the JPEG reader hands for a scaled size: libjpeg

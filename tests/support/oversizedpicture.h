@@ -9,6 +9,18 @@
 
 namespace TestSupport {
 
+//! A PNG chunk: length, type, data and the CRC of type and data.
+inline QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    QByteArray out(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), out.data());
+    const QByteArray typed = QByteArray(type, 4) + data;
+    QByteArray crc(4, '\0');
+    qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef *>(typed.constData()), uInt(typed.size()))),
+                          crc.data());
+    return out + typed + crc;
+}
+
 //! A PNG of one level in every sample (each byte of a 16-bit sample holds
 //! it): small as a file however large it declares itself (20000 x 20000 grey
 //! takes about 400 KB, 5792 x 5792 RGBA of 16 bits about 260 KB), but a reader
@@ -17,16 +29,7 @@ namespace TestSupport {
 //! alpha, 6 RGBA; `interlaced` lays the rows out in the seven passes.
 inline QByteArray oversizedPng(int width, int height, int level, int bitDepth, int colourType, bool interlaced = false)
 {
-    const auto chunk = [](const char *type, const QByteArray &data) {
-        QByteArray out(4, '\0');
-        qToBigEndian<quint32>(quint32(data.size()), out.data());
-        const QByteArray typed = QByteArray(type, 4) + data;
-        out += typed;
-        QByteArray crc(4, '\0');
-        qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef *>(typed.constData()), uInt(typed.size()))),
-                              crc.data());
-        return out + crc;
-    };
+    const auto chunk = pngChunk;
     const int samples = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
     const int pixelBytes = samples * bitDepth / 8;
     QByteArray header(13, '\0');

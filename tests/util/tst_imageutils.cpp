@@ -1,11 +1,14 @@
 #include "util/imageutils.h"
+#include "util/pngscaledread.h"
 
 #include "support/oversizedpicture.h"
 #include "support/peakmemory.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 using namespace Util;
@@ -21,6 +24,11 @@ private slots:
     void picturesFromOutsideAreBounded();
     void everyRoadDecodesAtTheShownSize_data();
     void everyRoadDecodesAtTheShownSize();
+    void scaledPngHasTheColoursOfAWholeDecode_data();
+    void scaledPngHasTheColoursOfAWholeDecode();
+    void scaledPngWithLyingDataIsRefused_data();
+    void scaledPngWithLyingDataIsRefused();
+    void theWindowDoesNotWaitBehindLargeDecodes();
     void scaledImage_data();
     void scaledImage();
     void scaledImageToSection_data();
@@ -184,6 +192,285 @@ void TestImageUtils::everyRoadDecodesAtTheShownSize()
     image = QImage();
     QVERIFY2(grown < keptBytes + 40 * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes for %2 kept").arg(grown).arg(keptBytes)));
     QVERIFY2(elapsed < 20000, qPrintable(QString::number(elapsed)));
+}
+
+using TestSupport::pngChunk;
+
+namespace {
+
+// A sample that changes with the column, the row and the channel, so that
+// a picture scaled down averages different values into every pixel.
+int patternSample(int x, int y, int channel, int depth)
+{
+    const int max = (1 << depth) - 1;
+    const int value = (x * 37 + y * 91 + channel * 53 + ((x * y) % 17) * 211) % 65536;
+    return depth == 16 ? value : value % (max + 1);
+}
+
+enum PngExtra { NoExtra = 0, Transparency = 1, Gamma = 2, Profile = 4, Animation = 8 };
+
+// A non-interlaced PNG of any colour type and depth with the pattern's
+// samples; `extras` adds chunks before the pixels. `idatBytes`, when not
+// negative, cuts (or, above the real length, pads) the compressed pixels.
+QByteArray patternPng(int width, int height, int depth, int colourType, int extras, int idatBytes = -1)
+{
+    const int samples = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+    const int rowBytes = (width * samples * depth + 7) / 8;
+    QByteArray raw;
+    for (int y = 0; y < height; ++y) {
+        QByteArray row(rowBytes, '\0');
+        int bit = 0;
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < samples; ++c) {
+                const int v = patternSample(x, y, c, depth);
+                if (depth == 16) {
+                    row[bit / 8] = char(v >> 8);
+                    row[bit / 8 + 1] = char(v & 0xff);
+                } else if (depth == 8) {
+                    row[bit / 8] = char(v);
+                } else {
+                    row[bit / 8] = char(uchar(row[bit / 8]) | (v << (8 - depth - bit % 8)));
+                }
+                bit += depth;
+            }
+        }
+        raw += '\0' + row;
+    }
+    QByteArray compressed = qCompress(raw).mid(4);
+    if (idatBytes >= 0)
+        compressed = idatBytes <= compressed.size() ? compressed.left(idatBytes)
+                                                    : compressed + QByteArray(idatBytes - compressed.size(), '\0');
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(quint32(width), header.data());
+    qToBigEndian<quint32>(quint32(height), header.data() + 4);
+    header[8] = char(depth);
+    header[9] = char(colourType);
+    QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header);
+    if (extras & Gamma) {
+        QByteArray gamma(4, '\0');
+        qToBigEndian<quint32>(100000, gamma.data());
+        png += pngChunk("gAMA", gamma);
+    }
+    if (extras & Profile)
+        png += pngChunk("iCCP", QByteArray("none\0\0", 6) + qCompress(QByteArray(200, 'p')).mid(4));
+    if (extras & Animation) {
+        QByteArray actl(8, '\0');
+        qToBigEndian<quint32>(1, actl.data());
+        png += pngChunk("acTL", actl);
+        QByteArray fctl(26, '\0');
+        qToBigEndian<quint32>(quint32(width), fctl.data() + 4);
+        qToBigEndian<quint32>(quint32(height), fctl.data() + 8);
+        png += pngChunk("fcTL", fctl);
+    }
+    if (colourType == 3) {
+        const int entries = 1 << depth;
+        QByteArray palette;
+        for (int i = 0; i < entries; ++i) {
+            palette += char(i * 97 % 256);
+            palette += char(i * 29 % 256 + 3);
+            palette += char(255 - i * 13 % 256);
+        }
+        png += pngChunk("PLTE", palette);
+        if (extras & Transparency) {
+            QByteArray alpha;
+            for (int i = 0; i < (entries + 1) / 2; ++i)
+                alpha += char(i * 61 % 256);
+            png += pngChunk("tRNS", alpha);
+        }
+    } else if ((extras & Transparency) && (colourType == 0 || colourType == 2)) {
+        // The value of the first pixel, in every sample, is the transparent one.
+        QByteArray key;
+        for (int c = 0; c < samples; ++c) {
+            const int v = patternSample(0, 0, c, depth);
+            key += char(v >> 8);
+            key += char(v & 0xff);
+        }
+        png += pngChunk("tRNS", key);
+    }
+    return png + pngChunk("IDAT", compressed) + pngChunk("IEND", QByteArray());
+}
+
+} // namespace
+
+void TestImageUtils::scaledPngHasTheColoursOfAWholeDecode_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<int>("colourType");
+    QTest::addColumn<int>("extras");
+    const struct {
+        int colourType;
+        std::initializer_list<int> depths;
+    } kinds[] = {{0, {1, 2, 4, 8, 16}}, {2, {8, 16}}, {3, {1, 2, 4, 8}}, {4, {8, 16}}, {6, {8, 16}}};
+    for (const auto &kind : kinds) {
+        for (const int depth : kind.depths) {
+            QTest::addRow("type %d, %d bits", kind.colourType, depth) << depth << kind.colourType << int(NoExtra);
+            // Qt compares a 16-bit colour key with samples cut to 8 bits
+            // and makes most of the picture transparent: no oracle there.
+            if (kind.colourType <= 3 && !(kind.colourType == 2 && depth == 16))
+                QTest::addRow("type %d, %d bits, tRNS", kind.colourType, depth)
+                    << depth << kind.colourType << int(Transparency);
+        }
+    }
+    QTest::newRow("rgb8, gAMA") << 8 << 2 << int(Gamma);
+    QTest::newRow("rgba16, gAMA") << 16 << 6 << int(Gamma);
+    QTest::newRow("rgb8, iCCP") << 8 << 2 << int(Profile);
+    QTest::newRow("rgba8, APNG") << 8 << 6 << int(Animation);
+    QTest::newRow("palette4, tRNS, gAMA, APNG") << 4 << 3 << int(Transparency | Gamma | Animation);
+}
+
+// Every pixel of the scaled picture is the average of the pixels a whole
+// decode by Qt gives over the same box, colour weighted by alpha.
+void TestImageUtils::scaledPngHasTheColoursOfAWholeDecode()
+{
+    QFETCH(int, depth);
+    QFETCH(int, colourType);
+    QFETCH(int, extras);
+    const QSize declared(61, 47);
+    const QByteArray png = patternPng(declared.width(), declared.height(), depth, colourType, extras);
+    const QImage whole = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(whole.size(), declared);
+    QBuffer buffer;
+    buffer.setData(png);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    const PngHeader header = peekPngHeader(&buffer);
+    QVERIFY(header.isValid());
+    const QSize target(declared.width() / 3, declared.height() / 3);
+    QString error;
+    const QImage scaled = readPngScaled(&buffer, header, target, &error);
+    QVERIFY2(!scaled.isNull(), qPrintable(error));
+    QCOMPARE(scaled.size(), target);
+    for (int ty = 0; ty < target.height(); ++ty) {
+        for (int tx = 0; tx < target.width(); ++tx) {
+            double a = 0, r = 0, g = 0, b = 0;
+            int pixels = 0;
+            for (int y = 0; y < declared.height(); ++y) {
+                if (y * target.height() / declared.height() != ty)
+                    continue;
+                for (int x = 0; x < declared.width(); ++x) {
+                    if (x * target.width() / declared.width() != tx)
+                        continue;
+                    const QRgb p = whole.pixel(x, y);
+                    a += qAlpha(p);
+                    r += qRed(p) * qAlpha(p);
+                    g += qGreen(p) * qAlpha(p);
+                    b += qBlue(p) * qAlpha(p);
+                    ++pixels;
+                }
+            }
+            const QColor got = scaled.pixelColor(tx, ty);
+            const QString where = QStringLiteral("at %1,%2: got %3, alpha %4").arg(tx).arg(ty).arg(got.name(QColor::HexArgb)).arg(a / pixels);
+            QVERIFY2(qAbs(got.alpha() - a / pixels) <= 2, qPrintable(where));
+            // A nearly transparent average carries little colour.
+            if (a / pixels < 16)
+                continue;
+            QVERIFY2(qAbs(got.red() - r / a) <= 2 && qAbs(got.green() - g / a) <= 2 && qAbs(got.blue() - b / a) <= 2,
+                     qPrintable(where + QStringLiteral(" wanted %1 %2 %3").arg(r / a).arg(g / a).arg(b / a)));
+        }
+    }
+}
+
+void TestImageUtils::scaledPngWithLyingDataIsRefused_data()
+{
+    QTest::addColumn<int>("idatBytes");
+    QTest::addColumn<bool>("decodes");
+    QTest::newRow("no pixel data") << 0 << false;
+    QTest::newRow("half the pixel data") << 200 << false;
+    QTest::newRow("more than the header holds") << 100000 << true;
+}
+
+void TestImageUtils::scaledPngWithLyingDataIsRefused()
+{
+    QFETCH(int, idatBytes);
+    QFETCH(bool, decodes);
+    QBuffer buffer;
+    buffer.setData(patternPng(300, 200, 8, 6, NoExtra, idatBytes));
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QString error;
+    const QImage scaled = readPngScaled(&buffer, peekPngHeader(&buffer), QSize(100, 66), &error);
+    QCOMPARE(scaled.isNull(), !decodes);
+    QCOMPARE(error.isEmpty(), decodes);
+}
+
+namespace {
+
+// Bytes that stop being handed out past the header until the gate opens:
+// a decode of them holds its turn for as long as the test wants.
+class GatedDevice : public QIODevice
+{
+public:
+    GatedDevice(const QByteArray &bytes, QSemaphore *entered, QSemaphore *gate)
+        : m_bytes(bytes)
+        , m_entered(entered)
+        , m_gate(gate)
+    {
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_position > 64 && !m_waited) {
+            m_waited = true;
+            m_entered->release();
+            m_gate->acquire();
+        }
+        const qint64 n = qMin<qint64>(maxSize, m_bytes.size() - m_position);
+        memcpy(data, m_bytes.constData() + m_position, size_t(n));
+        m_position += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    QSemaphore *m_entered;
+    QSemaphore *m_gate;
+    qint64 m_position = 0;
+    bool m_waited = false;
+};
+
+} // namespace
+
+// Two large decodes elsewhere hold every turn for as long as their files
+// take; a picture the user chose, decoded on the window's thread, does not
+// wait for them.
+void TestImageUtils::theWindowDoesNotWaitBehindLargeDecodes()
+{
+    const QByteArray large = TestSupport::oversizedPng(4096, 4096, 0xA0, 8, 6);
+    QSemaphore entered;
+    QSemaphore gate;
+    QSemaphore finished;
+    std::vector<std::unique_ptr<QThread>> decodes;
+    for (int i = 0; i < 2; ++i) {
+        decodes.emplace_back(QThread::create([&] {
+            GatedDevice device(large, &entered, &gate);
+            device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+            const QImage image = readPicture(&device, shownPictureBox());
+            if (!image.isNull())
+                finished.release();
+        }));
+        decodes.back()->start();
+    }
+    QVERIFY(entered.tryAcquire(2, 20000));
+    // Should the window wait, the decodes go on after this long.
+    constexpr int OpenedAfter = 6000;
+    QSemaphore shown;
+    std::unique_ptr<QThread> watchdog(QThread::create([&] {
+        shown.tryAcquire(1, OpenedAfter);
+        gate.release(2);
+    }));
+    watchdog->start();
+    QElapsedTimer timer;
+    timer.start();
+    const QImage chosen = pictureFromData(TestSupport::oversizedPng(3000, 3000, 0x60, 8, 6), shownPictureBox());
+    const qint64 elapsed = timer.elapsed();
+    shown.release();
+    watchdog->wait();
+    for (const auto &decode : decodes)
+        decode->wait();
+    QCOMPARE(chosen.size(), QSize(512, 512));
+    QVERIFY(finished.tryAcquire(2, 0));
+    QVERIFY2(elapsed < OpenedAfter / 2, qPrintable(QString::number(elapsed)));
 }
 
 void TestImageUtils::scaledImage_data()

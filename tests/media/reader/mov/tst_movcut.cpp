@@ -37,6 +37,8 @@ struct Clip
     QString pictureDelay{};
     QString soundDelay{};
     QStringList soundCodec{"-c:a", "pcm_s16le"};
+    //! Options of the cut's output.
+    QStringList cutOutput{};
 };
 
 const QStringList x264{"-c:v", "libx264", "-preset", "ultrafast"};
@@ -60,6 +62,11 @@ const QList<Clip> &clips()
         {"hevc-cut.mp4", x265 + QStringList{"-x265-params", "log-level=none:keyint=25"}, false, 50, "0.52"},
         {"hevc-one-group.mov", x265 + QStringList{"-x265-params", "log-level=none"}, true, 50, "0.52"},
         {"hevc-one-group.mp4", x265 + QStringList{"-x265-params", "log-level=none"}, false, 50, "0.52"},
+        // An edit that starts on a B-frame of groups with three of them.
+        {"h264-cut-on-b.mov", x264 + QStringList{"-g", "25", "-bf", "3"}, true, 50, "0.6"},
+        // Negative composition offsets (ctts version 1) under the edit.
+        {"h264-cut-negative-cts.mp4", x264 + QStringList{"-g", "25", "-bf", "3"}, false, 50, "0.52", {}, QString(),
+         QString(), pcm, {"-movflags", "+negative_cts_offsets"}},
         // Sound that starts 200 ms after the picture: an empty edit first.
         {"delayed-sound.mov", x264 + QStringList{"-g", "25"}, true, 50, QString(), {}, QString(), "0.2"},
         {"aac.mp4", x264 + QStringList{"-g", "25"}, true, 50, QString(), {}, QString(), QString(), aac},
@@ -174,7 +181,8 @@ void TestMovCut::initTestCase()
         if (!clip.cutAt.isEmpty()) {
             const QStringList cut = QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-ss",
                                                 clip.cutAt}
-                                    + clip.cutOptions + QStringList{"-i", source, "-c", "copy", path(clip.name)};
+                                    + clip.cutOptions + QStringList{"-i", source, "-c", "copy"} + clip.cutOutput
+                                    + QStringList{path(clip.name)};
             QVERIFY2(TestSupport::MediaFixtures::run(cut, nullptr, &err) == 0, err.constData());
         }
         m_pictures.insert(clip.name, ReaderLuma::ffmpegLuma(path(clip.name), Width, Height));
