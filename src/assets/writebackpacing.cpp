@@ -1,5 +1,7 @@
 #include "assets/writebackpacing.h"
 
+#include "util/usernotices.h"
+
 #include <QElapsedTimer>
 #include <QMutex>
 
@@ -42,7 +44,9 @@ bool WriteBackPacing::due() const
 {
     // The clock is read only after a failure: a pass over many clips that write
     // well costs one load each.
-    return m_failures.load(std::memory_order_acquire) == 0 || now() >= m_next.load(std::memory_order_acquire);
+    return m_failures.load(std::memory_order_acquire) == 0
+        || m_signInsAtFailure.load(std::memory_order_acquire) != Util::UserNotices::signIns()
+        || now() >= m_next.load(std::memory_order_acquire);
 }
 
 qint64 WriteBackPacing::failed()
@@ -51,6 +55,7 @@ qint64 WriteBackPacing::failed()
     const qint64 delay = qMin(firstDelayMs << qMin(failures, 15), lastDelayMs);
     // The time first, then the count that makes due() read it.
     m_next.store(now() + delay, std::memory_order_release);
+    m_signInsAtFailure.store(Util::UserNotices::signIns(), std::memory_order_release);
     // Counted no further than the last delay needs: the shift stays in range.
     m_failures.store(qMin(failures + 1, 16), std::memory_order_release);
     return delay;

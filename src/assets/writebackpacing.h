@@ -25,7 +25,8 @@ public:
     //! clock) and returns the previous one; tests step time with it.
     static Clock setClock(Clock clock);
 
-    //! Whether a pass may try now.
+    //! Whether a pass may try now: also at once after the session signed in
+    //! again, for a write that waited for a sign-in.
     bool due() const;
     //! A write failed: returns the delay before the next pass may try.
     qint64 failed();
@@ -37,6 +38,8 @@ private:
 
     std::atomic<int> m_failures{ 0 };
     std::atomic<qint64> m_next{ 0 };
+    //! The session's sign-ins counted at the last failure.
+    std::atomic<int> m_signInsAtFailure{ 0 };
 };
 
 } // namespace Kelm

@@ -11,6 +11,7 @@
 #include "util/settings.h"
 #include "widgets/colorbutton.h"
 #include "widgets/imagebutton.h"
+#include "widgets/int64spinbox.h"
 #include "widgets/markercolours.h"
 
 #include <QComboBox>
@@ -27,6 +28,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -525,11 +527,10 @@ void SearchFieldWidget::SearchFieldWidgetPrivate::onCurrentFieldChanged()
     if (choice.valueType == QMetaType::QDate)
         editor->setValue(QDate::currentDate());
     if (choice.valueType == QMetaType::Int) {
-        if (auto *spin = qobject_cast<QSpinBox *>(editor->widget())) {
-            if (choice.minimum != -1)
-                spin->setMinimum(choice.minimum);
-            if (choice.maximum != -1)
-                spin->setMaximum(choice.maximum);
+        if (auto *spin = qobject_cast<Int64SpinBox *>(editor->widget())) {
+            if (choice.minimum != -1 || choice.maximum != -1)
+                spin->setRange(choice.minimum != -1 ? choice.minimum : std::numeric_limits<int>::min(),
+                               choice.maximum != -1 ? choice.maximum : std::numeric_limits<int>::max());
         }
     }
     if (choice.valueType == QMetaType::QColor) {

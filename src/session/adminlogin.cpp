@@ -5,6 +5,7 @@
 #include "clients/json/kelmapi.h"
 #include "util/json.h"
 #include "util/systeminfo.h"
+#include "util/usernotices.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -240,6 +241,8 @@ void Server::ServerImpl::signInLater(const QString &username, const QString &pas
     auto finish = [this, done](int result) {
         signingIn = false;
         qDebug() << "Admin::Server::login:" << loggedIn << featureNames(features);
+        if (loggedIn)
+            Util::UserNotices::reportSignedIn();
         emit q->loggedInChanged(loggedIn);
         if (done)
             done(result);

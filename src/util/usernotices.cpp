@@ -56,6 +56,20 @@ void UserNotices::tell(const QString &title, const QString &text)
     QMetaObject::invokeMethod(self, [self, title, text] { emit self->told(title, text); }, Qt::QueuedConnection);
 }
 
+namespace {
+std::atomic<int> g_signIns{ 0 };
+} // namespace
+
+void UserNotices::reportSignedIn()
+{
+    g_signIns.fetch_add(1, std::memory_order_release);
+}
+
+int UserNotices::signIns()
+{
+    return g_signIns.load(std::memory_order_acquire);
+}
+
 void UserNotices::reportSignInNeeded()
 {
     // Told once until the queued signal has gone out: a pass of many writes

@@ -24,6 +24,10 @@ public:
     //! it did not take wait, and the session signs in again. Many writes that
     //! meet it at once are told once.
     static void reportSignInNeeded();
+    //! The session has signed in (again): writes that waited for it may go at
+    //! once. signIns() counts these, from any thread.
+    static void reportSignedIn();
+    static int signIns();
 
     //! While one lives on a thread, the refusals reported on that thread are
     //! told by its owner (a dialog that shows its own writes' outcome): they

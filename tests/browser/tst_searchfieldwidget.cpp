@@ -4,6 +4,7 @@
 #include "widgets/colorbutton.h"
 #include "widgets/customui/customui.h"
 #include "widgets/customui/fakemetadataservice.h"
+#include "widgets/int64spinbox.h"
 #include "widgets/markercolours.h"
 #include "widgets/rowsscrollarea.h"
 
@@ -265,7 +266,7 @@ void TestSearchFieldWidget::fieldKinds_data()
     QTest::addColumn<QStringList>("matches");
     QTest::addColumn<QStringList>("listed");
 
-    QTest::newRow("rating") << int(LOG_RATING) << QByteArray("QSpinBox") << numberMatches << QStringList();
+    QTest::newRow("rating") << int(LOG_RATING) << QByteArray("Int64SpinBox") << numberMatches << QStringList();
     QTest::newRow("captured") << int(CAPTURED) << QByteArray("QDateEdit") << dateMatches << QStringList();
     QTest::newRow("captured time") << int(CAPTURED_TIME) << QByteArray("QDateTimeEdit") << timeMatches << QStringList();
     QTest::newRow("marker in") << int(LOG_IN_TIME) << QByteArray("QTimeEdit") << timeMatches << QStringList();
@@ -295,8 +296,8 @@ void TestSearchFieldWidget::fieldKinds_data()
     QTest::newRow("media space") << int(MEDIA_SPACES_NAMES) << QByteArray("QLineEdit") << textMatches
                                  << QStringList();
     QTest::newRow("file size") << int(FILE_SIZE) << QByteArray("FileSizeEdit") << numberMatches << QStringList();
-    QTest::newRow("frame width") << int(FRAME_WIDTH) << QByteArray("QSpinBox") << numberMatches << QStringList();
-    QTest::newRow("sample rate") << int(AUDIO_SAMPLE_RATE) << QByteArray("QSpinBox") << numberMatches
+    QTest::newRow("frame width") << int(FRAME_WIDTH) << QByteArray("Int64SpinBox") << numberMatches << QStringList();
+    QTest::newRow("sample rate") << int(AUDIO_SAMPLE_RATE) << QByteArray("Int64SpinBox") << numberMatches
                                  << QStringList();
 }
 
@@ -319,9 +320,12 @@ void TestSearchFieldWidget::fieldKinds()
     if (auto *list = qobject_cast<QComboBox *>(value))
         QCOMPARE(texts(list), listed);
     if (field == LOG_RATING) {
-        auto *spin = static_cast<QSpinBox *>(value);
-        QCOMPARE(spin->minimum(), 1);
-        QCOMPARE(spin->maximum(), 5);
+        // Whole numbers of every width are kept: the range shows in what it takes.
+        auto *spin = static_cast<Int64SpinBox *>(value);
+        QVERIFY(spin->setVariantValue(1));
+        QVERIFY(spin->setVariantValue(5));
+        QVERIFY(!spin->setVariantValue(0));
+        QVERIFY(!spin->setVariantValue(6));
     }
     if (field == CAPTURED) {
         QCOMPARE(static_cast<QDateEdit *>(value)->date(), QDate::currentDate());

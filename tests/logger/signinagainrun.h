@@ -152,9 +152,10 @@ inline SignInAgainRun runWithPasswordChanged(bool typeNewPassword)
                 run.failure = QStringLiteral("Cancel left the dialog");
                 return;
             }
-            // More passes, and the admin server's own retries, meet the refusal.
+            // A later pass meets the refusal again: the write-back's passes back
+            // off after each failure, up to a minute apart.
             const int cancelledAt = unauthorised->load();
-            if (!QTest::qWaitFor([&] { return unauthorised->load() >= cancelledAt + 3; }, 30000))
+            if (!QTest::qWaitFor([&] { return unauthorised->load() >= cancelledAt + 1; }, 75000))
                 run.failure = QStringLiteral("the kept edit was not sent again after Cancel");
         }
         QTest::qWaitFor([&] { return !statusLine().isEmpty(); }, 5000);
