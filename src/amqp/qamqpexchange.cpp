@@ -28,21 +28,6 @@ QString QAmqpExchangePrivate::typeToString(QAmqpExchange::ExchangeType type)
     return QStringLiteral("direct");
 }
 
-QAmqpMethodFrame QAmqpExchangePrivate::declareFrame(const QString &name, const QString &type, int options,
-                                                   const QAmqpTable &arguments)
-{
-    QByteArray args;
-    QDataStream stream(&args, QIODevice::WriteOnly);
-    stream << quint16(0);
-    QAmqpFrame::writeAmqpField(stream, QAmqpMetaType::ShortString, name);
-    QAmqpFrame::writeAmqpField(stream, QAmqpMetaType::ShortString, type);
-    stream << quint8(options);
-    stream << arguments;
-    QAmqpMethodFrame frame(QAmqpFrame::Exchange, emDeclare);
-    frame.setArguments(args);
-    return frame;
-}
-
 void QAmqpExchangePrivate::declare()
 {
     if (!opened) {
@@ -53,7 +38,15 @@ void QAmqpExchangePrivate::declare()
         qAmqpDebug() << Q_FUNC_INFO << "attempting to declare an unnamed exchange, aborting...";
         return;
     }
-    QAmqpMethodFrame frame = declareFrame(name, type, options, arguments);
+    QByteArray arguments;
+    QDataStream stream(&arguments, QIODevice::WriteOnly);
+    stream << quint16(0);
+    QAmqpFrame::writeAmqpField(stream, QAmqpMetaType::ShortString, name);
+    QAmqpFrame::writeAmqpField(stream, QAmqpMetaType::ShortString, type);
+    stream << quint8(options);
+    stream << this->arguments;
+    QAmqpMethodFrame frame(QAmqpFrame::Exchange, emDeclare);
+    frame.setArguments(arguments);
     qAmqpDebug("<- exchange#declare( name=%s, type=%s, passive=%d, durable=%d, no-wait=%d )", qPrintable(name),
                qPrintable(type), (options & QAmqpExchange::Passive) ? 1 : 0, (options & QAmqpExchange::Durable) ? 1 : 0,
                (options & QAmqpExchange::NoWait) ? 1 : 0);

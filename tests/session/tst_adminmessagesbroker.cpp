@@ -10,7 +10,6 @@
 #include "support/guiwatchdog.h"
 #include "support/messagelog.h"
 #include "support/rabbitmqnode.h"
-#include "support/rabbitmqservices.h"
 #include "util/systeminfo.h"
 
 #include <QAbstractButton>
@@ -67,7 +66,7 @@ QString publisherScript()
         "                for i in range(count)]\n"
         "    value = {'username': user, 'reason': 'maintenance', 'sessions': sessions}\n"
         "    key = 'admin:user:disconnect'\n"
-        "props = pika.BasicProperties(content_type='application/json', user_id=os.environ['KELM_AMQP_USER'])\n"
+        "props = pika.BasicProperties(content_type='application/json')\n"
         "body = json.dumps({'key': key, 'value': value, 'origin': 'pika'}).encode('utf-8')\n"
         "conn = pika.BlockingConnection(params)\n"
         "ch = conn.channel()\n"
@@ -125,14 +124,12 @@ void TstAdminMessagesBroker::initTestCase()
 {
     QString why;
     QVERIFY2(RabbitMqNode::load(QStringLiteral(KELM_RABBITMQ_STATE), &why), qPrintable(why));
-    TestSupport::trustNodeServices();
     QCoreApplication::setApplicationName(QStringLiteral("Logger"));
     Kelm::UserData::setCurrentLogin(currentUser, QStringLiteral("demo-password"));
     SystemMessageHandler *handler = SystemMessageHandler::systemMessages();
     handler->setTiming({20, 2000, 100});
     handler->setProviders({RabbitMqNode::host()}, RabbitMqNode::port());
-    // A client of the site: the clients' login, the services' messages from the services' one.
-    handler->setCredentials(Util::Credentials(RabbitMqNode::clientUser(), RabbitMqNode::clientPassword()));
+    handler->setCredentials(Util::Credentials(RabbitMqNode::user(), RabbitMqNode::password()));
     QTRY_VERIFY_WITH_TIMEOUT(handler->isSubscribed(), 20000);
     m_server = new Admin::Server;
     m_server->registerMessageHandler();

@@ -32,11 +32,9 @@ public:
     std::function<void()> onMessage;
 };
 
-// As the subscription hands a message over, published by the services' default account.
-void deliver(SystemMessageHandler &handler, const QByteArray &json, const QString &sender = QStringLiteral("kelm"))
+void deliver(SystemMessageHandler &handler, const QByteArray &json)
 {
-    QMetaObject::invokeMethod(&handler, "onNewAMQPMessage", Qt::DirectConnection, Q_ARG(QByteArray, json),
-                              Q_ARG(QString, sender));
+    QMetaObject::invokeMethod(&handler, "onNewAMQPMessage", Qt::DirectConnection, Q_ARG(QByteArray, json));
 }
 
 // A port on which nothing listens.
