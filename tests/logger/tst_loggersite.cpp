@@ -40,7 +40,6 @@
 #include "support/httpstandin.h"
 #include "support/mariadbserver.h"
 #include "support/rabbitmqnode.h"
-#include "support/rabbitmqservices.h"
 #include "support/eventloopgap.h"
 #include "support/xvfbdisplay.h"
 #include "widgets/imagebutton.h"
@@ -199,8 +198,6 @@ private slots:
         QVERIFY2(MariaDbServer::load(QStringLiteral(KELM_MARIADB_STATE), &why), qPrintable(why));
         QVERIFY(MariaDbServer::exec(QStringLiteral("DROP DATABASE IF EXISTS kelm_site")));
         QVERIFY2(RabbitMqNode::load(QStringLiteral(KELM_RABBITMQ_STATE), &why), qPrintable(why));
-        // The site's services publish with the node's service account.
-        TestSupport::trustNodeServices();
         m_media = m_folder.filePath(QStringLiteral("media"));
         QVERIFY(QDir().mkpath(m_media));
         QVERIFY(m_siteMessages.start(RabbitMqNode::host(), RabbitMqNode::port(), RabbitMqNode::user(),

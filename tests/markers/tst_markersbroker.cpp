@@ -14,7 +14,6 @@
 #include "services/messages/systemmessagehandler.h"
 #include "support/messagelog.h"
 #include "support/rabbitmqnode.h"
-#include "support/rabbitmqservices.h"
 #include "support/tcpproxy.h"
 #include "util/credentials.h"
 
@@ -60,8 +59,6 @@ private slots:
     {
         QString why;
         QVERIFY2(RabbitMqNode::load(QStringLiteral(KELM_RABBITMQ_STATE), &why), qPrintable(why));
-        // The site's services publish with the node's service account.
-        TestSupport::trustNodeServices();
         setUpMarkerClient();
         QVERIFY(m_store.start());
         QVERIFY(m_relay.listen(QHostAddress::LocalHost, 0, QHostAddress::LocalHost, m_store.server.port()));

@@ -10,7 +10,6 @@
 #include "services/messages/systemmessagehandler.h"
 #include "services/messages/systemmessagehandlerinterface.h"
 #include "support/rabbitmqnode.h"
-#include "support/rabbitmqservices.h"
 
 #include <QAbstractItemModelTester>
 #include <QtTest>
@@ -78,8 +77,6 @@ void TestProjectModelSync::initTestCase()
 {
     QString why;
     QVERIFY2(RabbitMqNode::load(QStringLiteral(KELM_RABBITMQ_STATE), &why), qPrintable(why));
-    // The site's services publish with the node's service account.
-    TestSupport::trustNodeServices();
     QVERIFY(m_service.start());
     ProjectFixtures::pointKelmAPIAt(m_service.port());
     const Util::Credentials broker(RabbitMqNode::user(), RabbitMqNode::password());
