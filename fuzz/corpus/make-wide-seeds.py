@@ -9,7 +9,7 @@ Without names it writes every target's wide_* seeds into fuzz/corpus/<target>/.
 The media ones are made by ffmpeg (bit-exact flags, so the same ffmpeg writes
 the same bytes) or rebuilt from a small seed already in the folder; keep each
 small: a run's inputs grow to its largest seed, and the fixed run's time with
-them (a few tens of KB hold hundreds of packets).
+them (10 to 20 KB hold hundreds of packets).
 """
 import os
 import struct
@@ -147,12 +147,12 @@ def movreader():
 def avformat():
     tiny = ['-g', '600', '-qscale:v', '31']
     write('fuzz_avformat', 'wide_avi-mpeg4-frames',
-          b'\x00' + ffmpeg(BLACK + ['-frames:v', '800', '-c:v', 'mpeg4'] + tiny + ['-f', 'avi'], '.avi'))
+          b'\x00' + ffmpeg(BLACK + ['-frames:v', '400', '-c:v', 'mpeg4'] + tiny + ['-f', 'avi'], '.avi'))
     write('fuzz_avformat', 'wide_asf-wmv2-packets',
-          b'\x02' + ffmpeg(BLACK + ['-frames:v', '800', '-c:v', 'wmv2'] + tiny +
+          b'\x02' + ffmpeg(BLACK + ['-frames:v', '400', '-c:v', 'wmv2'] + tiny +
                            ['-packet_size', '100', '-f', 'asf'], '.wmv'))
     write('fuzz_avformat', 'wide_flv-flv1-tags',
-          b'\x03' + ffmpeg(BLACK + ['-frames:v', '800', '-c:v', 'flv'] + tiny + ['-f', 'flv'], '.flv'))
+          b'\x03' + ffmpeg(BLACK + ['-frames:v', '200', '-c:v', 'flv'] + tiny + ['-f', 'flv'], '.flv'))
 
 
 # --- MPEG-2 program, transport and raw streams (first byte: 0 PS, 1 TS, 2 raw) --
@@ -162,15 +162,15 @@ def mpeg2demux():
     # Tables before every packet: thousands of PAT and PMT sections between
     # the pictures' and the audio's PES packets.
     write('fuzz_mpeg2demux', 'wide_ts-pes-and-tables',
-          b'\x01' + ffmpeg(BLACK + ['-f', 'lavfi', '-i', 'anullsrc=r=48000:cl=mono', '-frames:v', '60', '-t', '2.4']
+          b'\x01' + ffmpeg(BLACK + ['-f', 'lavfi', '-i', 'anullsrc=r=48000:cl=mono', '-frames:v', '30', '-t', '1.2']
                            + intra + ['-c:a', 'mp2', '-b:a', '32k', '-mpegts_flags', '+resend_headers',
                                       '-f', 'mpegts'], '.ts'))
     # Packs of 64 bytes: thousands of pack headers, each picture split over several.
     write('fuzz_mpeg2demux', 'wide_ps-small-packs',
-          b'\x00' + ffmpeg(BLACK + ['-frames:v', '300'] + intra + ['-packetsize', '64', '-f', 'vob'], '.mpg'))
+          b'\x00' + ffmpeg(BLACK + ['-frames:v', '150'] + intra + ['-packetsize', '64', '-f', 'vob'], '.mpg'))
     # A sequence header and a GOP before every picture.
     write('fuzz_mpeg2demux', 'wide_raw-intra-gops',
-          b'\x02' + ffmpeg(BLACK + ['-frames:v', '500'] + intra + ['-f', 'mpeg2video'], '.m2v'))
+          b'\x02' + ffmpeg(BLACK + ['-frames:v', '250'] + intra + ['-f', 'mpeg2video'], '.m2v'))
 
 
 # --- Video decoders' packets (first byte picks the decoder, then packets of a
@@ -207,16 +207,16 @@ def packets_of(pick, packets):
     return out
 
 
-def wide_headers(source, pick, is_header, name, budget=12000):
+def wide_headers(source, pick, is_header, name, budget=6000):
     """The seed's first packet with its header units repeated to fill about
-    `budget` bytes before its picture, then four more packets of the picture,
+    `budget` bytes before its picture, then two more packets of the picture,
     each behind its headers once more."""
     first = chunks(read('fuzz_videodecoders', source))[0]
     parts = units(first)
     headers = b''.join(u for u in parts if is_header(u))
     picture = b''.join(u for u in parts if not is_header(u))
     packet = headers * max(1, (budget - len(picture)) // len(headers)) + picture
-    write('fuzz_videodecoders', name, packets_of(pick, [packet] + [headers + picture] * 4))
+    write('fuzz_videodecoders', name, packets_of(pick, [packet] + [headers + picture] * 2))
 
 
 def videodecoders():
