@@ -1,6 +1,9 @@
 #include "media/reader/h264parser.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 
 namespace H264 {
 
@@ -600,6 +603,61 @@ QByteArray unescapeRbsp(const uchar *data, qint64 size)
         zeros = b == 0 ? zeros + 1 : 0;
         out.append(char(b));
     }
+    return out;
+}
+
+QByteArray withoutRepeatedParameterSets(const uchar *data, int size, bool hevc)
+{
+    QByteArray out;
+    if (!data || size < 4)
+        return out;
+    // The next start code (00 00 01) at or after `from`, or `size`.
+    const auto startAt = [data, size](int from) {
+        for (int i = from; i + 2 < size; ++i) {
+            if (data[i + 2] > 1) {
+                i += 2; // no start code begins at i, i + 1 or i + 2
+                continue;
+            }
+            if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1)
+                return i;
+        }
+        return size;
+    };
+    // The last parameter set kept of each kind, in the order they rest on
+    // one another (a picture set is read against its sequence set).
+    constexpr int Kinds = 3;
+    const uchar *last[Kinds] = {};
+    int lastSize[Kinds] = {};
+    int copied = 0;
+    bool dropped = false;
+    for (int start = startAt(0); start < size;) {
+        const int header = start + 3;
+        const int next = startAt(header);
+        int end = next;
+        while (end > header && data[end - 1] == 0)
+            --end;
+        const int type = header < size ? (hevc ? (data[header] >> 1) & 0x3f : data[header] & 0x1f) : -1;
+        const bool slice = hevc ? (type >= 0 && type < 32) : (type >= 1 && type <= 5);
+        const int kind = hevc ? (type >= 32 && type <= 34 ? type - 32 : -1) : (type == 7 || type == 8 ? type - 7 : -1);
+        if (slice) {
+            std::fill(std::begin(last), std::end(last), nullptr);
+        } else if (kind >= 0) {
+            const int length = end - header;
+            if (last[kind] && lastSize[kind] == length && std::memcmp(last[kind], data + header, size_t(length)) == 0) {
+                out.append(reinterpret_cast<const char *>(data + copied), start - copied);
+                copied = next;
+                dropped = true;
+            } else {
+                last[kind] = data + header;
+                lastSize[kind] = length;
+                std::fill(std::begin(last) + kind + 1, std::end(last), nullptr);
+            }
+        }
+        start = next;
+    }
+    if (!dropped)
+        return QByteArray();
+    out.append(reinterpret_cast<const char *>(data + copied), size - copied);
     return out;
 }
 

@@ -41,4 +41,14 @@ bool readDecRefPicMarking(ParserContext &context, BitReader &reader);
 //! (the 03 of 00 00 03) removed, for readers that need the exact syntax.
 QByteArray unescapeRbsp(const uchar *data, qint64 size);
 
+//! An Annex B block without the parameter sets (H.264 sequence and picture,
+//! or with `hevc` video, sequence and picture sets) that repeat, byte for
+//! byte, the last one of their kind in the same run of non-slice units while
+//! no kind they rest on changed: a decoder reads such a repeat to the same
+//! state. libavcodec stores every parameter set it meets anew (over 170 KB
+//! zeroed for each H.264 picture parameter set, in its parser and in its
+//! decoder), so a block of thousands of repeats cost thousands of times its
+//! size. Result: the block without them; empty when none was dropped.
+QByteArray withoutRepeatedParameterSets(const uchar *data, int size, bool hevc);
+
 } // namespace H264

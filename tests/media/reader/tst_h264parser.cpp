@@ -122,6 +122,9 @@ private slots:
     void outOfRangeIdsAreRefused();
     void seiPayloadSizeIsBoundedByTheUnit();
     void seiAlignmentWarningsGoToStandardError();
+    void withoutRepeatedParameterSets_data();
+    void withoutRepeatedParameterSets();
+    void withoutRepeatedParameterSetsKeepsOneOfThousands();
 };
 
 void TestH264Parser::nextNalUnit_data()
@@ -390,6 +393,68 @@ void TestH264Parser::seiAlignmentWarningsGoToStandardError()
     QCOMPARE(context.seiMessages.size(), 1);
     QCOMPARE(context.seiMessages[0].payload, hex("aabb"));
     QVERIFY(!capture.text().contains("WARNING"));
+}
+
+void TestH264Parser::withoutRepeatedParameterSets_data()
+{
+    QTest::addColumn<bool>("hevc");
+    QTest::addColumn<QByteArray>("block");
+    // Empty: the block stands as it is.
+    QTest::addColumn<QByteArray>("expected");
+    const char *sps = "00000001 6742c00a ";
+    const char *sps2 = "00000001 6742c00b ";
+    const char *pps = "00000001 68ce3c80 ";
+    const char *pps1 = "00000001 68ca3c80 ";
+    const char *idr = "00000001 658884 ";
+    const char *p = "00000001 419a20 ";
+    const auto h = [](const QByteArray &text) { return QByteArray::fromHex(text); };
+    const QByteArray S(sps), S2(sps2), P(pps), P1(pps1), I(idr), B(p);
+    QTest::newRow("repeats before a picture") << false << h(S + P + S + P + S + P + I) << h(S + P + I);
+    QTest::newRow("each once") << false << h(S + P + I) << QByteArray();
+    QTest::newRow("a picture set after a changed sequence set")
+        << false << h(S + P + S2 + P + I) << QByteArray();
+    QTest::newRow("a picture set of another id between") << false << h(P + P1 + P + I) << QByteArray();
+    QTest::newRow("again after a slice") << false << h(S + P + I + S + P + B) << QByteArray();
+    QTest::newRow("back-to-back repeat of one kind") << false << h(S + S + P + P + I) << h(S + P + I);
+    QTest::newRow("three-byte start codes and trailing zeros")
+        << false << h("aabb 000001 6742c00a 00 000001 6742c00a 0000 000001 658884")
+        << h("aabb 000001 6742c00a 00 000001 658884");
+    QTest::newRow("a repeat at the end") << false << h(S + P + I + "000001 419a20" + "000001 419a20")
+                                        << QByteArray();
+    // The dropped unit's four-byte start code leaves its first zero behind, a
+    // trailing zero of the unit before.
+    QTest::newRow("a last unit repeated") << false << h(S + P + S) << h(S + P + "00");
+    const QByteArray V("00000001 4001 0c01 "), HS("00000001 4201 0101 "), HP("00000001 4401 c172 "),
+        HI("00000001 2601 af00 ");
+    QTest::newRow("hevc repeats") << true << h(V + HS + HP + V + HS + HP + HI) << h(V + HS + HP + HI);
+    QTest::newRow("hevc: a sequence set after a changed video set")
+        << true << h(V + HS + "00000001 4001 0c02" + HS + HI) << QByteArray();
+    QTest::newRow("hevc does not take H.264 types") << true << h(S + S + I) << QByteArray();
+    QTest::newRow("too short") << false << h("000001") << QByteArray();
+}
+
+void TestH264Parser::withoutRepeatedParameterSets()
+{
+    QFETCH(bool, hevc);
+    QFETCH(QByteArray, block);
+    QFETCH(QByteArray, expected);
+    const QByteArray out = H264::withoutRepeatedParameterSets(reinterpret_cast<const uchar *>(block.constData()),
+                                                              block.size(), hevc);
+    QCOMPARE(out.toHex(), expected.toHex());
+}
+
+void TestH264Parser::withoutRepeatedParameterSetsKeepsOneOfThousands()
+{
+    // The block a decoder was given before: every repeat read anew.
+    const QByteArray once = QByteArray::fromHex("00000001 6742c00a 00000001 68ce3c80");
+    QByteArray block;
+    for (int i = 0; i < 20000; ++i)
+        block += once;
+    block += QByteArray::fromHex("00000001 658884");
+    const QByteArray out =
+        H264::withoutRepeatedParameterSets(reinterpret_cast<const uchar *>(block.constData()), block.size(), false);
+    QCOMPARE(out.toHex(), (once + QByteArray::fromHex("00000001 658884")).toHex());
+    QCOMPARE(H264::withoutRepeatedParameterSets(nullptr, 0, false), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestH264Parser)

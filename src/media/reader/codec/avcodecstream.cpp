@@ -296,10 +296,20 @@ int AvCodecStream::feed(const uchar *data, int count)
     }
     if (m_frames.size() >= size_t(MaxQueuedPictures))
         return 0;
+    // What the block says once is all libavcodec reads of it: it stores each
+    // repeat of a parameter set anew, at thousands of times the repeat's size.
+    const int fed = count;
+    const QByteArray unrepeated =
+        m_codec == H264 || m_codec == Hevc ? H264::withoutRepeatedParameterSets(data, count, m_codec == Hevc)
+                                           : QByteArray();
+    if (!unrepeated.isEmpty()) {
+        data = reinterpret_cast<const uchar *>(unrepeated.constData());
+        count = unrepeated.size();
+    }
     const bool picture = scanHeaders(data, count, nullptr);
     if (!m_parser) {
         submit(data, count);
-        return count;
+        return fed;
     }
     if (m_wholeFrames && !picture) {
         // Alone they are no access unit the decoder takes.
@@ -309,10 +319,10 @@ int AvCodecStream::feed(const uchar *data, int count)
             // feed it again" to the caller.
             qWarning() << "AvCodecStream: over 1 MiB of headers without a picture, dropped";
             m_heldHeaders.clear();
-            return count;
+            return fed;
         }
         m_heldHeaders.append(reinterpret_cast<const char *>(data), count);
-        return count;
+        return fed;
     }
     if (m_wholeFrames) {
         // A whole picture needs no parser: it would scan every byte for
@@ -324,7 +334,7 @@ int AvCodecStream::feed(const uchar *data, int count)
             submit(reinterpret_cast<const uchar *>(m_heldHeaders.constData()), m_heldHeaders.size());
             m_heldHeaders.clear();
         }
-        return count;
+        return fed;
     }
     // libavcodec's parsers read past the end of their input: they get a copy
     // with the zeroed tail they expect.
@@ -354,7 +364,7 @@ int AvCodecStream::feed(const uchar *data, int count)
         if (used == 0 && outSize == 0)
             break;
     }
-    return qMax(0, count - left);
+    return left <= 0 ? fed : qMax(0, fed - left);
 }
 
 quint32 AvCodecStream::stateWord()

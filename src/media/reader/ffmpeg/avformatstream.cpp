@@ -66,10 +66,10 @@ void AvFormatStream::push(AVPacket *packet)
         m_unconsumedBytes = needed;
     } else {
         // Past the hard limits the buffer dropped packets the reader had
-        // not consumed: count again what is left (rare, and warned about).
-        m_unconsumedBytes = 0;
-        for (int i = m_packets.currentIndex(); i < m_packets.firstIndex() + m_packets.packetCount(); ++i)
-            m_unconsumedBytes += m_packets.packetAt(i).size();
+        // not consumed (warned about) and starts its reading at its oldest
+        // packet: every packet it holds is unconsumed. Counted again, a
+        // reader of the other stream paid the whole buffer for each push.
+        m_unconsumedBytes = m_packets.heldBytes();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "media/reader/h264sps.h"
 #include "support/messagelog.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,6 +30,7 @@ private slots:
     void pictureTypes();
     void initializeNeedsDataAndGivesUpWithoutParameterSets();
     void damagedPacketsAreReportedNotFatal();
+    void repeatedParameterSetsDecodeAsOnceAndCostTheirSize();
     void buffersAreWrittenAgainWhileAViewHoldsPictures_data();
     void buffersAreWrittenAgainWhileAViewHoldsPictures();
 };
@@ -261,6 +263,45 @@ void TestH264Decoder::damagedPacketsAreReportedNotFatal()
     QVERIFY(pictures.size() <= 6);
     for (const QByteArray &p : pictures)
         QCOMPARE(p.size(), 320 * 240 * 3 / 2);
+}
+
+void TestH264Decoder::repeatedParameterSetsDecodeAsOnceAndCostTheirSize()
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/r.h264";
+    QVERIFY(make(path, "64x48", "25", 12, {"-c:v", "libx264", "-preset", "ultrafast", "-bf", "0"}));
+    const QList<QByteArray> plain = packets(path);
+    QCOMPARE(plain.size(), 12);
+    // The first packet's sequence and picture parameter sets.
+    QByteArray sets;
+    const QByteArray &first = plain.front();
+    for (int at = first.indexOf(QByteArray("\0\0\1", 3)); at >= 0;) {
+        const int next = first.indexOf(QByteArray("\0\0\1", 3), at + 3);
+        const int type = first.at(at + 3) & 0x1f;
+        if (type == 7 || type == 8)
+            sets += QByteArray("\0", 1) + first.mid(at, next < 0 ? -1 : next - at);
+        at = next;
+    }
+    QVERIFY(sets.size() > 8);
+    // Every packet behind tens of thousands of repeats of them (a megabyte).
+    QList<QByteArray> flooded;
+    for (const QByteArray &packet : plain)
+        flooded << sets.repeated((1 << 20) / sets.size()) + packet;
+
+    H264Decoder once(Encodings::h264());
+    const QList<QByteArray> expected = decodeAll(once, plain);
+    QCOMPARE(expected.size(), 12);
+    H264Decoder repeated(Encodings::h264());
+    QElapsedTimer timer;
+    timer.start();
+    const QList<QByteArray> pictures = decodeAll(repeated, flooded);
+    const qint64 ms = timer.elapsed();
+    QCOMPARE(pictures.size(), expected.size());
+    for (int i = 0; i < pictures.size(); ++i)
+        QVERIFY2(pictures[i] == expected[i], qPrintable(QString("frame %1").arg(i)));
+    // Each repeat was read anew before, at over 170 KB zeroed for each picture
+    // parameter set: 8 s for these 12 MB, where once costs what the pictures do.
+    QVERIFY2(ms < 1500, qPrintable(QString("%1 ms").arg(ms)));
 }
 
 void TestH264Decoder::buffersAreWrittenAgainWhileAViewHoldsPictures_data()

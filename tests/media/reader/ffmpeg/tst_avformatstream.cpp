@@ -1,6 +1,7 @@
 #include "media/reader/ffmpeg/avformatstream.h"
 #include "support/messagelog.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <deque>
@@ -73,6 +74,7 @@ private slots:
     void totalFollowsPushConsumeAndReset_data();
     void totalFollowsPushConsumeAndReset();
     void totalRecountsWhenTheHardLimitDropsPackets();
+    void pushesPastTheHardLimitCostTheirNumber();
 };
 
 void TestAvFormatStream::totalFollowsPushConsumeAndReset_data()
@@ -141,6 +143,27 @@ void TestAvFormatStream::totalRecountsWhenTheHardLimitDropsPackets()
     stream.nextData();
     stream.consumeData(10 + 100 % 7);
     QCOMPARE(stream.unconsumedBytes(), expected - (10 + 100 % 7));
+}
+
+void TestAvFormatStream::pushesPastTheHardLimitCostTheirNumber()
+{
+    // A reader after the other stream's packets, this one's never consumed:
+    // each push past the hard limit drops the oldest.
+    TestSupport::MessageLog log;
+    Probe stream;
+    stream.setLimits(10, 1000);
+    constexpr int Pushes = 100000;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < Pushes; ++i)
+        stream.pushBytes(10 + i % 7);
+    const qint64 ms = timer.elapsed();
+    qint64 expected = 0;
+    for (int i = Pushes - 2000; i < Pushes; ++i)
+        expected += 10 + i % 7;
+    QCOMPARE(stream.unconsumedBytes(), expected);
+    // Each push counted the 2000 held packets again before: 10 s here.
+    QVERIFY2(ms < 2000, qPrintable(QString("%1 ms").arg(ms)));
 }
 
 QTEST_GUILESS_MAIN(TestAvFormatStream)
