@@ -442,7 +442,8 @@ public:
     //! What file logging logs against (a chosen sequence, or one wrapping the chosen clip).
     Kelm::SequencePtr loggingSequence;
     void clearLoggingTarget();
-    void setLogButtonsEnabled(bool enabled);
+    //! \a why, when given, is the buttons' tooltip: why they are off.
+    void setLogButtonsEnabled(bool enabled, const QString &why = QString());
     //! Whether the in and out buttons may move points: logs on and a player.
     bool canMarkPoints() const;
     void onSetInPointClicked();
@@ -1676,11 +1677,13 @@ void Logger::LoggerPrivate::clearLoggingTarget()
     setLogButtonsEnabled(false);
 }
 
-void Logger::LoggerPrivate::setLogButtonsEnabled(bool enabled)
+void Logger::LoggerPrivate::setLogButtonsEnabled(bool enabled, const QString &why)
 {
     for (const char *name : { "in", "out", "log" }) {
-        if (QWidget *button = logButtons->findChild<QWidget *>(QLatin1String(name)))
+        if (QWidget *button = logButtons->findChild<QWidget *>(QLatin1String(name))) {
             button->setEnabled(enabled);
+            button->setToolTip(why);
+        }
     }
 }
 
@@ -1756,6 +1759,7 @@ void Logger::chooseLoggingTarget(const Kelm::ClipPtr &clip, const Kelm::Sequence
         d->preview->setClip(clip);
         d->playerActions.setInterface(d->preview->previewInterface());
         d->preview->timeline()->setClip(clip);
+        d->setLogButtonsEnabled(false, tr("A local file has no log to write to"));
         return;
     }
     if (sequence)
