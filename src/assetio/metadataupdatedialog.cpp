@@ -526,8 +526,9 @@ void MetaDataUpdateDialog::MetaDataUpdateDialogPrivate::onDoNext()
         }
         okButton()->setEnabled(false);
         cancelButton()->setEnabled(true);
-        // "Done" says that the server stored what was set.
-        cancelButton()->setText(refused + unsent == 0 ? tr("Done") : tr("Close"));
+        // "Done" says that the server stored what was set on every asset: a
+        // run cut short by Cancel left some unchanged.
+        cancelButton()->setText(stored > 0 && stored == progress->maximum() ? tr("Done") : tr("Close"));
         return;
     }
     ++counter;

@@ -213,7 +213,8 @@ public:
     {
         ok->setEnabled(!reading && (!setup.rules().context().serverListsPending || !showsBackups()));
         cancel->setEnabled(true);
-        cancel->setText(tr("Done"));
+        // "Done" says that every record asked for is gone.
+        cancel->setText(run.deletedAll() ? tr("Done") : tr("Close"));
         progress->hide();
     }
 

@@ -17,6 +17,7 @@ void DeleteRun::start(const AssetDeleteRecordList &records)
     m_records = records;
     m_running = true;
     m_done = 0;
+    m_total = records.size();
     m_failures = 0;
     QTimer::singleShot(0, this, &DeleteRun::next);
 }

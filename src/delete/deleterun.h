@@ -27,6 +27,8 @@ public:
     int remaining() const { return m_records.size(); }
     //! Records whose deletion failed in this run.
     int failures() const { return m_failures; }
+    //! Every record of the run was deleted: none failed, none was stopped.
+    bool deletedAll() const { return m_failures == 0 && m_done == m_total; }
 
 signals:
     void recordDone(int done);
@@ -40,5 +42,6 @@ private:
     const DeleteRules *m_rules = nullptr;
     bool m_running = false;
     int m_done = 0;
+    int m_total = 0;
     int m_failures = 0;
 };

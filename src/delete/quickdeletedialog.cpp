@@ -94,7 +94,8 @@ public:
     {
         ok->setEnabled(false);
         cancel->setEnabled(true);
-        cancel->setText(tr("Done"));
+        // "Done" says that every record asked for is gone.
+        cancel->setText(run.deletedAll() ? tr("Done") : tr("Close"));
         progress->hide();
     }
 

@@ -145,7 +145,8 @@ public:
     //! What file logging logs against (a chosen sequence, or one wrapping the chosen clip).
     Kelm::SequencePtr loggingSequence;
     void clearLoggingTarget();
-    void setLogButtonsEnabled(bool enabled);
+    //! \a why, when given, is the buttons' tooltip: why they are off.
+    void setLogButtonsEnabled(bool enabled, const QString &why = QString());
     //! Whether the in and out buttons may move points: logs on and a player.
     bool canMarkPoints() const;
     void onSetInPointClicked();

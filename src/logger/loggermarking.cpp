@@ -159,11 +159,13 @@ void Logger::LoggerPrivate::addMarker(const QColor &color, const QString &commen
     preview->timeline()->addMarker(entry);
 }
 
-void Logger::LoggerPrivate::setLogButtonsEnabled(bool enabled)
+void Logger::LoggerPrivate::setLogButtonsEnabled(bool enabled, const QString &why)
 {
     for (const char *name : { "in", "out", "log" }) {
-        if (QWidget *button = logButtons->findChild<QWidget *>(QLatin1String(name)))
+        if (QWidget *button = logButtons->findChild<QWidget *>(QLatin1String(name))) {
             button->setEnabled(enabled);
+            button->setToolTip(why);
+        }
     }
 }
 

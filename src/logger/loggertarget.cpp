@@ -133,6 +133,7 @@ void Logger::chooseLoggingTarget(const Kelm::ClipPtr &clip, const Kelm::Sequence
         d->preview->setClip(clip);
         d->playerActions.setInterface(d->preview->previewInterface());
         d->preview->timeline()->setClip(clip);
+        d->setLogButtonsEnabled(false, tr("A local file has no log to write to"));
         return;
     }
     if (sequence)

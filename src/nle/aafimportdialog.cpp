@@ -467,7 +467,8 @@ void AafImportDialog::AafImportDialogPrivate::finishImportWithError(const QStrin
     ui.progress_label->setText(tr("Import of %1 failed: %2").arg(fileName, msg));
     ui.progressBar->setValue(100);
     ui.ok_button->setEnabled(true);
-    ui.ok_button->setText(tr("Done"));
+    // The import did not finish: what it wrote is named above, and it is no "Done".
+    ui.ok_button->setText(tr("Close"));
 }
 
 void AafImportDialog::AafImportDialogPrivate::onProgressUpdated(int progress, const QString &msg)

@@ -129,6 +129,7 @@ PreviewPanelPrivate::PreviewPanelPrivate(Logging::Preview *panel, AbstractTimeli
         Util::connect(slider, SIGNAL(currentChanged(Media::Timecode)), this,
                       SLOT(onTimelineSetCurrentTimecode(Media::Timecode)));
     }
+    connect(controller, &::Preview::previewInterfaceChanged, this, &PreviewPanelPrivate::onPreviewInterfaceChanged);
     for (int i = 0; i < ui.buttons.size(); ++i)
         connect(ui.buttons.at(i), SIGNAL(clicked(bool)), this, transportButtons[i].slot);
     for (ImageButton *button : ui.buttons)
@@ -273,6 +274,13 @@ void PreviewPanelPrivate::onPlayerStateChanged(PreviewInterface::State state)
     // last frame played.
     if (state == PreviewInterface::Stopped || state == PreviewInterface::Invalid)
         silenceMeters();
+}
+
+void PreviewPanelPrivate::onPreviewInterfaceChanged()
+{
+    disconnectPlayer();
+    connectPlayer();
+    setButtonsFrom(connectedPlayer ? connectedPlayer->state() : PreviewInterface::Invalid);
 }
 
 void PreviewPanelPrivate::onUserInteractionInProgress(bool status)

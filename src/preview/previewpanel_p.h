@@ -67,6 +67,10 @@ public slots:
     void onAudioLevelsChanged(Media::AudioLevels levels);
     void onCurrentTimecodeChanged(Media::Timecode time);
     void onPlayerStateChanged(PreviewInterface::State state);
+    //! The controller may settle on its player after it was told what to show
+    //! (a folder's file is found off the window's thread): the buttons follow
+    //! the player it settles on.
+    void onPreviewInterfaceChanged();
     void onUserInteractionInProgress(bool status);
     void onTimelineSetCurrentTimecode(Media::Timecode time);
     void onBeginClicked();

@@ -150,7 +150,19 @@ ProjectDetailsDialog::ProjectDetailsDialogPrivate::ProjectDetailsDialogPrivate(P
     saveState->setWordWrap(true);
     saveState->setTextInteractionFlags(Qt::TextSelectableByMouse);
     saveState->hide();
-    layout->addWidget(saveState);
+    stopWaiting = new QPushButton(ProjectDetailsDialog::tr("Stop waiting"), q);
+    stopWaiting->setObjectName(QStringLiteral("stop_waiting"));
+    stopWaiting->setAutoDefault(false);
+    stopWaiting->hide();
+    auto *saveRow = new QHBoxLayout;
+    saveRow->addWidget(saveState, 1);
+    saveRow->addWidget(stopWaiting, 0, Qt::AlignTop);
+    layout->addLayout(saveRow);
+    connect(stopWaiting, &QPushButton::clicked, this, [this] {
+        stopped = true;
+        stopWaiting->setEnabled(false);
+        save.requestStop();
+    });
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, q);
     buttons->setObjectName(QStringLiteral("buttonBox"));
     layout->addWidget(buttons);
@@ -171,16 +183,6 @@ ProjectDetailsDialog::ProjectDetailsDialogPrivate::ProjectDetailsDialogPrivate(P
     connect(editButton, &QPushButton::clicked, this, &ProjectDetailsDialogPrivate::onEditUsersEditClicked);
     connect(&usersFetch, &Util::BackgroundWork::finished, this, &ProjectDetailsDialogPrivate::onUsersFetched);
     connect(&save, &Util::BackgroundWork::finished, this, &ProjectDetailsDialogPrivate::onSaved);
-    // A dialog closed while its save travels takes no answer.
-    connect(q, &QDialog::rejected, this, [this] {
-        if (!saving)
-            return;
-        qWarning() << "ProjectDetailsDialog: closed while project" << project.name()
-                   << "was being saved; its answer is not taken";
-        save.cancel();
-        saveAnswer.reset();
-        saving = false;
-    });
 }
 
 bool ProjectDetailsDialog::ProjectDetailsDialogPrivate::isReadOnly() const
@@ -225,6 +227,14 @@ void ProjectDetailsDialog::ProjectDetailsDialogPrivate::updateOk()
     const bool valid = isReadOnly() || checkProjectName(&message);
     warning->setMessage(message);
     buttons->button(QDialogButtonBox::Ok)->setEnabled(valid && !saving);
+    updateButtons();
+}
+
+void ProjectDetailsDialog::ProjectDetailsDialogPrivate::updateButtons()
+{
+    buttons->button(QDialogButtonBox::Cancel)->setEnabled(!saving);
+    stopWaiting->setVisible(saving);
+    stopWaiting->setEnabled(saving && !stopped);
 }
 
 void ProjectDetailsDialog::ProjectDetailsDialogPrivate::updateEditable()
@@ -419,6 +429,7 @@ ProjectDetailsDialog::ProjectDetailsDialogPrivate::Apply ProjectDetailsDialog::P
     answer->created = !project.isValid();
     saveAnswer = answer;
     saving = true;
+    stopped = false;
     showSaveState(answer->created ? ProjectDetailsDialog::tr("Creating the project...")
                                   : ProjectDetailsDialog::tr("Saving the project..."),
                   false);
@@ -443,10 +454,23 @@ void ProjectDetailsDialog::ProjectDetailsDialogPrivate::onSaved()
     if (!answer->ok) {
         // The dialog stays as the user left it, so that OK tries again.
         qWarning() << "ProjectDetailsDialog: project" << answer->project.name() << "was not"
-                   << (answer->created ? "created:" : "saved:") << answer->failure;
-        showSaveState(answer->created ? ProjectDetailsDialog::tr("The project was not created: %1").arg(answer->failure)
-                                      : ProjectDetailsDialog::tr("The project was not saved: %1").arg(answer->failure),
-                      true);
+                   << (answer->created ? "created:" : "saved:")
+                   << (stopped ? QStringLiteral("the user stopped waiting for the server") : answer->failure);
+        // Stopped before an answer: the server may have taken the request.
+        if (stopped)
+            showSaveState(answer->created
+                              ? ProjectDetailsDialog::tr("Stopped waiting for the server: it may or may not have "
+                                                         "created the project. Press OK to send it again, or "
+                                                         "Cancel to leave.")
+                              : ProjectDetailsDialog::tr("Stopped waiting for the server: it may or may not have "
+                                                         "taken the changes. Press OK to send them again, or "
+                                                         "Cancel to leave."),
+                          true);
+        else
+            showSaveState(answer->created
+                              ? ProjectDetailsDialog::tr("The project was not created: %1").arg(answer->failure)
+                              : ProjectDetailsDialog::tr("The project was not saved: %1").arg(answer->failure),
+                          true);
         updateEditable();
         updateOk();
         return;
@@ -454,6 +478,7 @@ void ProjectDetailsDialog::ProjectDetailsDialogPrivate::onSaved()
     project = answer->project;
     updated = !answer->created;
     showSaveState(QString(), false);
+    updateButtons();
     q->QDialog::accept();
 }
 
@@ -518,4 +543,11 @@ void ProjectDetailsDialog::accept()
 {
     if (d->apply() == ProjectDetailsDialogPrivate::Apply::Unchanged)
         QDialog::accept();
+}
+
+void ProjectDetailsDialog::reject()
+{
+    if (d->saving)
+        return;
+    QDialog::reject();
 }

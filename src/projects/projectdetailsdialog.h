@@ -7,7 +7,9 @@
 //! One project's details: its name, picture, owner, who may view and who may
 //! change it, and its description. Edits them for a user who may, and creates a
 //! new project when given an empty record. OK stays disabled while the name is
-//! not one a project may have.
+//! not one a project may have. While a save is on its way the dialog stays
+//! until the server has answered; "Stop waiting" ends the wait (the server may
+//! then hold the change or not, as the dialog says).
 class ProjectDetailsDialog : public QDialog
 {
     Q_OBJECT
@@ -24,6 +26,9 @@ public:
 
 public slots:
     void accept() override;
+    //! Cancel, Escape and the window's close button wait while a save is on
+    //! its way: leaving does not withdraw what the server was sent.
+    void reject() override;
 
 private:
     ProjectDetailsDialogPrivate *d;

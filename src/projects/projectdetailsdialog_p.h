@@ -45,6 +45,8 @@ public:
     void onSaved();
     //! \a text on the line above the buttons; empty hides it.
     void showSaveState(const QString &text, bool failed);
+    //! OK, Cancel and "Stop waiting" as the save's state wants them.
+    void updateButtons();
     //! The list of one access choice ("Anyone" or "Selected Users").
     void showGroup(QRadioButton *selected, UsersModel *model, QPushButton *button, const QStringList &users);
     static void toggle(UsersModel *model, QPushButton *button);
@@ -90,6 +92,8 @@ public:
     Util::BackgroundWork save;
     std::shared_ptr<SaveAnswer> saveAnswer;
     bool saving = false;
+    //! The user stopped waiting for the save's answer.
+    bool stopped = false;
 
     QLineEdit *name;
     ImageLabel *thumbnail;
@@ -109,6 +113,9 @@ public:
     WarningIcon *warning;
     //! Says that the save is on its way, or why it failed.
     QLabel *saveState;
+    //! A silent server holds a save for its time-outs and retries: this ends
+    //! the wait without leaving.
+    QPushButton *stopWaiting;
     //! In the lists' places: the users are on their way, or could not be had.
     QList<QLabel *> usersStates;
     UsersModel *viewers;

@@ -270,7 +270,8 @@ void TestMetaDataUpdateDialog::cancelStopsAfterTheCurrentAsset()
             QTest::mouseClick(button(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
     });
     QTest::mouseClick(button(dialog, QDialogButtonBox::Ok), Qt::LeftButton);
-    QTRY_COMPARE(button(dialog, QDialogButtonBox::Cancel)->text(), QString("Done"));
+    // Two assets are not changed: no "Done" over a run cut short.
+    QTRY_COMPARE(button(dialog, QDialogButtonBox::Cancel)->text(), QString("Close"));
     QCOMPARE(progress->value(), 1);
     QCOMPARE(entries.at(0).clip()->clipData().metadata().scene(), QString("S"));
     QCOMPARE(entries.at(1).clip()->clipData().metadata().scene(), QString());

@@ -72,6 +72,21 @@ private:
     DeleteEnvironment m_environment;
     QStringList m_questions;
 
+    //! The quick or the advanced dialog over \a count assets, its tree read; null
+    //! when the tree did not come.
+    std::unique_ptr<QDialog> deleteDialog(bool quick, int count)
+    {
+        if (quick) {
+            auto *q = new QuickDeleteDialog(nullptr, &m_environment);
+            q->setAssets(assets(count), 15);
+            return std::unique_ptr<QDialog>(q);
+        }
+        auto *a = new AssetDeleteDialog(nullptr, &m_environment);
+        std::unique_ptr<QDialog> dialog(a);
+        a->setAssets(assets(count), 16, 15);
+        return readTree(a) ? std::move(dialog) : nullptr;
+    }
+
 private slots:
     void init()
     {
@@ -113,22 +128,30 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
+    // A run in which the server refused a deletion is no "Done": it ends with
+    // "Close", in both dialogs.
+    void aRefusedDeletionIsNoDone()
+    {
+        for (bool quick : {true, false}) {
+            init();
+            m_services.failAt = QStringLiteral("rows");
+            const std::unique_ptr<QDialog> dialog = deleteDialog(quick, 2);
+            QVERIFY(dialog);
+            dialog->show();
+            QTest::mouseClick(button(dialog.get(), "ok_button"), Qt::LeftButton);
+            QPushButton *cancel = button(dialog.get(), "cancel_button");
+            QTRY_VERIFY(dialog->findChild<QProgressBar *>("progressBar")->isHidden() && cancel->text() != "Cancel");
+            QVERIFY2(cancel->text() == QStringLiteral("Close"), qPrintable(QString::number(quick) + cancel->text()));
+        }
+    }
+
     // Cancel takes effect between records: the one started finishes, the rest stay.
     void cancelBetweenRecords()
     {
         for (bool quick : {true, false}) {
             init();
-            std::unique_ptr<QDialog> dialog;
-            if (quick) {
-                auto *q = new QuickDeleteDialog(nullptr, &m_environment);
-                q->setAssets(assets(5), 15);
-                dialog.reset(q);
-            } else {
-                auto *a = new AssetDeleteDialog(nullptr, &m_environment);
-                a->setAssets(assets(5), 16, 15);
-                dialog.reset(a);
-                QVERIFY(readTree(a));
-            }
+            const std::unique_ptr<QDialog> dialog = deleteDialog(quick, 5);
+            QVERIFY(dialog);
             dialog->show();
             QPushButton *cancel = button(dialog.get(), "cancel_button");
             int rows = 0;
@@ -137,7 +160,8 @@ private slots:
                     QTest::mouseClick(cancel, Qt::LeftButton);
             };
             QTest::mouseClick(button(dialog.get(), "ok_button"), Qt::LeftButton);
-            QTRY_COMPARE(cancel->text(), QStringLiteral("Done"));
+            // Three records are left: no "Done" over a run cut short.
+            QTRY_COMPARE(cancel->text(), QStringLiteral("Close"));
             QCOMPARE(m_services.announced.size(), 2);
             QCOMPARE(dialog->result(), 0);
         }

@@ -299,7 +299,9 @@ void TestDeleteServerLists::deletingBackupsNeverHoldsTheWindow()
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QVERIFY(dialog.isVisible());
     }
-    QTRY_COMPARE_WITH_TIMEOUT(cancel->text(), QStringLiteral("Done"), 60000);
+    // Stopped by Escape, or failed, the run leaves records undeleted: no "Done" then.
+    QTRY_COMPARE_WITH_TIMEOUT(cancel->text(), escape || !box.isEmpty() ? QStringLiteral("Close") : QStringLiteral("Done"),
+                              60000);
 
     qInfo() << "the window's thread stood still at most" << gap.longest() << "ms";
     QVERIFY2(gap.longest() < TestSupport::guiStallLimitMs,

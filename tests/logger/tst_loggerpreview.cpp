@@ -13,7 +13,11 @@
 #include "browser/assetentry.h"
 #include "browser/devicestore.h"
 #include "devices/devicesmonitor.h"
+#include "browser/assetbrowser.h"
+#include "browser/assetview.h"
+#include "browser/assetdatastore.h"
 #include "logger/logger.h"
+#include "logger/mediabrowser.h"
 #include "logger/startup.h"
 #include "logging/panel.h"
 #include "player/mediaplayerwidget.h"
@@ -29,7 +33,9 @@
 #include "support/xvfbdisplay.h"
 #include "widgets/imagebutton.h"
 
+#include <QAbstractItemView>
 #include <QDataStream>
+#include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QGraphicsView>
@@ -240,6 +246,69 @@ private slots:
         delete window;
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
         QVERIFY2(on, "a clip chosen: the transport stays off");
+    }
+
+    //! A file of a folder the Folders tab lists, opened there, is found off
+    //! the window's thread after the window has chosen it: the transport comes
+    //! on with the player that then plays it, and Play plays. Such a file is on
+    //! no server, so IN, OUT and LOG stay off, and say why.
+    void aFolderFileOpenedPlaysFromTheTransport()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(WindowTest::timecodedClip(folder.path(), QStringLiteral("walk.mov"), 33, QStringLiteral("walk")));
+        OpenAlSystem sound;
+        Logger *window = dressedWindow();
+        QVERIFY(window);
+        const std::unique_ptr<Logger> owned(window);
+        auto *panel = window->findChild<Logging::Preview *>();
+        auto *browser = window->findChild<Logging::MediaBrowser *>();
+        QVERIFY(browser);
+        browser->tabs()->setCurrentWidget(browser->findChild<QWidget *>(QStringLiteral("folders_page")));
+        QWidget *folders = browser->findChild<QWidget *>(QStringLiteral("folder_browser"));
+        QVERIFY(folders);
+        QVERIFY(QMetaObject::invokeMethod(folders, "dirChosen", Q_ARG(QDir, QDir(folder.path())), Q_ARG(bool, false)));
+        AssetView *view = browser->assetBrowser()->view();
+        QTRY_VERIFY_WITH_TIMEOUT(view->store() && view->store()->count() == 1
+                                     && view->store()->entryAt(0)->hasValidClip(),
+                                 20000);
+        QAbstractItemView *rows = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QAbstractItemView *candidate : view->findChildren<QAbstractItemView *>()) {
+                    if (candidate->isVisible() && candidate->model() && candidate->model()->rowCount() == 1)
+                        rows = candidate;
+                }
+                return rows != nullptr;
+            }(),
+            10000);
+        rows->setCurrentIndex(rows->model()->index(0, 0));
+        QTest::keyClick(rows, Qt::Key_Return);
+
+        const QStringList transport{ "goto_begin", "rewind", "frame_backward", "stop", "play", "frame_forward",
+                                     "forward", "goto_end" };
+        const auto off = [&] {
+            QStringList found;
+            for (const QString &name : transport) {
+                auto *button = panel->findChild<ImageButton *>(name);
+                if (!button || !button->isEnabled())
+                    found.append(name);
+            }
+            return found;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(panel->previewInterface()
+                                     && panel->previewInterface()->state() != PreviewInterface::Invalid,
+                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(off().isEmpty(), 10000);
+        TimelineSlider *slider = WindowTest::timelineSlider(window);
+        QVERIFY(slider);
+        QVERIFY2(WindowTest::playPast(panel, slider, 25), "Play does not play the folder's file");
+        for (const char *name : { "in", "out", "log" }) {
+            auto *button = window->findChild<QPushButton *>(QLatin1String(name));
+            QVERIFY(button);
+            QVERIFY2(!button->isEnabled(), name);
+            QVERIFY2(!button->toolTip().isEmpty(), name);
+        }
     }
 
     void whatIsDroppedOnThePictureOpens_data()

@@ -300,7 +300,8 @@ void tst_AafImportDialog::failedWriteIsReported()
     Private *d = startImport(dialog, writeAaf());
     QTRY_VERIFY_WITH_TIMEOUT(d->ui.ok_button->isEnabled(), 20000);
     QTest::mouseClick(d->ui.ok_button, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(d->ui.ok_button->text(), QStringLiteral("Done"), 20000);
+    // A failed import is no "Done".
+    QTRY_COMPARE_WITH_TIMEOUT(d->ui.ok_button->text(), QStringLiteral("Close"), 20000);
     const QString label = d->ui.progress_label->text();
     QVERIFY2(label.startsWith(QStringLiteral("Import of %1 failed: Failed to add sequence entry").arg(d->fileName)),
              qPrintable(label));

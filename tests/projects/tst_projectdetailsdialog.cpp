@@ -10,7 +10,10 @@
 #include "widgets/usersmodel.h"
 #include "widgets/warningicon.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QSemaphore>
 #include <QLabel>
 #include <QListView>
 #include <QDialogButtonBox>
@@ -53,6 +56,9 @@ private slots:
     void theUsersComeWhileTheDialogRuns();
     void theSaveNeverHoldsTheDialog_data();
     void theSaveNeverHoldsTheDialog();
+    void leavingWaitsForTheServersAnswer_data();
+    void leavingWaitsForTheServersAnswer();
+    void stopWaitingForASilentServer();
 
 private:
     void serveDefaults();
@@ -84,7 +90,43 @@ private:
         return sent.size() == 1 ? QJsonDocument::fromJson(sent.first().body).toVariant().toMap() : QVariantMap();
     }
 
+    //! Opens the dialog on a stored project of ann's, adds "Harbour" to its
+    //! name and presses OK; whether the dialog showed.
+    bool sendRename(ProjectDetailsDialog &dialog)
+    {
+        Kelm::ProjectData mine = project(1, "Alpha");
+        mine.setOwnerName("ann");
+        mine.setIsPublic(true);
+        mine.clearModified();
+        dialog.setProject(mine);
+        dialog.show();
+        auto *d = privateOf(dialog);
+        if (!TestSupport::exposed(&dialog) || !QTest::qWaitFor([d] { return d->namesLoaded; }, 10000))
+            return false;
+        QTest::keyClicks(d->name, "Harbour");
+        d->onCheckProjectName();
+        QTest::mouseClick(d->buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        return true;
+    }
+    //! Cancel (even disabled), Escape or the window's close button.
+    static void leave(ProjectDetailsDialog &dialog, const QString &how)
+    {
+        if (how == QLatin1String("Cancel")) {
+            auto *box = dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            QMetaObject::invokeMethod(box->button(QDialogButtonBox::Cancel), "click");
+            QMetaObject::invokeMethod(box, "rejected");
+        } else if (how == QLatin1String("Escape")) {
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        } else {
+            QCloseEvent close;
+            QApplication::sendEvent(&dialog, &close);
+        }
+    }
+
     HttpStandIn m_server;
+    //! A save reached the server; the server may answer it.
+    QSemaphore m_arrived;
+    QSemaphore m_release;
 };
 
 void TestProjectDetailsDialog::serveDefaults()
@@ -324,7 +366,7 @@ void TestProjectDetailsDialog::theSaveNeverHoldsTheDialog_data()
 // The service answers the save late, refuses it or never answers: the dialog is
 // drawn and answers meanwhile, with OK off and a line saying it saves. It ends
 // when the save is taken; a failure is said in words and leaves the user's input
-// for another try; Cancel during the save closes it and drops the answer.
+// for another try; Cancel during the save waits for the answer.
 void TestProjectDetailsDialog::theSaveNeverHoldsTheDialog()
 {
     QFETCH(bool, create);
@@ -367,10 +409,19 @@ void TestProjectDetailsDialog::theSaveNeverHoldsTheDialog()
     QVERIFY(dialog.isVisible());
 
     if (silent) {
+        // The server may still take the save: Cancel leaves only once the
+        // dialog has stopped waiting, and says the change may be held.
+        dialog.reject();
+        QVERIFY(dialog.isVisible());
+        QVERIFY(d->saving);
+        auto *stop = dialog.findChild<QPushButton *>(QStringLiteral("stop_waiting"));
+        QVERIFY(stop && stop->isVisible());
+        stop->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!d->saving, 20000);
+        QVERIFY2(d->saveState->text().contains(QStringLiteral("may or may not")), qPrintable(d->saveState->text()));
         dialog.reject();
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        QVERIFY(!d->saving);
         QVERIFY(!dialog.wasUpdated());
     } else if (failure.isEmpty()) {
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 20000);
@@ -393,6 +444,92 @@ void TestProjectDetailsDialog::theSaveNeverHoldsTheDialog()
     // One save; a connection cut off may be tried again by the client's retry.
     QVERIFY(!writes().isEmpty());
     QVERIFY(status == 0 || writes().size() == 1);
+}
+
+void TestProjectDetailsDialog::leavingWaitsForTheServersAnswer_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("status");
+    for (const char *how : { "Cancel", "Escape", "close" }) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, saved").arg(QLatin1String(how)))) << how << 200;
+        QTest::newRow(qPrintable(QStringLiteral("%1, refused").arg(QLatin1String(how)))) << how << 403;
+    }
+}
+
+// Leaving while the server holds the save would leave the list showing the old
+// project while the server may hold the new one: the dialog stays until the
+// answer, and what it gives back is what the server holds.
+void TestProjectDetailsDialog::leavingWaitsForTheServersAnswer()
+{
+    QFETCH(QString, how);
+    QFETCH(int, status);
+    m_server.addRoute("PUT", "/projects/*", [this, status](const HttpStandInRequest &) {
+        m_arrived.release();
+        m_release.acquire();
+        return HttpStandIn::json(QVariantMap(), status);
+    });
+    ProjectDetailsDialog dialog;
+    auto *d = privateOf(dialog);
+    QVERIFY(sendRename(dialog));
+    QVERIFY(QTest::qWaitFor([this] { return m_arrived.tryAcquire(); }, 10000));
+
+    leave(dialog, how);
+    QCoreApplication::processEvents();
+    const bool stayed = dialog.isVisible();
+    const bool cancelOff = !d->buttons->button(QDialogButtonBox::Cancel)->isEnabled();
+    m_release.release();
+    QVERIFY2(stayed, "the dialog went while its save was on its way");
+    QVERIFY(cancelOff);
+    QVERIFY(d->saveState->isVisible());
+    if (status == 200) {
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 20000);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(dialog.wasUpdated());
+        QCOMPARE(dialog.project().name(), QStringLiteral("AlphaHarbour"));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!d->saving, 20000);
+        QVERIFY(dialog.isVisible());
+        QVERIFY2(d->saveState->text().startsWith(QStringLiteral("The project was not saved")),
+                 qPrintable(d->saveState->text()));
+        QVERIFY(d->buttons->button(QDialogButtonBox::Cancel)->isEnabled());
+        leave(dialog, how);
+        QTRY_VERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!dialog.wasUpdated());
+    }
+    QCOMPARE(m_server.requests("PUT", "/projects/1").size(), 1);
+}
+
+// A silent server holds the save for the client's time-out and retries: the
+// user can stop waiting without leaving, and is told the server may have it.
+void TestProjectDetailsDialog::stopWaitingForASilentServer()
+{
+    HttpStandInReply reply = HttpStandIn::json(QVariantMap());
+    reply.answer = false;
+    m_server.addRoute("PUT", "/projects/*", { reply });
+    ProjectDetailsDialog dialog;
+    auto *d = privateOf(dialog);
+    QVERIFY(sendRename(dialog));
+    QTRY_VERIFY(m_server.routeHits("PUT", "/projects/*") >= 1);
+    auto *stop = dialog.findChild<QPushButton *>(QStringLiteral("stop_waiting"));
+    QVERIFY2(stop, "no way to stop waiting for a silent server");
+    QVERIFY(stop->isVisible() && stop->isEnabled());
+    QElapsedTimer waited;
+    waited.start();
+    QTest::mouseClick(stop, Qt::LeftButton);
+    // Far below the client's time-out the dialog is the user's again.
+    QTRY_VERIFY_WITH_TIMEOUT(!d->saving, 20000);
+    QVERIFY2(waited.elapsed() < 20000, qPrintable(QString::number(waited.elapsed())));
+    QVERIFY(dialog.isVisible());
+    QVERIFY2(d->saveState->text().contains(QStringLiteral("may or may not")), qPrintable(d->saveState->text()));
+    QVERIFY(!stop->isVisible());
+    QVERIFY(d->buttons->button(QDialogButtonBox::Ok)->isEnabled());
+    QVERIFY(d->buttons->button(QDialogButtonBox::Cancel)->isEnabled());
+    QVERIFY(!d->name->isReadOnly());
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QTRY_VERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(!dialog.wasUpdated());
 }
 
 QTEST_MAIN(TestProjectDetailsDialog)
