@@ -12,6 +12,9 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <vector>
+
+#include <algorithm>
 
 namespace Util {
 
@@ -179,8 +182,43 @@ QByteArray maskedValueLiteral(const QByteArray &literal)
 // "value": ...}, {"value": ..., "password": true}), as [start, end) ranges in
 // order. The name may come after the value, so each object is read whole
 // before its values are taken; a text cut short still gives the objects it began.
+// Where each object or array of \a text ends, by where it starts, found in one
+// pass: an object's members are entered after their value's end is known, and
+// skipping each nested value anew would read a deep text once per level.
+std::vector<QPair<int, int>> containerEnds(const QByteArray &text)
+{
+    std::vector<QPair<int, int>> ends;
+    std::vector<size_t> open;
+    int i = 0;
+    while (i < text.size()) {
+        const char c = text.at(i);
+        if (c == '"') {
+            i = skipString(text, i);
+            continue;
+        }
+        if (c == '{' || c == '[') {
+            open.push_back(ends.size());
+            ends.push_back({i, text.size()});
+        } else if ((c == '}' || c == ']') && !open.empty()) {
+            ends[open.back()].second = i + 1;
+            open.pop_back();
+        }
+        ++i;
+    }
+    return ends;
+}
+
 QVector<QPair<int, int>> flaggedValueRanges(const QByteArray &text)
 {
+    const std::vector<QPair<int, int>> ends = containerEnds(text);
+    const auto valueEndAt = [&](int value) {
+        const char first = text.at(value);
+        if (first != '{' && first != '[')
+            return skipValue(text, value);
+        const auto found = std::lower_bound(ends.begin(), ends.end(), value,
+                                            [](const QPair<int, int> &e, int at) { return e.first < at; });
+        return found != ends.end() && found->first == value ? found->second : skipValue(text, value);
+    };
     struct Frame
     {
         bool object = false;
@@ -224,7 +262,7 @@ QVector<QPair<int, int>> flaggedValueRanges(const QByteArray &text)
         const int value = skipBlanks(text, colon + 1);
         if (value >= text.size())
             break;
-        const int valueEnd = skipValue(text, value);
+        const int valueEnd = valueEndAt(value);
         Frame &frame = stack.last();
         if (isValueName(name))
             frame.values.append({value, valueEnd});

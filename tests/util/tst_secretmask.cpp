@@ -17,6 +17,7 @@ private slots:
     void excerpts();
     void knownSecret_data();
     void knownSecret();
+    void deepJsonCostsItsSize();
 };
 
 void TestSecretMask::variants_data()
@@ -118,6 +119,28 @@ void TestSecretMask::knownSecret()
     QFETCH(QString, secret);
     QFETCH(QString, masked);
     QCOMPARE(Util::maskKnownSecret(text, secret), masked);
+}
+
+// A text nested deeper than any parser takes still reaches the log masked (a
+// parse error shows its excerpt): the mask reads it in time that follows its
+// size, its flagged values found however deep they lie.
+void TestSecretMask::deepJsonCostsItsSize()
+{
+    constexpr int levels = 60000;
+    QByteArray text = R"({"name":"password","value":"hunter2","a":)";
+    for (int i = 0; i < levels; ++i)
+        text += R"({"a":)";
+    text += R"({"name":"password","value":"deep-one"})";
+    text += QByteArray(levels + 1, '}');
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray masked = Util::maskJsonText(text);
+    const qint64 took = timer.elapsed();
+    QVERIFY(!masked.contains("hunter2"));
+    QVERIFY(!masked.contains("deep-one"));
+    QCOMPARE(masked.count("******"), 2);
+    // Reading every nested value anew at each level took about 12 s here.
+    QVERIFY2(took < 5000, qPrintable(QString::number(took)));
 }
 
 QTEST_GUILESS_MAIN(TestSecretMask)
