@@ -59,9 +59,13 @@ bool isMarkerName(const QString &name)
 
 bool isValueName(const QString &name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(?:default[-_]?)?values?$|^default$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    return pattern.match(name).hasMatch();
+    // Asked for every member of a text: a list, not a pattern.
+    static const QStringList values{QStringLiteral("value"),          QStringLiteral("values"),
+                                    QStringLiteral("default"),        QStringLiteral("defaultvalue"),
+                                    QStringLiteral("defaultvalues"),  QStringLiteral("default-value"),
+                                    QStringLiteral("default-values"), QStringLiteral("default_value"),
+                                    QStringLiteral("default_values")};
+    return values.contains(name, Qt::CaseInsensitive);
 }
 
 // A URL's scheme and "//" (also JSON's escaped "\/\/"), then its user information.
