@@ -186,53 +186,26 @@ QByteArray maskedValueLiteral(const QByteArray &literal)
 // "value": ...}, {"value": ..., "password": true}), as [start, end) ranges in
 // order. The name may come after the value, so each object is read whole
 // before its values are taken; a text cut short still gives the objects it began.
-// Where each object or array of \a text ends, by where it starts, found in one
-// pass: an object's members are entered after their value's end is known, and
-// skipping each nested value anew would read a deep text once per level.
-std::vector<QPair<int, int>> containerEnds(const QByteArray &text)
-{
-    std::vector<QPair<int, int>> ends;
-    std::vector<size_t> open;
-    int i = 0;
-    while (i < text.size()) {
-        const char c = text.at(i);
-        if (c == '"') {
-            i = skipString(text, i);
-            continue;
-        }
-        if (c == '{' || c == '[') {
-            open.push_back(ends.size());
-            ends.push_back({i, text.size()});
-        } else if ((c == '}' || c == ']') && !open.empty()) {
-            ends[open.back()].second = i + 1;
-            open.pop_back();
-        }
-        ++i;
-    }
-    return ends;
-}
-
 QVector<QPair<int, int>> flaggedValueRanges(const QByteArray &text)
 {
-    const std::vector<QPair<int, int>> ends = containerEnds(text);
-    const auto valueEndAt = [&](int value) {
-        const char first = text.at(value);
-        if (first != '{' && first != '[')
-            return skipValue(text, value);
-        const auto found = std::lower_bound(ends.begin(), ends.end(), value,
-                                            [](const QPair<int, int> &e, int at) { return e.first < at; });
-        return found != ends.end() && found->first == value ? found->second : skipValue(text, value);
-    };
     struct Frame
     {
         bool object = false;
         bool flagged = false;
         QVector<QPair<int, int>> values;
+        //! The entry of the enclosing object's values that this object or array
+        //! is, whose end is known when it closes (-1: none).
+        int valueOfParent = -1;
     };
     QVector<QPair<int, int>> ranges;
     QVector<Frame> stack;
-    const auto close = [&] {
+    // An object's or array's value ends where the walk closes it: finding its end
+    // ahead of the walk would read a deep text once per level.
+    int pendingValue = -1;
+    const auto close = [&](int end) {
         const Frame frame = stack.takeLast();
+        if (frame.valueOfParent >= 0 && !stack.isEmpty())
+            stack.last().values[frame.valueOfParent].second = end;
         if (frame.flagged)
             ranges += frame.values;
     };
@@ -242,13 +215,15 @@ QVector<QPair<int, int>> flaggedValueRanges(const QByteArray &text)
         if (c == '{' || c == '[') {
             Frame frame;
             frame.object = c == '{';
+            frame.valueOfParent = pendingValue;
+            pendingValue = -1;
             stack.append(frame);
             ++i;
             continue;
         }
         if (c == '}' || c == ']') {
             if (!stack.isEmpty())
-                close();
+                close(i + 1);
             ++i;
             continue;
         }
@@ -266,19 +241,29 @@ QVector<QPair<int, int>> flaggedValueRanges(const QByteArray &text)
         const int value = skipBlanks(text, colon + 1);
         if (value >= text.size())
             break;
-        const int valueEnd = valueEndAt(value);
         Frame &frame = stack.last();
+        const bool container = text.at(value) == '{' || text.at(value) == '[';
+        if (container) {
+            // Entered, so that its own objects are read too; a text cut short
+            // ends it at the text's end.
+            if (isValueName(name)) {
+                frame.values.append({value, int(text.size())});
+                pendingValue = frame.values.size() - 1;
+            }
+            i = value;
+            continue;
+        }
+        const int valueEnd = skipValue(text, value);
         if (isValueName(name))
             frame.values.append({value, valueEnd});
         if (text.at(value) == '"' && isMarkerName(name) && isSecretName(literalText(text.mid(value, valueEnd - value))))
             frame.flagged = true;
         if (text.mid(value, valueEnd - value) == "true" && isSecretName(name))
             frame.flagged = true;
-        // Objects and arrays are entered, so that their own objects are read too.
-        i = text.at(value) == '{' || text.at(value) == '[' ? value : valueEnd;
+        i = valueEnd;
     }
     while (!stack.isEmpty())
-        close();
+        close(int(text.size()));
     std::sort(ranges.begin(), ranges.end());
     return ranges;
 }
