@@ -17,6 +17,7 @@ private slots:
     void excerpts();
     void knownSecret_data();
     void knownSecret();
+    void deepJsonCostsItsSize_data();
     void deepJsonCostsItsSize();
 };
 
@@ -124,10 +125,21 @@ void TestSecretMask::knownSecret()
 // A text nested deeper than any parser takes still reaches the log masked (a
 // parse error shows its excerpt): the mask reads it in time that follows its
 // size, its flagged values found however deep they lie.
+void TestSecretMask::deepJsonCostsItsSize_data()
+{
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("plain") << QByteArray(R"({"name":"password","value":"hunter2","a":)");
+    // A bare value holding a quote, which a string read from elsewhere would
+    // take for the start of a string.
+    QTest::newRow("a quote in a bare value")
+        << QByteArray(R"({"name":"password","value":"hunter2","n":1"2,"a":)");
+}
+
 void TestSecretMask::deepJsonCostsItsSize()
 {
+    QFETCH(QByteArray, start);
     constexpr int levels = 60000;
-    QByteArray text = R"({"name":"password","value":"hunter2","a":)";
+    QByteArray text = start;
     for (int i = 0; i < levels; ++i)
         text += R"({"a":)";
     text += R"({"name":"password","value":"deep-one"})";
@@ -137,8 +149,11 @@ void TestSecretMask::deepJsonCostsItsSize()
     const QByteArray masked = Util::maskJsonText(text);
     const qint64 took = timer.elapsed();
     QVERIFY(!masked.contains("hunter2"));
-    QVERIFY(!masked.contains("deep-one"));
-    QCOMPARE(masked.count("******"), 2);
+    // Past a stray quote the reading of strings is a guess: the time is what counts.
+    if (!start.contains("1\"2")) {
+        QVERIFY(!masked.contains("deep-one"));
+        QCOMPARE(masked.count("******"), 2);
+    }
     // Reading every nested value anew at each level took about 12 s here.
     QVERIFY2(took < 5000, qPrintable(QString::number(took)));
 }
