@@ -28,6 +28,7 @@
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <QSet>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -272,6 +273,12 @@ void DownloadProxyDialog::DownloadProxyDialogPrivate::setControlsEnabled(bool en
         w->setEnabled(enabled);
 }
 
+void DownloadProxyDialog::DownloadProxyDialogPrivate::setDownloadButton(const QString &text)
+{
+    ui.buttonBox->button(QDialogButtonBox::Ok)->setText(text);
+    ui.buttonBox->button(QDialogButtonBox::Cancel)->setVisible(true);
+}
+
 void DownloadProxyDialog::DownloadProxyDialogPrivate::startNextDownLoad()
 {
     if (state == Stopped)
@@ -283,10 +290,19 @@ void DownloadProxyDialog::DownloadProxyDialogPrivate::startNextDownLoad()
             break;
         }
     }
-    QPushButton *ok = ui.buttonBox->button(QDialogButtonBox::Ok);
     if (next < 0) {
         setControlsEnabled(true);
-        ok->setText(DownloadProxyDialog::tr("Done"));
+        // "Done" says that every proxy asked for is on disk; a row that failed
+        // says why, and the button only closes.
+        const bool allStored = std::all_of(items.cbegin(), items.cend(), [](const ProxyItem *item) {
+            return !item->isChecked() || item->isStored();
+        });
+        if (allStored) {
+            setDownloadButton(DownloadProxyDialog::tr("Done"));
+        } else {
+            setDownloadButton(DownloadProxyDialog::tr("Close"));
+            ui.buttonBox->button(QDialogButtonBox::Cancel)->hide(); // one Close is enough
+        }
         currentIndex = -1;
         state = Done;
         return;
@@ -352,7 +368,7 @@ void DownloadProxyDialog::DownloadProxyDialogPrivate::onItemClicked(const QModel
         stateItem->setText(QString());
     }
     if (state != Downloading) {
-        ui.buttonBox->button(QDialogButtonBox::Ok)->setText(DownloadProxyDialog::tr("Download"));
+        setDownloadButton(DownloadProxyDialog::tr("Download"));
         state = Idle;
     }
 }
@@ -362,7 +378,7 @@ void DownloadProxyDialog::DownloadProxyDialogPrivate::onUpdateDisplay()
     if (state == Downloading)
         return;
     buildList();
-    ui.buttonBox->button(QDialogButtonBox::Ok)->setText(DownloadProxyDialog::tr("Download"));
+    setDownloadButton(DownloadProxyDialog::tr("Download"));
     state = Idle;
 }
 
@@ -450,21 +466,20 @@ void DownloadProxyDialog::setEventPoster(EventPoster poster)
 
 void DownloadProxyDialog::accept()
 {
-    QPushButton *ok = d->ui.buttonBox->button(QDialogButtonBox::Ok);
     switch (d->state) {
     case Idle:
     case Stopped:
         d->saveOptions();
         d->state = Downloading;
         d->setControlsEnabled(false);
-        ok->setText(tr("Stop"));
+        d->setDownloadButton(tr("Stop"));
         d->startNextDownLoad();
         break;
     case Downloading:
         d->state = Stopped;
         if (d->currentIndex >= 0 && d->currentIndex < d->items.size())
             d->items.at(d->currentIndex)->cancel();
-        ok->setText(tr("Download"));
+        d->setDownloadButton(tr("Download"));
         d->setControlsEnabled(true);
         d->currentIndex -= 1; // the next start resumes with the same row
         break;

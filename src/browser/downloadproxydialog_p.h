@@ -26,6 +26,8 @@ public:
     void showThumbnail(ProxyItem *item, const AssetEntry &entry);
     void saveOptions();
     void setControlsEnabled(bool enabled);
+    //! The download button's text; the Close button beside it shows again.
+    void setDownloadButton(const QString &text);
     QString folder() const;
     QFileInfo selectedDownload() const;
 

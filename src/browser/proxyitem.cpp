@@ -174,6 +174,7 @@ void ProxyItem::startDownload()
 {
     if (!m_file || m_transfer)
         return;
+    m_stored = false;
     auto *transfer = new ProxyTransfer(m_url, m_file, transferTimeout);
     m_file = nullptr; // the transfer's now
     m_transfer = transfer;
@@ -225,6 +226,7 @@ void ProxyItem::onTransferFinished(const QString &failure, bool cancelled)
         setState(failure);
     } else {
         setState(QStringLiteral("Completed"));
+        m_stored = true;
     }
     setProgress(Ended);
     if (m_transfer) {

@@ -53,6 +53,8 @@ public:
     QString outputPath() const { return m_outputPath; }
     //! A download was started and has not ended.
     bool isTransferring() const { return m_transfer != nullptr; }
+    //! The last download ended with the whole file on disk.
+    bool isStored() const { return m_stored; }
     QStandardItemModel *model() const { return m_model; }
 
     //! Asks the server for the proxy's size (HEAD).
@@ -87,4 +89,5 @@ private:
     QFile *m_file = nullptr;
     ProxyTransfer *m_transfer = nullptr;
     QString m_outputPath;
+    bool m_stored = false;
 };

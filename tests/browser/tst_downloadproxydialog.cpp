@@ -269,7 +269,15 @@ void TestDownloadProxyDialog::downloadFaults()
     dialog->accept();
     QCOMPARE(dialog->downloadButton()->text(), QStringLiteral("Stop"));
     QTRY_COMPARE_WITH_TIMEOUT(dialog->state(), DownloadProxyDialog::Done, 10000);
-    QCOMPARE(dialog->downloadButton()->text(), QStringLiteral("Done"));
+    // "Done" only when every proxy asked for is on disk; after a failure the
+    // one button left closes.
+    QCOMPARE(dialog->downloadButton()->text(), kept ? QStringLiteral("Done") : QStringLiteral("Close"));
+    const auto closeButtons = dialog->findChildren<QPushButton *>();
+    const int shownCloses = int(std::count_if(closeButtons.cbegin(), closeButtons.cend(), [](QPushButton *b) {
+        return b->isVisibleTo(b->window()) && b->text() == QLatin1String("Close");
+    }));
+    QCOMPARE(shownCloses, 1);
+    QCOMPARE(dialog->downloadButton()->isVisibleTo(dialog), true);
     QVERIFY2(dialog->items().at(0)->state().startsWith(state), qPrintable(dialog->items().at(0)->state()));
     // A failure does not stop the queue.
     QCOMPARE(dialog->items().at(1)->state(), QStringLiteral("Completed"));
