@@ -234,7 +234,10 @@ CustomUIWidget *LoggingModelItemDelegate::customWidgetFor(QWidget *editor) const
 void LoggingModelItemDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     if (CustomUIWidget *wrapper = customWidgetFor(editor)) {
-        wrapper->setStoredValue(index.data(Qt::EditRole));
+        // The view reloads an open editor whenever its cell changes: what the
+        // user is typing stays, and leaving the editor stores it over the new value.
+        if (!wrapper->holdsUserEdit())
+            wrapper->setStoredValue(index.data(Qt::EditRole));
     } else if (auto *timecode = qobject_cast<TimecodeEdit *>(editor)) {
         timecode->setTimecode(index.data(Qt::EditRole).value<Media::Timecode>());
     } else if (auto *text = qobject_cast<QTextEdit *>(editor)) {

@@ -164,7 +164,10 @@ CustomUIWidget *MarkersModelItemDelegate::customWidgetFor(QWidget *editor) const
 void MarkersModelItemDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     if (CustomUIWidget *wrapper = customWidgetFor(editor)) {
-        wrapper->setStoredValue(index.data(Qt::EditRole));
+        // The view reloads an open editor whenever its cell changes: what the
+        // user is typing stays, and leaving the editor stores it over the new value.
+        if (!wrapper->holdsUserEdit())
+            wrapper->setStoredValue(index.data(Qt::EditRole));
         return;
     }
     if (auto *colour = qobject_cast<ColorEditor *>(editor)) {

@@ -389,6 +389,17 @@ void TestLoggingModelItemDelegate::editorsWriteOnlyWhatTheUserChanged_data()
            Leave::RemoteChange, QDate(2022, 3, 4));
     leaves("list, a remote value, left", list, QStringList{ "Wide" }, QStringList{ "Insert" }, Leave::RemoteChange,
            QStringList{ "Insert" });
+    // What the user typed stays in the editor when another user's value arrives,
+    // and leaving stores it over that value.
+    auto typedThenRemote = [&](const char *name, int type, const QVariant &stored, const QString &keys,
+                               const QVariant &remote, const QVariant &expected) {
+        QTest::newRow(name) << type << QStringList() << false << stored << remote << keys
+                            << int(Leave::RemoteChange) << expected << unchecked;
+    };
+    typedThenRemote("decimal, typed, then a remote value, left", decimal, 2.375, "4.5", 7.5, 4.5);
+    typedThenRemote("empty whole number, typed, then a remote value, left", whole, none, "7", 9, 7);
+    typedThenRemote("empty text, typed, then a remote value, left", int(QMetaType::QString), none,
+                    QStringLiteral("mine"), QStringLiteral("theirs"), QStringLiteral("mine"));
     // The entry gone while its editor is open: nothing is written, nothing breaks.
     leaves("decimal, its entry removed", decimal, 2.375, none, Leave::RowRemoved, none);
     leaves("empty date, its entry removed", int(QMetaType::QDate), none, none, Leave::RowRemoved, none);

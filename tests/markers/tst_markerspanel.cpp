@@ -428,32 +428,42 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QVariant>("change");
+        QTest::addColumn<QVariant>("remote");
         const QVariant none;
-        QTest::newRow("list of one") << "shot" << QVariant(QStringList{ "Wide" }) << none;
-        QTest::newRow("list value no longer allowed") << "shot" << QVariant(QStringList{ "Gone" }) << none;
+        QTest::newRow("list of one") << "shot" << QVariant(QStringList{ "Wide" }) << none << none;
+        QTest::newRow("list value no longer allowed") << "shot" << QVariant(QStringList{ "Gone" }) << none << none;
         QTest::newRow("list, another value") << "shot" << QVariant(QStringList{ "Wide" })
-                                             << QVariant(QStringList{ "Medium" });
-        QTest::newRow("decimal of three places") << "focus" << QVariant(2.375) << none;
-        QTest::newRow("decimal beyond 32 bits") << "focus" << QVariant(98765432101.5) << none;
-        QTest::newRow("decimal typed") << "focus" << QVariant(1.5) << QVariant(98765432101.5);
-        QTest::newRow("empty date") << "day" << none << none;
-        QTest::newRow("empty date, a date") << "day" << none << QVariant(QDate(2024, 5, 6));
-        QTest::newRow("empty colour") << "tint" << none << none;
-        QTest::newRow("colour outside the palette") << "tint" << QVariant(QColor(0x12, 0x34, 0x56)) << none;
-        QTest::newRow("empty subject table") << "subjects" << none << none;
-        QTest::newRow("empty whole number") << "take" << none << none;
-        QTest::newRow("empty whole number, 0 typed") << "take" << none << QVariant(0);
-        QTest::newRow("whole number beyond 32 bits") << "take" << QVariant(5000000000LL) << none;
+                                             << QVariant(QStringList{ "Medium" }) << none;
+        QTest::newRow("decimal of three places") << "focus" << QVariant(2.375) << none << none;
+        QTest::newRow("decimal beyond 32 bits") << "focus" << QVariant(98765432101.5) << none << none;
+        QTest::newRow("decimal typed") << "focus" << QVariant(1.5) << QVariant(98765432101.5) << none;
+        QTest::newRow("empty date") << "day" << none << none << none;
+        QTest::newRow("empty date, a date") << "day" << none << QVariant(QDate(2024, 5, 6)) << none;
+        QTest::newRow("empty colour") << "tint" << none << none << none;
+        QTest::newRow("colour outside the palette")
+            << "tint" << QVariant(QColor(0x12, 0x34, 0x56)) << none << none;
+        QTest::newRow("empty subject table") << "subjects" << none << none << none;
+        QTest::newRow("empty whole number") << "take" << none << none << none;
+        QTest::newRow("empty whole number, 0 typed") << "take" << none << QVariant(0) << none;
+        QTest::newRow("whole number beyond 32 bits") << "take" << QVariant(5000000000LL) << none << none;
         QTest::newRow("whole number beyond 32 bits, the next typed")
-            << "take" << QVariant(5000000000LL) << QVariant(5000000001LL);
-        QTest::newRow("empty decimal, 0 typed") << "focus" << none << QVariant(0.0);
-        QTest::newRow("decimal of 17 digits, 0.3 typed") << "focus" << QVariant(0.30000000000000004) << QVariant(0.3);
+            << "take" << QVariant(5000000000LL) << QVariant(5000000001LL) << none;
+        QTest::newRow("empty decimal, 0 typed") << "focus" << none << QVariant(0.0) << none;
+        QTest::newRow("decimal of 17 digits, 0.3 typed")
+            << "focus" << QVariant(0.30000000000000004) << QVariant(0.3) << none;
+        // Another user's value reaching the open editor's cell: what the user
+        // typed stays and is stored over it; an editor not typed in shows it.
+        QTest::newRow("decimal typed, then a remote value") << "focus" << QVariant(1.5) << QVariant(2.25)
+                                                            << QVariant(7.5);
+        QTest::newRow("whole number typed, then a remote value") << "take" << none << QVariant(12) << QVariant(40);
+        QTest::newRow("nothing typed, a remote value") << "focus" << QVariant(1.5) << none << QVariant(7.5);
     }
     void templateEditorsWriteOnlyWhatTheUserChanged()
     {
         QFETCH(QString, key);
         QFETCH(QVariant, stored);
         QFETCH(QVariant, change);
+        QFETCH(QVariant, remote);
         FakeMetadataService service;
         const QList<Kelm::CustomMetaDataFieldData> fields{
             listField(11, "shot", { "Wide", "Medium", "Close-up", "Insert" }),
@@ -504,10 +514,15 @@ private slots:
                 QFAIL(editor->metaObject()->className());
             }
         }
+        if (remote.isValid()) {
+            // As the view does for an open editor whose cell changed.
+            panel->model()->sequenceMarkers()->setCustomValue(id, key, remote);
+            delegate->setEditorData(editor, cell);
+        }
         delegate->setModelData(editor, panel->sortModel(), cell);
         delete editor;
         const QVariant now = panel->entry(id).customValues().value(key);
-        const QVariant expected = change.isValid() ? change : stored;
+        const QVariant expected = change.isValid() ? change : remote.isValid() ? remote : stored;
         QCOMPARE(now.userType(), expected.userType());
         QCOMPARE(now, expected);
         if (expected.userType() == QMetaType::Double)

@@ -61,7 +61,11 @@ void CustomUIStackedWidget::setValue(const QVariant &value)
 {
     if (m_editor) {
         m_value = value;
-        restoreEditor();
+        // A value arriving while the user types (another user's, read back from
+        // the server) is what Escape goes back to; what is typed stays, and
+        // leaving the editor stores it over that value.
+        if (!m_editor->holdsUserEdit())
+            restoreEditor();
     }
     updateLabel();
 }

@@ -52,6 +52,9 @@ public:
     //! Whether the user made value() differ from what setStoredValue() showed
     //! (true when no value was stored through it).
     bool isChanged() const;
+    //! Whether the editor shows a stored value the user has since changed: a new
+    //! stored value would overwrite what the user typed and has not left yet.
+    bool holdsUserEdit() const { return m_holdsStored && isChanged(); }
     //! Takes the editor's current value for the stored one, after it was written.
     void acceptValue();
     //! Whether two values are the same value of the same type: 2 is not "2", and

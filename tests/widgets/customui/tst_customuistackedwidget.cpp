@@ -117,6 +117,49 @@ private slots:
         QCOMPARE(stack->currentWidget(), stack->label());
     }
 
+    // Another user's value reaching the panel while the user types: the typing
+    // stays and Return stores it; Escape shows the other user's value; an editor
+    // not typed in shows the new value and stores nothing.
+    void aRemoteValueWhileTypingKeepsTheTyping_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("leave");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("changes");
+        QTest::newRow("typed, Return") << "mine" << int(Qt::Key_Return) << "mine" << 1;
+        QTest::newRow("typed, Escape") << "mine" << int(Qt::Key_Escape) << "theirs" << 0;
+        QTest::newRow("nothing typed, Return") << "" << int(Qt::Key_Return) << "theirs" << 0;
+    }
+    void aRemoteValueWhileTypingKeepsTheTyping()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, leave);
+        QFETCH(QString, shown);
+        QFETCH(int, changes);
+        Kelm::CustomMetaDataFieldData data;
+        data.setID(3);
+        data.setType(QMetaType::QString);
+        QScopedPointer<CustomUIStackedWidget> stack(CustomUI::createStackedWidget(Kelm::CustomField(data), false));
+        stack->show();
+        QVERIFY(TestSupport::exposed(stack.data()));
+        stack->setValue(QStringLiteral("before"));
+        QSignalSpy changed(stack.data(), &CustomUIStackedWidget::valueChanged);
+        auto edit = qobject_cast<WrappingTextEdit *>(stack->widget()->widget());
+        QVERIFY(edit);
+        QTest::mouseClick(stack.data(), Qt::LeftButton);
+        QCOMPARE(stack->currentIndex(), 0);
+        if (!keys.isEmpty()) {
+            edit->selectAll();
+            QTest::keyClicks(edit, keys);
+        }
+        stack->setValue(QStringLiteral("theirs"));
+        QCOMPARE(edit->toPlainText(), keys.isEmpty() ? QStringLiteral("theirs") : keys);
+        QTest::keyClick(edit, Qt::Key(leave));
+        QCOMPARE(changed.count(), changes);
+        QCOMPARE(stack->value().toString(), shown);
+        QCOMPARE(stack->text(), shown);
+    }
+
     void readOnlyWhileEditingCommitsNothing_data()
     {
         QTest::addColumn<bool>("searchable");
