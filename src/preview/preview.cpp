@@ -26,6 +26,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QDir>
+#include <QSet>
 #include <QTimer>
 
 #include <memory>
@@ -573,6 +574,12 @@ void Preview::PreviewPrivate::tellReadProblem(const Kelm::ClipPtr &clip, const Q
     emit q->playbackNotice(problem);
     if (!g_messageBoxes)
         return;
+    // Told once a file for the session: a logger who plays the clip again and
+    // again knows it by now, and a box at every start would stop each one.
+    static QSet<QString> told;
+    if (told.contains(QDir::cleanPath(own)))
+        return;
+    told.insert(QDir::cleanPath(own));
     const QString name = clip->displayName(Kelm::Clip::FallBackToFileName);
     QTimer::singleShot(0, qApp, [name, problem] {
         QMessageBox box(QMessageBox::Information, tr("File Playback"), tr("%1 plays in part.").arg(name),

@@ -34,6 +34,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QMessageBox>
 
 namespace {
 
@@ -730,11 +731,26 @@ private slots:
         QSignalSpy told(&preview, SIGNAL(playbackNotice(QString)));
         QVERIFY(told.isValid());
         QSignalSpy failed(&preview, &Preview::playbackFailed);
+        // The box says it once for the file, however often the clip starts.
+        Preview::setMessageBoxesEnabled(true);
+        auto quiet = qScopeGuard([] { Preview::setMessageBoxesEnabled(false); });
+        int boxes = 0;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&boxes] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                if (box->windowTitle() == QLatin1String("File Playback") && box->text().endsWith("plays in part.")) {
+                    ++boxes;
+                    box->done(QMessageBox::Ok);
+                }
+            }
+        });
+        closer.start(10);
         preview.setDeviceFile(silent);
         QTRY_VERIFY_WITH_TIMEOUT(preview.previewInterface()
                                      && preview.previewInterface()->state() != PreviewInterface::Invalid,
                                  10000);
         QTRY_COMPARE_WITH_TIMEOUT(told.count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes, 1, 10000);
         QVERIFY2(told.first().first().toString().contains("sound stream (AAC"),
                  qPrintable(told.first().first().toString()));
         QCOMPARE(failed.count(), 0);
@@ -743,6 +759,10 @@ private slots:
                                      && preview.previewInterface()->state() != PreviewInterface::Invalid,
                                  10000);
         QCOMPARE(told.count(), 1);
+        preview.setDeviceFile(silent);
+        QTRY_COMPARE_WITH_TIMEOUT(told.count(), 2, 10000);
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes, 1);
         widget.setControlInterface(nullptr);
     }
 
