@@ -55,6 +55,15 @@ const QList<Clip> &clips()
         // group before; past 300 frames no clean start is in reach.
         {"x264-open-gop.mov", 600, {"-c:v", "libx264", "-preset", "veryfast", "-x264-params", "open-gop=1:keyint=50:min-keyint=50:scenecut=0:bframes=3"}},
         {"x264-open-gop.mp4", 600, {"-c:v", "libx264", "-preset", "veryfast", "-x264-params", "open-gop=1:keyint=50:min-keyint=50:scenecut=0:bframes=3"}},
+        // Groups longer than 300 frames, as screen recordings and cameras
+        // that write one key frame write them: one group of the whole clip,
+        // and x265's open groups of 500 (the second key frame's leading
+        // pictures refer to the first group).
+        {"x264-one-group.mp4", 600,
+         {"-c:v", "libx264", "-preset", "ultrafast", "-bf", "2", "-x264-params", "keyint=1000:scenecut=0"}},
+        {"x265-long-group.mov", 600,
+         {"-c:v", "libx265", "-preset", "ultrafast", "-tag:v", "hvc1", "-x265-params",
+          "log-level=none:keyint=500:min-keyint=500:scenecut=0"}},
     };
     return list;
 }
@@ -189,6 +198,11 @@ void TestMovSeek::frameAfterSeekIsFrameInOrder_data()
                               280, 3, 0, 599, 553, 552, 551, 550};
     QTest::newRow("H.264, x264 open groups, MOV") << "x264-open-gop.mov" << x264Open << -1;
     QTest::newRow("H.264, x264 open groups, MP4") << "x264-open-gop.mp4" << x264Open << -1;
+    // Past 300 frames of one group, its last frame, back to its start; the
+    // leading pictures of a key frame 500 frames after the one before.
+    const QList<int> longGroup{301, 599, 450, 498, 499, 500, 501, 520, 302, 1, 0, 599};
+    QTest::newRow("H.264, one group of 600") << "x264-one-group.mp4" << longGroup << 600;
+    QTest::newRow("HEVC, groups of 500") << "x265-long-group.mov" << longGroup << -1;
 }
 
 void TestMovSeek::frameAfterSeekIsFrameInOrder()
@@ -256,6 +270,8 @@ void TestMovSeek::everyFrameAfterASeekLeavingOutUnreferencedPictures_data()
     // Leading pictures of open groups, the frames around them and far ones.
     QTest::newRow("HEVC, x265 default open groups")
         << "x265-default.mov" << QList<int>{301, 450, 246, 247, 248, 249, 250, 251, 280, 496, 497, 500, 599, 3};
+    QTest::newRow("H.264, one group of 600") << "x264-one-group.mp4" << QList<int>{301, 450, 599, 598, 350, 3};
+    QTest::newRow("HEVC, groups of 500") << "x265-long-group.mov" << QList<int>{301, 499, 500, 599, 498, 3};
 }
 
 void TestMovSeek::everyFrameAfterASeekLeavingOutUnreferencedPictures()
@@ -280,18 +296,23 @@ void TestMovSeek::everyFrameAfterASeekLeavingOutUnreferencedPictures()
 void TestMovSeek::seekStartsAtTheNearestRandomAccessPicture_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("x265 default") << "x265-default.mov";
-    QTest::newRow("x265 default, 10-bit") << "x265-default-10bit.mov";
-    QTest::newRow("x264 open groups, MOV") << "x264-open-gop.mov";
-    QTest::newRow("x264 open groups, MP4") << "x264-open-gop.mp4";
+    // The key frames the file holds at least: the groups the row is about.
+    QTest::addColumn<int>("keyFrames");
+    QTest::newRow("x265 default") << "x265-default.mov" << 3;
+    QTest::newRow("x265 default, 10-bit") << "x265-default-10bit.mov" << 3;
+    QTest::newRow("x264 open groups, MOV") << "x264-open-gop.mov" << 3;
+    QTest::newRow("x264 open groups, MP4") << "x264-open-gop.mp4" << 3;
+    QTest::newRow("x264 one group of 600") << "x264-one-group.mp4" << 1;
+    QTest::newRow("x265 groups of 500") << "x265-long-group.mov" << 2;
 }
 
 void TestMovSeek::seekStartsAtTheNearestRandomAccessPicture()
 {
     QFETCH(QString, name);
+    QFETCH(int, keyFrames);
     const PacketOrder order = packetOrder(path(name));
     QCOMPARE(order.shown.size(), 600);
-    QVERIFY2(order.key.count(true) >= 3, "the file has the open groups the test is about");
+    QVERIFY2(order.key.count(true) >= keyFrames, "the file has the groups the test is about");
     std::unique_ptr<Media::Reader> reader = ReaderLuma::open(path(name), Util::FileType::mov());
     QVERIFY(reader);
     // Every picture x265 stores after a key frame but shows before it is a
@@ -307,6 +328,9 @@ void TestMovSeek::openGroupSeekDecodesFromTheNearestKeyFrame_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("x264 open groups, MOV") << "x264-open-gop.mov";
     QTest::newRow("x264 open groups, MP4") << "x264-open-gop.mp4";
+    // One group: every frame is decoded from the clip's only key frame, and
+    // no picture more.
+    QTest::newRow("x264 one group of 600") << "x264-one-group.mp4";
 }
 
 void TestMovSeek::openGroupSeekDecodesFromTheNearestKeyFrame()
