@@ -10,6 +10,7 @@
 #include "support/testsupport.h"
 #include "util/filetype.h"
 #include "util/settings.h"
+#include "util/stoprequest.h"
 
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -147,6 +148,7 @@ private slots:
     void openGroupSeekDecodesFromTheNearestKeyFrame();
     void hevcOpensWhateverItsDecodingThreads_data();
     void hevcOpensWhateverItsDecodingThreads();
+    void aSeekIntoALongGroupGivesUpWhenStopped();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -393,6 +395,33 @@ void TestMovSeek::hevcOpensWhateverItsDecodingThreads()
     QVERIFY(reader);
     const QString failure = framesInOrderFailure(*reader, theirs);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+void TestMovSeek::aSeekIntoALongGroupGivesUpWhenStopped()
+{
+    // A player that swaps or closes the clip raises its reader's flag: the
+    // 600 pictures a seek to the last frame decodes from the group's key
+    // frame are given up at once, and the next seek is exact again.
+    const QString name = "x264-one-group.mp4";
+    std::unique_ptr<Media::Reader> reader = ReaderLuma::open(path(name), Util::FileType::mov());
+    QVERIFY(reader);
+    auto *general = dynamic_cast<Media::GeneralReader *>(reader.get());
+    QVERIFY(general);
+    QCOMPARE(general->gopStartToDecode(599), 0);
+    std::atomic<bool> stop{true};
+    {
+        const Util::StopScope scope(&stop);
+        TestSupport::MessageLog log;
+        const qint64 before = general->packetsDecoded();
+        QVERIFY(reader->pictureStream()->seek(599));
+        QVERIFY(reader->pictureStream()->getPicture().isNull());
+        QVERIFY2(general->packetsDecoded() - before <= 1,
+                 qPrintable(QString("%1 pictures decoded").arg(general->packetsDecoded() - before)));
+        QVERIFY(log.contains(QtWarningMsg, "reading given up"));
+    }
+    const QByteArray ours = ReaderLuma::lumaAfterSeek(*reader, 598);
+    QVERIFY2(ours == m_theirs[name].at(598),
+             qPrintable(QString("frame 598 is ffmpeg's frame %1").arg(ReaderLuma::indexOf(m_theirs[name], ours))));
 }
 
 QTEST_GUILESS_MAIN(TestMovSeek)
