@@ -53,7 +53,7 @@ const QList<Clip> &clips()
          {"-c:v", "libx265", "-preset", "veryfast", "-x265-params", "log-level=none"}, "yuv420p10le"},
         // Open groups of 50 pictures as broadcast encoders write them: every
         // key frame but the first has leading pictures that refer to the
-        // group before; past 300 frames no clean start is in reach.
+        // group before; the only clean start is the first picture.
         {"x264-open-gop.mov", 600, {"-c:v", "libx264", "-preset", "veryfast", "-x264-params", "open-gop=1:keyint=50:min-keyint=50:scenecut=0:bframes=3"}},
         {"x264-open-gop.mp4", 600, {"-c:v", "libx264", "-preset", "veryfast", "-x264-params", "open-gop=1:keyint=50:min-keyint=50:scenecut=0:bframes=3"}},
         // Groups longer than 300 frames, as screen recordings and cameras
@@ -188,9 +188,9 @@ void TestMovSeek::frameAfterSeekIsFrameInOrder_data()
     QTest::newRow("HEVC, 250-frame groups") << "gop250-hevc.mov" << QList<int>{200, 249, 262, 269, 1} << 249;
     QTest::newRow("HEVC with B-frames, last frame") << "hevc-bframes.mov" << QList<int>{47, 46, 0, 47, 30} << -1;
     QTest::newRow("H.264 with B-frames, last frame") << "h264-bframes.mov" << QList<int>{47, 46, 0, 47, 13} << -1;
-    // Past 300 frames, where the first group's clean start is out of reach;
-    // the leading pictures of the second and third key frames (stored after
-    // them, shown before them); the last frames; back inside the first group.
+    // Past 300 frames, far from the first group's clean start; the leading
+    // pictures of the second and third key frames (stored after them, shown
+    // before them); the last frames; back inside the first group.
     const QList<int> openGop{301, 450, 599, 598, 597, 246, 247, 248, 249, 250, 251, 280, 496, 497, 498, 499,
                              500, 501, 520, 3, 299, 0, 599};
     QTest::newRow("HEVC, x265 default open groups") << "x265-default.mov" << openGop << -1;
@@ -340,8 +340,9 @@ void TestMovSeek::openGroupSeekDecodesFromTheNearestKeyFrame()
     // A seek decodes the pictures from the nearest key frame it is exact
     // from to the frame, the reordered ones after it and those the
     // decoder's frame threads hold (libavcodec starts at most 16 of its own
-    // accord): never an earlier group (an earlier clean key frame lies up to
-    // 300 frames back, the first picture for these targets).
+    // accord): never an earlier group (the one clean key frame of the open
+    // groups is the first picture, up to 599 frames back; the one group of
+    // 600 starts there too).
     QFETCH(QString, name);
     const QList<QByteArray> &theirs = m_theirs[name];
     const PacketOrder order = packetOrder(path(name));
