@@ -292,27 +292,33 @@ qint64 MovVideoStream::timeToFrame(qint64 time) const
 
 qint64 MovVideoStream::firstPosition() const
 {
-    return -qMin<qint64>(m_track->framesBeforeStart(), GopSearchFrames);
+    return -qMin<qint64>(m_track->framesBeforeStart(), std::numeric_limits<int>::max());
+}
+
+std::optional<int> MovVideoStream::keyFrameAtOrBefore(qint64 frame, int lowest) const
+{
+    const std::optional<qint64> key = m_track->keyFrameAtOrBefore(frame, lowest);
+    return key ? std::optional<int>(int(*key)) : std::nullopt;
 }
 
 std::optional<int> MovVideoStream::gopStartToDecode(int frame, bool fallback) const
 {
-    // The pictures a cut kept before its first frame are where the first
-    // frames are decoded from.
-    const int lowest = int(qMax<qint64>(firstPosition(), qint64(frame) - GopSearchFrames));
-    // Without a sync table every frame is a key frame: nothing before the
-    // clip's first is needed.
     if (!m_track->hasSyncTable() && fallback)
-        return qMax(0, lowest);
+        return int(qMax<qint64>(0, qint64(frame) - FallbackGopFrames));
+    // The pictures a cut kept before its first frame are where the first
+    // frames are decoded from. The key frames come from the sync tables, so
+    // a group of any length costs a search, not a walk over its frames.
+    const int lowest = int(firstPosition());
     if (m_hevcLengthSize > 0)
         return hevcStartToDecode(frame, lowest);
     // The nearest key frame shown at or before the frame: the leading
     // pictures of an open group refer to the group before and are dropped
     // by the decoder, the pictures from the key frame on are exact.
     int partial = 0;
-    for (int f = frame; f >= lowest; --f) {
-        const int type = m_track->frameSyncType(f);
-        if (type == 2 && qint64(f) + leadingPictures(f) <= frame)
+    for (std::optional<int> f = keyFrameAtOrBefore(frame, lowest); f;
+         f = keyFrameAtOrBefore(qint64(*f) - 1, lowest)) {
+        const int type = m_track->frameSyncType(*f);
+        if (type == 2 && qint64(*f) + leadingPictures(*f) <= frame)
             return f;
         if (type == 1 && ++partial == 2)
             return f;
@@ -325,17 +331,15 @@ std::optional<int> MovVideoStream::hevcStartToDecode(int frame, int lowest) cons
 {
     // The nearest random-access picture from which the frame is decoded: the
     // frame is not one of the leading pictures the decoder skips there.
-    for (int f = frame; f >= lowest; --f) {
-        const int type = m_track->frameSyncType(f);
-        if (type == 0)
-            continue;
+    for (std::optional<int> f = keyFrameAtOrBefore(frame, lowest); f;
+         f = keyFrameAtOrBefore(qint64(*f) - 1, lowest)) {
         // A partial key frame is a start only where its picture is one.
-        if (type == 1) {
-            const std::optional<int> unit = pictureUnitType(f);
+        if (m_track->frameSyncType(*f) == 1) {
+            const std::optional<int> unit = pictureUnitType(*f);
             if (!unit || *unit < HevcUnits::BrokenLinkWithLeading || *unit > HevcUnits::CleanRandomAccess)
                 continue;
         }
-        if (qint64(f) + skippedLeadingPictures(f) <= frame)
+        if (qint64(*f) + skippedLeadingPictures(*f) <= frame)
             return f;
     }
     qWarning() << "MovContainer: didn't find a random-access picture before" << frame;

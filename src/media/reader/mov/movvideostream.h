@@ -27,8 +27,9 @@ class PacketTransformer;
 class MovVideoStream : public VideoStream, public MovStream
 {
 public:
-    //! How far back the search for a key frame goes.
-    static constexpr int GopSearchFrames = 300;
+    //! How far before the frame a track without a sync table is entered
+    //! when an estimate is asked for (a proxy streamed from the server).
+    static constexpr int FallbackGopFrames = 300;
     //! How far after a key frame in decode order a picture shown before it
     //! may lie (the deepest reordering H.264 and HEVC allow).
     static constexpr int MaxReorderedFrames = 16;
@@ -66,11 +67,11 @@ public:
     qint64 frameToTime(int frame) const;
     //! 0xFFFFFFFF for a time outside a track of variable durations.
     qint64 timeToFrame(qint64 time) const;
-    //! The frame decoding must start from to show the frame; none when no
-    //! key frame lies within 300 frames before it. HEVC starts at the
-    //! nearest random-access picture from which the frame is decoded. It
-    //! lies before 0 where the edit starts after the key frame of its first
-    //! frames (firstPosition()).
+    //! The frame decoding must start from to show the frame, however long
+    //! its group; none when no key frame lies before it down to
+    //! firstPosition(). HEVC starts at the nearest random-access picture
+    //! from which the frame is decoded. It lies before 0 where the edit
+    //! starts after the key frame of its first frames.
     std::optional<int> gopStartToDecode(int frame, bool fallback) const;
     //! The frame the decoder shows first when decoding starts at the key
     //! frame: later than it by the key frame's leading pictures that the
@@ -80,8 +81,8 @@ public:
     int gopStartAtOrAfter(int frame) const;
     bool seek(qint64 frame) { return MovStream::seek(frame); }
 
-    //! The first of the frames before the edit's start, up to 300 of
-    //! them, that decoding may start from: -n, or 0 without such frames.
+    //! The first of the frames stored before the edit's start, that
+    //! decoding may start from: -n, or 0 without such frames.
     qint64 firstPosition() const override;
 
 protected:
@@ -97,6 +98,8 @@ private:
     //! sample cannot be read.
     std::optional<int> pictureUnitType(int frame) const;
     std::optional<int> hevcStartToDecode(int frame, int lowest) const;
+    //! The key frame or partial one at or before the frame, down to `lowest`.
+    std::optional<int> keyFrameAtOrBefore(qint64 frame, int lowest) const;
     //! How many frames after its own place in decode order the frame is
     //! shown: the leading pictures of an open group's key frame, stored
     //! after it and shown before it; 0 for a clean start.

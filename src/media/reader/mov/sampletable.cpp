@@ -292,6 +292,25 @@ bool SampleTable::isPartialSync(qint64 sample) const
         && m_partialSync->contains(quint32(sample + 1));
 }
 
+std::optional<qint64> SampleTable::keySampleAtOrBefore(qint64 sample) const
+{
+    if (sample < 0)
+        return std::nullopt;
+    if (!m_sync)
+        return sample;
+    // The tables count from 1.
+    const quint32 number = quint32(qMin<qint64>(sample + 1, std::numeric_limits<quint32>::max()));
+    std::optional<quint32> nearest = m_sync->atOrBefore(number);
+    if (m_partialSync) {
+        const std::optional<quint32> partial = m_partialSync->atOrBefore(number);
+        if (partial && (!nearest || *partial > *nearest))
+            nearest = partial;
+    }
+    if (!nearest || *nearest == 0)
+        return std::nullopt;
+    return qint64(*nearest) - 1;
+}
+
 qint32 SampleTable::compositionOffsetOf(qint64 sample) const
 {
     return m_compositionOffsets ? m_compositionOffsets->offsetOf(sample) : 0;

@@ -69,6 +69,10 @@ public:
     bool hasSyncTable() const;
     bool isSync(qint64 sample) const;
     bool isPartialSync(qint64 sample) const;
+    //! The nearest sample at or before the sample that the sync or the
+    //! partial sync table lists; the sample itself without a sync table
+    //! (every sample is a key frame); none before the first listed.
+    std::optional<qint64> keySampleAtOrBefore(qint64 sample) const;
     qint32 compositionOffsetOf(qint64 sample) const;
     //! The smallest decode time plus composition offset over the first ten
     //! samples; 0 without composition offsets or sizes.

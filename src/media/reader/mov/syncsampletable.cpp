@@ -27,6 +27,14 @@ bool SyncSampleTableBase::contains(quint32 number) const
     return std::binary_search(m_numbers.cbegin(), m_numbers.cend(), number);
 }
 
+std::optional<quint32> SyncSampleTableBase::atOrBefore(quint32 number) const
+{
+    const auto after = std::upper_bound(m_numbers.cbegin(), m_numbers.cend(), number);
+    if (after == m_numbers.cbegin())
+        return std::nullopt;
+    return *(after - 1);
+}
+
 void SyncSampleTableBase::add(quint32 number)
 {
     if (m_numbers.isEmpty() || number > m_numbers.last()) {

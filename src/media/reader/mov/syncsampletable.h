@@ -5,6 +5,7 @@
 #include <QVector>
 
 #include <memory>
+#include <optional>
 
 namespace Mov {
 
@@ -16,6 +17,8 @@ public:
     virtual ~SyncSampleTableBase();
 
     bool contains(quint32 number) const;
+    //! The largest number held that is not above the number.
+    std::optional<quint32> atOrBefore(quint32 number) const;
     //! Appends a number above every number held (fragments come in order);
     //! others are inserted in place.
     void add(quint32 number);

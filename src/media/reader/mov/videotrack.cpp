@@ -269,6 +269,40 @@ int VideoTrack::frameSyncType(qint64 frame) const
     return sampleTable().isPartialSync(sample) ? 1 : 0;
 }
 
+std::optional<qint64> VideoTrack::keyFrameAtOrBefore(qint64 frame, qint64 lowest) const
+{
+    if (frame < lowest)
+        return std::nullopt;
+    std::optional<qint64> sample = sampleOfFrame(frame);
+    // Frames map to samples in order; one past the samples lies after them all.
+    const auto sampleAfter = [this](qint64 f, qint64 key) {
+        const std::optional<qint64> s = sampleOfFrame(f);
+        return !s || *s > key;
+    };
+    while (sample) {
+        const std::optional<qint64> key = sampleTable().keySampleAtOrBefore(*sample);
+        if (!key || sampleAfter(lowest, *key))
+            return std::nullopt;
+        // The last frame whose sample is not after the key frame's.
+        qint64 low = lowest;
+        qint64 high = frame;
+        while (low < high) {
+            const qint64 middle = low + (high - low + 1) / 2;
+            if (sampleAfter(middle, *key))
+                high = middle - 1;
+            else
+                low = middle;
+        }
+        sample = sampleOfFrame(low);
+        if (sample && *sample == *key)
+            return low;
+        // No frame shows the key frame's sample: the key frames before the
+        // sample of this frame are the candidates.
+        frame = low;
+    }
+    return std::nullopt;
+}
+
 bool VideoTrack::hasCompositionOffsets() const
 {
     return sampleTable().hasCompositionOffsets();

@@ -58,6 +58,10 @@ public:
     qint64 displayDelta(qint64 frame) const;
     //! 2 key frame, 1 partial key frame, 0 neither.
     int frameSyncType(qint64 frame) const;
+    //! The last frame from `lowest` to the frame whose sample is a key frame
+    //! or a partial one, found in the sync tables however long the group;
+    //! none when the key frame lies before `lowest`.
+    std::optional<qint64> keyFrameAtOrBefore(qint64 frame, qint64 lowest) const;
     bool hasCompositionOffsets() const;
     bool hasSyncTable() const;
 

@@ -302,9 +302,15 @@ Key Index::getComponentKey(int component)
 
 bool Index::isKeyFrame(int editUnit)
 {
+    // Forward or backward prediction: a P or B picture.
+    constexpr quint8 Predicted = 0x30;
     if (constantSize())
         return true;
-    return entry(editUnit).keyFrameOffset == 0;
+    // The key frame offset is 8 bits: in a group longer than 128 frames it
+    // comes round, to 0 at pictures 256 frames after the key frame, which
+    // refer to others and are no start.
+    const IndexEntry e = entry(editUnit);
+    return e.keyFrameOffset == 0 && (e.flags & Predicted) == 0;
 }
 
 bool Index::isRandomAccess(int editUnit)

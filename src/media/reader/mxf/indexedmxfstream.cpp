@@ -82,9 +82,10 @@ std::optional<int> IndexedMxfStream::gopStartToDecode(int frame) const
 {
     if (!m_reader || !m_reader->isIndexed())
         return frame;
+    // Back to the group's key frame however far: the index is in memory,
+    // and decoding from there costs more than the walk over its entries.
     const qint64 start = qint64(frame) + m_startOffset;
-    const qint64 lower = qMax<qint64>(start - 60, 0);
-    for (qint64 i = start; i >= lower; --i) {
+    for (qint64 i = start; i >= 0; --i) {
         if (!m_reader->isKeyFrame(int(i)))
             continue;
         // Decoding starts at the frame's own key frame unless the frame is

@@ -1,3 +1,4 @@
+#include "../readerluma.h"
 #include "codecfixtures.h"
 
 #include "media/encodings.h"
@@ -120,6 +121,8 @@ private slots:
     void aSeekReadsAroundItsFrameOnly();
     void aLeadingPictureCostsNoMoreThanThePictureBefore_data();
     void aLeadingPictureCostsNoMoreThanThePictureBefore();
+    void aSeekIntoALongGopShowsItsPicture_data();
+    void aSeekIntoALongGopShowsItsPicture();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -172,6 +175,12 @@ void TestMpeg2Container::initTestCase()
          << "[4:v][5:v]concat=n=2:v=1:a=0[uneven]" << "-map" << "[uneven]" << "-map" << "3"
          << video.mid(0, video.size() - 2) << "-q:v" << "3" << "-c:a" << "mp2" << "-f" << "mpegts"
          << path("uneven.ts");
+    // GOPs of 450 frames, longer than any walk back of 300 frames reaches.
+    const QStringList longGop{"-c:v", "mpeg2video", "-pix_fmt", "yuv422p", "-g", "450", "-bf", "2",
+                              "-sc_threshold", "1000000000"};
+    args << "-f" << "lavfi" << "-i" << "testsrc=size=64x48:rate=25:duration=20" << one << "-map" << "6" << longGop
+         << "-f" << "mpegts" << path("long-gop.ts") << one << "-map" << "6" << longGop << "-f" << "vob"
+         << path("long-gop.mpg");
     QByteArray err;
     QVERIFY2(TestSupport::MediaFixtures::run(args, nullptr, &err) == 0, err.constData());
 }
@@ -567,6 +576,34 @@ void TestMpeg2Container::aLeadingPictureCostsNoMoreThanThePictureBefore()
         decodedMd5s(container->encoding(), readPackets(*container->videoStream(0), leading - *before + 16));
     QVERIFY(sums.size() > leading - *before);
     QCOMPARE(sums[leading - *before], md5(reference[leading]));
+}
+
+void TestMpeg2Container::aSeekIntoALongGopShowsItsPicture_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("transport stream") << "long-gop.ts";
+    QTest::newRow("program stream") << "long-gop.mpg";
+}
+
+void TestMpeg2Container::aSeekIntoALongGopShowsItsPicture()
+{
+    // Past frame 300 of the first GOP, the second GOP's first frames (shown
+    // before its I picture), its last frame, and back.
+    QFETCH(QString, file);
+    registerMpeg2Container();
+    registerCodecDecoders();
+    const QString clip = path(file);
+    const QList<QByteArray> theirs = ReaderLuma::ffmpegLuma(clip, 64, 48);
+    QCOMPARE(theirs.size(), 500);
+    std::unique_ptr<Reader> reader = ReaderLuma::open(clip, Util::FileType::fromFile(clip));
+    QVERIFY(reader);
+    for (int frame : {301, 449, 447, 450, 451, 499, 350, 1, 0, 420}) {
+        const QByteArray ours = ReaderLuma::lumaAfterSeek(*reader, frame);
+        QVERIFY2(ours == theirs.at(frame), qPrintable(QString("frame %1 after a seek is ffmpeg's frame %2 (%3 bytes)")
+                                                          .arg(frame)
+                                                          .arg(ReaderLuma::indexOf(theirs, ours))
+                                                          .arg(ours.size())));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMpeg2Container)

@@ -193,9 +193,17 @@ void TestAvFormatContainer::initTestCase()
                                  path("mjpeg420limited.avi"), "-c:v", "mjpeg", "-pix_fmt", "yuvj444p",
                                  path("mjpeg444.avi"), "-c:v", "rawvideo", "-pix_fmt", "gray", path("grey.avi"),
                                  "-c:v", "rawvideo", "-pix_fmt", "bgr24", path("bgr.avi")};
+    // One key frame for 400 frames: seeks past frame 300 of a group.
+    const QStringList longGroups{
+        "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+        "testsrc=size=64x48:rate=25:duration=16", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=16",
+        "-map", "0", "-map", "1", "-c:v", "mpeg4", "-g", "1000", "-c:a", "mp2", path("long-group.avi"),
+        "-threads", "1", "-map", "0", "-map", "1", "-c:v", "flv1", "-g", "1000", "-c:a", "libmp3lame", "-ar", "44100",
+        path("long-group.flv")};
     QByteArray err;
     QVERIFY2(TestSupport::MediaFixtures::run(args, nullptr, &err) == 0, err.constData());
     QVERIFY2(TestSupport::MediaFixtures::run(motionJpeg, nullptr, &err) == 0, err.constData());
+    QVERIFY2(TestSupport::MediaFixtures::run(longGroups, nullptr, &err) == 0, err.constData());
 }
 
 void TestAvFormatContainer::readsLikeFfmpeg_data()
@@ -209,6 +217,9 @@ void TestAvFormatContainer::readsLikeFfmpeg_data()
     QTest::newRow("windows media") << "clip.wmv" << "wmv" << 21 << "wma" << QList<int>{13, 30, 47};
     QTest::newRow("flash video") << "clip.flv" << "flv" << 26 << "mp3" << QList<int>{25, 11, 40};
     QTest::newRow("dv") << "clip.dv" << "dv" << 10 << "pcm16le" << QList<int>{6, 2, 9};
+    QTest::newRow("avi, one group of 400") << "long-group.avi" << "avi" << 42 << "mp2" << QList<int>{301, 399, 350, 0};
+    QTest::newRow("flash video, one group of 400")
+        << "long-group.flv" << "flv" << 26 << "mp3" << QList<int>{301, 399, 350, 0};
 }
 
 void TestAvFormatContainer::readsLikeFfmpeg()

@@ -81,6 +81,12 @@ const QList<Clip> &clips()
         {"delayed-both-aac.mp4", x264 + QStringList{"-g", "25"}, true, 50, QString(), {}, "0.2", "0.5", aac},
         {"delayed-both-picture-later.mov", x264 + QStringList{"-g", "25"}, true, 50, QString(), {}, "0.44", "0.12",
          aac},
+        // More pictures kept before the cut than a walk back of 300 frames
+        // reaches: one group of 1000 cut 14 s in, 350 frames past its key frame.
+        {"h264-long-preroll.mov", x264 + QStringList{"-x264-params", "keyint=1000:scenecut=0"}, true, 400, "14"},
+        {"h264-long-preroll.mp4", x264 + QStringList{"-x264-params", "keyint=1000:scenecut=0"}, false, 400, "14"},
+        {"hevc-long-preroll.mov", x265 + QStringList{"-x265-params", "log-level=none:keyint=1000:scenecut=0"}, true,
+         400, "14"},
     };
     return list;
 }

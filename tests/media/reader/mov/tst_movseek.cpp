@@ -10,6 +10,7 @@
 #include "support/testsupport.h"
 #include "util/filetype.h"
 #include "util/settings.h"
+#include "util/stoprequest.h"
 
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -52,9 +53,18 @@ const QList<Clip> &clips()
          {"-c:v", "libx265", "-preset", "veryfast", "-x265-params", "log-level=none"}, "yuv420p10le"},
         // Open groups of 50 pictures as broadcast encoders write them: every
         // key frame but the first has leading pictures that refer to the
-        // group before; past 300 frames no clean start is in reach.
+        // group before; the only clean start is the first picture.
         {"x264-open-gop.mov", 600, {"-c:v", "libx264", "-preset", "veryfast", "-x264-params", "open-gop=1:keyint=50:min-keyint=50:scenecut=0:bframes=3"}},
         {"x264-open-gop.mp4", 600, {"-c:v", "libx264", "-preset", "veryfast", "-x264-params", "open-gop=1:keyint=50:min-keyint=50:scenecut=0:bframes=3"}},
+        // Groups longer than 300 frames, as screen recordings and cameras
+        // that write one key frame write them: one group of the whole clip,
+        // and x265's open groups of 500 (the second key frame's leading
+        // pictures refer to the first group).
+        {"x264-one-group.mp4", 600,
+         {"-c:v", "libx264", "-preset", "ultrafast", "-bf", "2", "-x264-params", "keyint=1000:scenecut=0"}},
+        {"x265-long-group.mov", 600,
+         {"-c:v", "libx265", "-preset", "ultrafast", "-tag:v", "hvc1", "-x265-params",
+          "log-level=none:keyint=500:min-keyint=500:scenecut=0"}},
     };
     return list;
 }
@@ -138,6 +148,7 @@ private slots:
     void openGroupSeekDecodesFromTheNearestKeyFrame();
     void hevcOpensWhateverItsDecodingThreads_data();
     void hevcOpensWhateverItsDecodingThreads();
+    void aSeekIntoALongGroupGivesUpWhenStopped();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -177,9 +188,9 @@ void TestMovSeek::frameAfterSeekIsFrameInOrder_data()
     QTest::newRow("HEVC, 250-frame groups") << "gop250-hevc.mov" << QList<int>{200, 249, 262, 269, 1} << 249;
     QTest::newRow("HEVC with B-frames, last frame") << "hevc-bframes.mov" << QList<int>{47, 46, 0, 47, 30} << -1;
     QTest::newRow("H.264 with B-frames, last frame") << "h264-bframes.mov" << QList<int>{47, 46, 0, 47, 13} << -1;
-    // Past 300 frames, where the first group's clean start is out of reach;
-    // the leading pictures of the second and third key frames (stored after
-    // them, shown before them); the last frames; back inside the first group.
+    // Past 300 frames, far from the first group's clean start; the leading
+    // pictures of the second and third key frames (stored after them, shown
+    // before them); the last frames; back inside the first group.
     const QList<int> openGop{301, 450, 599, 598, 597, 246, 247, 248, 249, 250, 251, 280, 496, 497, 498, 499,
                              500, 501, 520, 3, 299, 0, 599};
     QTest::newRow("HEVC, x265 default open groups") << "x265-default.mov" << openGop << -1;
@@ -189,6 +200,11 @@ void TestMovSeek::frameAfterSeekIsFrameInOrder_data()
                               280, 3, 0, 599, 553, 552, 551, 550};
     QTest::newRow("H.264, x264 open groups, MOV") << "x264-open-gop.mov" << x264Open << -1;
     QTest::newRow("H.264, x264 open groups, MP4") << "x264-open-gop.mp4" << x264Open << -1;
+    // Past 300 frames of one group, its last frame, back to its start; the
+    // leading pictures of a key frame 500 frames after the one before.
+    const QList<int> longGroup{301, 599, 450, 498, 499, 500, 501, 520, 302, 1, 0, 599};
+    QTest::newRow("H.264, one group of 600") << "x264-one-group.mp4" << longGroup << 600;
+    QTest::newRow("HEVC, groups of 500") << "x265-long-group.mov" << longGroup << -1;
 }
 
 void TestMovSeek::frameAfterSeekIsFrameInOrder()
@@ -256,6 +272,8 @@ void TestMovSeek::everyFrameAfterASeekLeavingOutUnreferencedPictures_data()
     // Leading pictures of open groups, the frames around them and far ones.
     QTest::newRow("HEVC, x265 default open groups")
         << "x265-default.mov" << QList<int>{301, 450, 246, 247, 248, 249, 250, 251, 280, 496, 497, 500, 599, 3};
+    QTest::newRow("H.264, one group of 600") << "x264-one-group.mp4" << QList<int>{301, 450, 599, 598, 350, 3};
+    QTest::newRow("HEVC, groups of 500") << "x265-long-group.mov" << QList<int>{301, 499, 500, 599, 498, 3};
 }
 
 void TestMovSeek::everyFrameAfterASeekLeavingOutUnreferencedPictures()
@@ -280,18 +298,23 @@ void TestMovSeek::everyFrameAfterASeekLeavingOutUnreferencedPictures()
 void TestMovSeek::seekStartsAtTheNearestRandomAccessPicture_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("x265 default") << "x265-default.mov";
-    QTest::newRow("x265 default, 10-bit") << "x265-default-10bit.mov";
-    QTest::newRow("x264 open groups, MOV") << "x264-open-gop.mov";
-    QTest::newRow("x264 open groups, MP4") << "x264-open-gop.mp4";
+    // The key frames the file holds at least: the groups the row is about.
+    QTest::addColumn<int>("keyFrames");
+    QTest::newRow("x265 default") << "x265-default.mov" << 3;
+    QTest::newRow("x265 default, 10-bit") << "x265-default-10bit.mov" << 3;
+    QTest::newRow("x264 open groups, MOV") << "x264-open-gop.mov" << 3;
+    QTest::newRow("x264 open groups, MP4") << "x264-open-gop.mp4" << 3;
+    QTest::newRow("x264 one group of 600") << "x264-one-group.mp4" << 1;
+    QTest::newRow("x265 groups of 500") << "x265-long-group.mov" << 2;
 }
 
 void TestMovSeek::seekStartsAtTheNearestRandomAccessPicture()
 {
     QFETCH(QString, name);
+    QFETCH(int, keyFrames);
     const PacketOrder order = packetOrder(path(name));
     QCOMPARE(order.shown.size(), 600);
-    QVERIFY2(order.key.count(true) >= 3, "the file has the open groups the test is about");
+    QVERIFY2(order.key.count(true) >= keyFrames, "the file has the groups the test is about");
     std::unique_ptr<Media::Reader> reader = ReaderLuma::open(path(name), Util::FileType::mov());
     QVERIFY(reader);
     // Every picture x265 stores after a key frame but shows before it is a
@@ -307,6 +330,9 @@ void TestMovSeek::openGroupSeekDecodesFromTheNearestKeyFrame_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("x264 open groups, MOV") << "x264-open-gop.mov";
     QTest::newRow("x264 open groups, MP4") << "x264-open-gop.mp4";
+    // One group: every frame is decoded from the clip's only key frame, and
+    // no picture more.
+    QTest::newRow("x264 one group of 600") << "x264-one-group.mp4";
 }
 
 void TestMovSeek::openGroupSeekDecodesFromTheNearestKeyFrame()
@@ -314,8 +340,9 @@ void TestMovSeek::openGroupSeekDecodesFromTheNearestKeyFrame()
     // A seek decodes the pictures from the nearest key frame it is exact
     // from to the frame, the reordered ones after it and those the
     // decoder's frame threads hold (libavcodec starts at most 16 of its own
-    // accord): never an earlier group (an earlier clean key frame lies up to
-    // 300 frames back, the first picture for these targets).
+    // accord): never an earlier group (the one clean key frame of the open
+    // groups is the first picture, up to 599 frames back; the one group of
+    // 600 starts there too).
     QFETCH(QString, name);
     const QList<QByteArray> &theirs = m_theirs[name];
     const PacketOrder order = packetOrder(path(name));
@@ -369,6 +396,33 @@ void TestMovSeek::hevcOpensWhateverItsDecodingThreads()
     QVERIFY(reader);
     const QString failure = framesInOrderFailure(*reader, theirs);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+void TestMovSeek::aSeekIntoALongGroupGivesUpWhenStopped()
+{
+    // A player that swaps or closes the clip raises its reader's flag: the
+    // 600 pictures a seek to the last frame decodes from the group's key
+    // frame are given up at once, and the next seek is exact again.
+    const QString name = "x264-one-group.mp4";
+    std::unique_ptr<Media::Reader> reader = ReaderLuma::open(path(name), Util::FileType::mov());
+    QVERIFY(reader);
+    auto *general = dynamic_cast<Media::GeneralReader *>(reader.get());
+    QVERIFY(general);
+    QCOMPARE(general->gopStartToDecode(599), 0);
+    std::atomic<bool> stop{true};
+    {
+        const Util::StopScope scope(&stop);
+        TestSupport::MessageLog log;
+        const qint64 before = general->packetsDecoded();
+        QVERIFY(reader->pictureStream()->seek(599));
+        QVERIFY(reader->pictureStream()->getPicture().isNull());
+        QVERIFY2(general->packetsDecoded() - before <= 1,
+                 qPrintable(QString("%1 pictures decoded").arg(general->packetsDecoded() - before)));
+        QVERIFY(log.contains(QtWarningMsg, "reading given up"));
+    }
+    const QByteArray ours = ReaderLuma::lumaAfterSeek(*reader, 598);
+    QVERIFY2(ours == m_theirs[name].at(598),
+             qPrintable(QString("frame 598 is ffmpeg's frame %1").arg(ReaderLuma::indexOf(m_theirs[name], ours))));
 }
 
 QTEST_GUILESS_MAIN(TestMovSeek)

@@ -1,6 +1,7 @@
 #include "media/reader/mov/audiotrack.h"
 #include "media/reader/mov/captiontrack.h"
 #include "media/reader/mov/movreader.h"
+#include "media/reader/mov/movvideostream.h"
 #include "media/reader/mov/parser.h"
 #include "media/reader/mov/timecodetrack.h"
 #include "media/reader/mov/track.h"
@@ -9,6 +10,7 @@
 #include "support/deepfiles.h"
 #include "support/messagelog.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QtEndian>
 
@@ -33,6 +35,15 @@ QByteArray videoTrak(const QByteArray &edits, const QByteArray &description = vi
     const QByteArray stbl = atom("stbl", stsd("avc1", description) + sttsAtom + table("stsc", 1, words({1, 25, 1}))
                                              + fullAtom("stsz", 0, words({100, 25})) + table("stco", 1, words({1000})));
     return trak("vmhd", "vide", 25000, 25000, stbl, edits, 1, matrixBytes);
+}
+
+//! `samples` video samples of duration 1 at 25 a second, 100 bytes each,
+//! with the sync tables given.
+QByteArray longTrak(quint32 samples, const QByteArray &syncTables, const QByteArray &edits)
+{
+    const QByteArray stbl = simpleStbl(stsd("avc1", videoDescription(0, 64, 48, 24, -1)), samples, 1, 100, 1000,
+                                       syncTables);
+    return trak("vmhd", "vide", 25, samples, stbl, edits);
 }
 
 QByteArray moov(const QByteArray &inside)
@@ -76,6 +87,8 @@ private slots:
     void editListTiming_data();
     void editListTiming();
     void editedFrameRange();
+    void decodingStartsAtTheGroupsKeyFrameHoweverFar_data();
+    void decodingStartsAtTheGroupsKeyFrameHoweverFar();
     void brokenEditListsDropTheTrack();
     void uncompressedSoundWithVariableDurationsIsRefused();
     void compressedSoundKeepsItsPrimingEdit_data();
@@ -138,6 +151,64 @@ void TestMovTrack::editListTiming()
     QCOMPARE(track->frameCount(), frames);
     QCOMPARE(track->sampleOfFrame(0).value_or(-1), sampleOfFirstFrame);
     QCOMPARE(track->rangeOfFrame(0), Media::ByteRange(1000 + 100 * sampleOfFirstFrame, 100));
+}
+
+void TestMovTrack::decodingStartsAtTheGroupsKeyFrameHoweverFar_data()
+{
+    QTest::addColumn<quint32>("samples");
+    QTest::addColumn<QByteArray>("syncTables");
+    QTest::addColumn<QByteArray>("edits");
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<int>("start");
+
+    // A recording with one key frame (a screen or a surveillance camera),
+    // 46 days at 25 frames a second.
+    const QByteArray oneKey = table("stss", 1, words({1}));
+    QTest::newRow("one key frame, the last frame") << 100000000u << oneKey << QByteArray() << 99999999 << true << 0;
+    QTest::newRow("one key frame, frame 301") << 100000000u << oneKey << QByteArray() << 301 << true << 0;
+    const QByteArray twoKeys = table("stss", 2, words({1, 60000001}));
+    QTest::newRow("second key frame, the last frame")
+        << 100000000u << twoKeys << QByteArray() << 99999999 << true << 60000000;
+    QTest::newRow("second key frame, its own") << 100000000u << twoKeys << QByteArray() << 60000000 << true << 60000000;
+    QTest::newRow("second key frame, the frame before")
+        << 100000000u << twoKeys << QByteArray() << 59999999 << true << 0;
+    // The first partial key frame met is passed over, the second is the start.
+    const QByteArray partial = table("stss", 1, words({41})) + table("stps", 3, words({1, 16, 31}));
+    QTest::newRow("partial key frames") << 100u << partial << QByteArray() << 20 << true << 0;
+    QTest::newRow("partial key frames, one further") << 100u << partial << QByteArray() << 35 << true << 15;
+    QTest::newRow("partial and full key frames") << 100u << partial << QByteArray() << 45 << true << 40;
+    // A cut 14 s into a group of 1000 keeps 350 frames before its first
+    // (movie time at 600 a second).
+    QTest::newRow("350 frames kept before the cut, its first")
+        << 400u << oneKey << edts({{1200, 350}}) << 0 << true << -350;
+    QTest::newRow("350 frames kept before the cut, its last")
+        << 400u << oneKey << edts({{1200, 350}}) << 49 << true << -350;
+    QTest::newRow("no key frame before the frame")
+        << 1000u << table("stss", 1, words({501})) << QByteArray() << 400 << false << 0;
+}
+
+void TestMovTrack::decodingStartsAtTheGroupsKeyFrameHoweverFar()
+{
+    QFETCH(quint32, samples);
+    QFETCH(QByteArray, syncTables);
+    QFETCH(QByteArray, edits);
+    QFETCH(int, frame);
+    QFETCH(bool, found);
+    QFETCH(int, start);
+    const std::unique_ptr<Mov::Track> track = readTrak(longTrak(samples, syncTables, edits));
+    QVERIFY(track && track->isVideo());
+    Media::MovVideoStream stream(nullptr, static_cast<Mov::VideoTrack *>(track.get()));
+    TestSupport::MessageLog log;
+    QCOMPARE(stream.gopStartToDecode(frame, false), found ? std::optional<int>(start) : std::nullopt);
+    QCOMPARE(log.contains(QtWarningMsg, "MovContainer: didn't find a sync sample before"), !found);
+    // The sync tables are searched, not the frames walked: a walk over a
+    // group of 100 million frames takes seconds for each seek.
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 1000; ++i)
+        stream.gopStartToDecode(frame, false);
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString("1000 searches took %1 ms").arg(timer.elapsed())));
 }
 
 void TestMovTrack::editedFrameRange()

@@ -236,6 +236,17 @@ void TestMxfContainer::initTestCase()
         {"atom-audio-second.mxf", Fixtures::audio({"-c:a", "pcm_s24le", "-f", "mxf_opatom"})},
     };
     QCOMPARE(Fixtures::make(m_dir.path(), longer, 1.0).size(), longer.size());
+    // Groups longer than a walk back of 60 frames reaches, as long-GOP
+    // cameras and screen recorders write them: key frames 200 apart, and one
+    // key frame for 300 frames (the index's 8-bit key frame offset comes
+    // round to 0 at a B-picture 256 frames on).
+    const QList<Fixtures::Output> longGroups{
+        {"h264-long-group.mxf", Fixtures::video({"-vf", "scale=160:96", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                                                 "-g", "200", "-bf", "3", "-f", "mxf"})},
+        {"h264-one-group.mxf", Fixtures::video({"-vf", "scale=160:96", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                                                "-g", "1000", "-bf", "3", "-f", "mxf"})},
+    };
+    QCOMPARE(Fixtures::make(m_dir.path(), longGroups, 12.0).size(), longGroups.size());
 }
 
 void TestMxfContainer::opensLikeFfprobe_data()
@@ -424,6 +435,8 @@ void TestMxfContainer::decodesLikeFfmpeg_data()
     QTest::newRow("OP-Atom long-GOP MPEG-2") << "atom-mpeg2-second.mxf" << 720 << 576 << 0;
     QTest::newRow("OP-Atom I-frame MPEG-2") << "atom-mpeg2-intra.mxf" << 720 << 576 << 0;
     QTest::newRow("OP1a long-GOP AVC High, B-pictures") << "h264-second.mxf" << 160 << 96 << 0;
+    QTest::newRow("OP1a AVC, groups of 200") << "h264-long-group.mxf" << 160 << 96 << 0;
+    QTest::newRow("OP1a AVC, one group of 300") << "h264-one-group.mxf" << 160 << 96 << 0;
 }
 
 void TestMxfContainer::decodesLikeFfmpeg()
@@ -561,6 +574,8 @@ void TestMxfContainer::seekLeavesOutPicturesNothingRefersTo_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     QTest::newRow("OP1a long-GOP AVC High, B-pictures") << "h264-second.mxf" << 160 << 96;
+    QTest::newRow("OP1a AVC, groups of 200") << "h264-long-group.mxf" << 160 << 96;
+    QTest::newRow("OP1a AVC, one group of 300") << "h264-one-group.mxf" << 160 << 96;
     QTest::newRow("OP1a long-GOP MPEG-2") << "mpeg2-second.mxf" << 720 << 576;
     QTest::newRow("OP-Atom long-GOP MPEG-2") << "atom-mpeg2-second.mxf" << 720 << 576;
 }
