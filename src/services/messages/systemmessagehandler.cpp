@@ -495,12 +495,18 @@ bool SystemMessageHandler::fromAllowedSender(const SystemMessage &msg)
     if (!MessageSenders::isServiceOnly(msg.key))
         return true;
     const QStringList accounts = MessageSenders::serviceAccounts();
-    if (!m_sharedAccountTold && accounts.contains(m_credentials.userName)) {
-        m_sharedAccountTold = true;
-        qWarning().noquote() << "SystemMessageHandler::takeReceived: this client's broker account"
-                             << m_credentials.userName
-                             << "is also a service account: what only the site's services announce cannot be told "
-                                "from what another client of the same account sends";
+    if (accounts.contains(m_credentials.userName)) {
+        // One account for services and clients (the built-in one): any client
+        // could name it as the sender, so dropping what names none would only
+        // lose the announcements of services that set no user-id.
+        if (!m_sharedAccountTold) {
+            m_sharedAccountTold = true;
+            qWarning().noquote() << "SystemMessageHandler::takeReceived: this client's broker account"
+                                 << m_credentials.userName
+                                 << "is also a service account: what only the site's services announce cannot be told "
+                                    "from what another client of the same account sends";
+        }
+        return true;
     }
     if (MessageSenders::accepts(msg.key, msg.sender, accounts))
         return true;

@@ -103,6 +103,7 @@ private slots:
     void serviceMessagesActFromTheServicesOnly_data();
     void serviceMessagesActFromTheServicesOnly();
     void clientNamingAnotherSenderIsRefused();
+    void aClientOfTheServicesAccountTakesEverySender();
     void clientMessagesReachOtherClients_data();
     void clientMessagesReachOtherClients();
     void clientAccountReachesNothingElse();
@@ -159,6 +160,23 @@ void TstMessageSendersBroker::serviceMessagesActFromTheServicesOnly()
     site.handler.sendMessage(SystemMessage(key, value));
     QTRY_COMPARE_WITH_TIMEOUT(demo.receiver.keys, (QStringList{markerKey, key}), 10000);
     QCOMPARE(demo.receiver.values.last().toMap(), value);
+}
+
+// A site whose clients sign in to the broker with the services' own account
+// (the built-in one) cannot tell them apart: such a client takes what names
+// another sender, or none, as it always did, and says once why.
+void TstMessageSendersBroker::aClientOfTheServicesAccountTakesEverySender()
+{
+    TestSupport::MessageLog log;
+    Client other(RabbitMqNode::clientUser(), RabbitMqNode::clientPassword());
+    Client shared(RabbitMqNode::user(), RabbitMqNode::password());
+    QTRY_VERIFY_WITH_TIMEOUT(other.handler.isSubscribed() && shared.handler.isSubscribed(), 20000);
+    const QString key = QStringLiteral("clip:removed");
+    for (int n = 0; n < 2; ++n)
+        other.handler.sendMessage(SystemMessage(key, QVariantMap{{QStringLiteral("clip_id"), 5 + n}}));
+    QTRY_COMPARE_WITH_TIMEOUT(shared.receiver.keys, (QStringList{key, key}), 10000);
+    QCOMPARE(log.warnings().filter(QStringLiteral("is also a service account")).size(), 1);
+    QVERIFY(log.warnings().filter(QStringLiteral("SystemMessageHandler::takeReceived: dropped")).isEmpty());
 }
 
 void TstMessageSendersBroker::clientNamingAnotherSenderIsRefused()
