@@ -24,8 +24,6 @@ const char *const serviceKeyPrefixes[] = {
     "refresh:",  "template:", "metadata:mapping", "set:field:value", "aaf:",
 };
 
-const char builtInServiceAccount[] = "kelm";
-
 } // namespace
 
 bool isServiceOnly(const QString &key)
@@ -44,7 +42,12 @@ bool isServiceOnly(const QString &key)
 QStringList serviceAccounts()
 {
     static const Settings::Key key("amqp-service-users");
-    const QVariant value = Settings::instance()->value(key, QStringList{QString::fromLatin1(builtInServiceAccount)});
+    // The machine's own settings, where the site writes them for its clients:
+    // once signed in, the current store is the user's settings in the database,
+    // which the clients' own login writes to.
+    const QVariant value = Settings::instance()->value(key, QVariant(), Settings::LocalStore);
+    if (!value.isValid())
+        return QStringList();
     QStringList names = value.userType() == QMetaType::QStringList || value.userType() == QMetaType::QVariantList
         ? value.toStringList()
         : value.toString().split(QLatin1Char(','));

@@ -15,8 +15,9 @@ namespace MessageSenders {
 //! Only the site's services send messages with this key (compared without case).
 bool isServiceOnly(const QString &key);
 //! The broker accounts of the site's services: the setting "amqp-service-users"
-//! (a list, or names separated by commas), by default "kelm", the account the
-//! family's services publish with.
+//! of the machine's own settings (a list, or names separated by commas), which
+//! a site that gives its clients an account of their own writes for them.
+//! Empty when no site named any.
 QStringList serviceAccounts();
 //! The message with this key, published by \a sender (empty: no user-id), may
 //! be acted on.

@@ -495,16 +495,22 @@ bool SystemMessageHandler::fromAllowedSender(const SystemMessage &msg)
     if (!MessageSenders::isServiceOnly(msg.key))
         return true;
     const QStringList accounts = MessageSenders::serviceAccounts();
-    if (accounts.contains(m_credentials.userName)) {
-        // One account for services and clients (the built-in one): any client
-        // could name it as the sender, so dropping what names none would only
-        // lose the announcements of services that set no user-id.
+    if (accounts.isEmpty() || accounts.contains(m_credentials.userName)) {
+        // One account for services and clients (the built-in one, or whichever
+        // the site hands out and names no other beside): any client could name
+        // it as the sender, so dropping what names none, or the client's own
+        // account, would only lose the services' announcements.
         if (!m_sharedAccountTold) {
             m_sharedAccountTold = true;
-            qWarning().noquote() << "SystemMessageHandler::takeReceived: this client's broker account"
-                                 << m_credentials.userName
-                                 << "is also a service account: what only the site's services announce cannot be told "
-                                    "from what another client of the same account sends";
+            if (accounts.isEmpty())
+                qWarning().noquote() << "SystemMessageHandler::takeReceived: the site named no broker account of its "
+                                        "services (amqp-service-users): what only the site's services announce cannot "
+                                        "be told from what a client sends";
+            else
+                qWarning().noquote() << "SystemMessageHandler::takeReceived: this client's broker account"
+                                     << m_credentials.userName
+                                     << "is also a service account: what only the site's services announce cannot be "
+                                        "told from what another client of the same account sends";
         }
         return true;
     }

@@ -13,6 +13,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -103,7 +104,8 @@ private slots:
     void serviceMessagesActFromTheServicesOnly_data();
     void serviceMessagesActFromTheServicesOnly();
     void clientNamingAnotherSenderIsRefused();
-    void aClientOfTheServicesAccountTakesEverySender();
+    void aClientThatCannotTellSendersApartTakesEverySender_data();
+    void aClientThatCannotTellSendersApartTakesEverySender();
     void clientMessagesReachOtherClients_data();
     void clientMessagesReachOtherClients();
     void clientAccountReachesNothingElse();
@@ -162,20 +164,43 @@ void TstMessageSendersBroker::serviceMessagesActFromTheServicesOnly()
     QCOMPARE(demo.receiver.values.last().toMap(), value);
 }
 
-// A site whose clients sign in to the broker with the services' own account
-// (the built-in one) cannot tell them apart: such a client takes what names
-// another sender, or none, as it always did, and says once why.
-void TstMessageSendersBroker::aClientOfTheServicesAccountTakesEverySender()
+// A client that cannot tell the site's services from its clients takes what
+// names another sender, or none, as it always did, and says once why, rather
+// than lose the services' announcements: one whose broker login is the
+// services' own account (the built-in one), and one of a site that hands its
+// clients one account and names no account of its services (a site of the
+// family whose broker account is not the built-in one).
+void TstMessageSendersBroker::aClientThatCannotTellSendersApartTakesEverySender_data()
 {
+    QTest::addColumn<bool>("servicesNamed");
+    QTest::addColumn<bool>("servicesLogin");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("the services' own login") << true << true << "clip:removed" << "is also a service account";
+    QTest::newRow("no service account named") << false << false << "capture:logging:added"
+                                              << "named no broker account of its services";
+}
+
+void TstMessageSendersBroker::aClientThatCannotTellSendersApartTakesEverySender()
+{
+    QFETCH(bool, servicesNamed);
+    QFETCH(bool, servicesLogin);
+    QFETCH(QString, key);
+    QFETCH(QString, told);
+    if (!servicesNamed)
+        Settings::instance()->setValue(Settings::Key("amqp-service-users"), QVariant(), Settings::SessionStore);
+    const auto trustAgain = qScopeGuard([] { TestSupport::trustNodeServices(); });
     TestSupport::MessageLog log;
-    Client other(RabbitMqNode::clientUser(), RabbitMqNode::clientPassword());
-    Client shared(RabbitMqNode::user(), RabbitMqNode::password());
-    QTRY_VERIFY_WITH_TIMEOUT(other.handler.isSubscribed() && shared.handler.isSubscribed(), 20000);
-    const QString key = QStringLiteral("clip:removed");
-    for (int n = 0; n < 2; ++n)
-        other.handler.sendMessage(SystemMessage(key, QVariantMap{{QStringLiteral("clip_id"), 5 + n}}));
-    QTRY_COMPARE_WITH_TIMEOUT(shared.receiver.keys, (QStringList{key, key}), 10000);
-    QCOMPARE(log.warnings().filter(QStringLiteral("is also a service account")).size(), 1);
+    {
+        Client other(RabbitMqNode::clientUser(), RabbitMqNode::clientPassword());
+        Client receiving(servicesLogin ? RabbitMqNode::user() : RabbitMqNode::clientUser(),
+                         servicesLogin ? RabbitMqNode::password() : RabbitMqNode::clientPassword());
+        QTRY_VERIFY_WITH_TIMEOUT(other.handler.isSubscribed() && receiving.handler.isSubscribed(), 20000);
+        for (int n = 0; n < 2; ++n)
+            other.handler.sendMessage(SystemMessage(key, QVariantMap{{QStringLiteral("id"), 5 + n}}));
+        QTRY_COMPARE_WITH_TIMEOUT(receiving.receiver.keys, (QStringList{key, key}), 10000);
+    }
+    QCOMPARE(log.warnings().filter(told).size(), 1);
     QVERIFY(log.warnings().filter(QStringLiteral("SystemMessageHandler::takeReceived: dropped")).isEmpty());
 }
 
