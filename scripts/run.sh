@@ -266,24 +266,35 @@ database_start=$!
 broker_args=()
 if /usr/bin/python3 -c 'import socket,sys; s=socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); sys.exit(0 if s.connect_ex(("127.0.0.1",int(sys.argv[1]))) else 1)' "$broker_port"; then
   echo "run.sh: starting a RabbitMQ node for this run on 127.0.0.1:$broker_port..."
+  # Two accounts: the services' one, with every right, which the site announces
+  # its changes with, and the clients' one, handed to every signed-in client,
+  # which may use only the system exchange and the queues the broker names. A
+  # client thus cannot announce what only the services announce.
   if KELM_AMQP_FIXTURE_PORT=$broker_port KELM_AMQP_FIXTURE_PASSWORD=$(secret) \
-       "$fixtures/rabbitmq-fixture.sh" start "$state/amqp"; then
+       KELM_AMQP_FIXTURE_CLIENT_PASSWORD=$(secret) "$fixtures/rabbitmq-fixture.sh" start "$state/amqp"; then
     # shellcheck disable=SC1091
     . "$state/amqp/env"
-    broker_args=(--amqp-host "$KELM_AMQP_HOST" --amqp-port "$KELM_AMQP_PORT" --amqp-user "$KELM_AMQP_USER"
-                 --amqp-password-env KELM_STANDIN_AMQP_PASSWORD)
-    export KELM_STANDIN_AMQP_PASSWORD="$KELM_AMQP_PASSWORD"
+    broker_args=(--amqp-host "$KELM_AMQP_HOST" --amqp-port "$KELM_AMQP_PORT" --amqp-user "$KELM_AMQP_CLIENT_USER"
+                 --amqp-password-env KELM_STANDIN_AMQP_PASSWORD --amqp-service-user "$KELM_AMQP_USER"
+                 --amqp-service-password-env KELM_STANDIN_AMQP_SERVICE_PASSWORD)
+    export KELM_STANDIN_AMQP_PASSWORD="$KELM_AMQP_CLIENT_PASSWORD"
+    export KELM_STANDIN_AMQP_SERVICE_PASSWORD="$KELM_AMQP_PASSWORD"
   else
     echo "run.sh: the RabbitMQ node did not start; the client runs without system messages" >&2
   fi
 else
   # A broker of the machine (Debian's rabbitmq-server starts at boot): the site and
   # its clients use it through the account that such a broker allows from the
-  # machine itself, unless another is named. Its node is not ours to stop.
+  # machine itself, unless another is named. Its node is not ours to stop, nor
+  # are its accounts ours to make: the site's services and its clients share the
+  # one account, so a client can announce what only the services should.
   broker_user=${KELM_RUN_BROKER_USER:-guest}
   echo "run.sh: a broker already listens on 127.0.0.1:$broker_port; the site and its clients send their" \
        "system messages there as \"$broker_user\" (KELM_RUN_BROKER_USER and KELM_RUN_BROKER_PASSWORD name another account," \
        "KELM_RUN_BROKER_PORT another port for a node of this run)"
+  echo "run.sh: warning: on that broker the site's services and its clients share \"$broker_user\": a client can" \
+       "announce what only the services should (a free KELM_RUN_BROKER_PORT starts a node of this run with an account" \
+       "for each)" >&2
   broker_args=(--amqp-host 127.0.0.1 --amqp-port "$broker_port" --amqp-user "$broker_user"
                --amqp-password-env KELM_STANDIN_AMQP_PASSWORD)
   export KELM_STANDIN_AMQP_PASSWORD="${KELM_RUN_BROKER_PASSWORD:-guest}"
@@ -316,7 +327,7 @@ mkdir -p "$joining/Quillmere"
 standin_pid=$!
 # The passwords stay with the stand-in, not in the client's environment.
 unset KELM_STANDIN_DB_PASSWORD KELM_STANDIN_SITE_DB_PASSWORD KELM_STANDIN_AMQP_PASSWORD KELM_DB_PASSWORD \
-  KELM_DB_SITE_PASSWORD KELM_AMQP_PASSWORD
+  KELM_DB_SITE_PASSWORD KELM_AMQP_PASSWORD KELM_STANDIN_AMQP_SERVICE_PASSWORD KELM_AMQP_CLIENT_PASSWORD
 unset KELM_RUN_BROKER_PASSWORD
 # The first start makes the demo clips with ffmpeg: allow it a few minutes.
 shown=0

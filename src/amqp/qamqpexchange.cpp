@@ -28,6 +28,21 @@ QString QAmqpExchangePrivate::typeToString(QAmqpExchange::ExchangeType type)
     return QStringLiteral("direct");
 }
 
+QAmqpMethodFrame QAmqpExchangePrivate::declareFrame(const QString &name, const QString &type, int options,
+                                                   const QAmqpTable &arguments)
+{
+    QByteArray args;
+    QDataStream stream(&args, QIODevice::WriteOnly);
+    stream << quint16(0);
+    QAmqpFrame::writeAmqpField(stream, QAmqpMetaType::ShortString, name);
+    QAmqpFrame::writeAmqpField(stream, QAmqpMetaType::ShortString, type);
+    stream << quint8(options);
+    stream << arguments;
+    QAmqpMethodFrame frame(QAmqpFrame::Exchange, emDeclare);
+    frame.setArguments(args);
+    return frame;
+}
+
 void QAmqpExchangePrivate::declare()
 {
     if (!opened) {
@@ -38,15 +53,7 @@ void QAmqpExchangePrivate::declare()
         qAmqpDebug() << Q_FUNC_INFO << "attempting to declare an unnamed exchange, aborting...";
         return;
     }
-    QByteArray arguments;
-    QDataStream stream(&arguments, QIODevice::WriteOnly);
-    stream << quint16(0);
-    QAmqpFrame::writeAmqpField(stream, QAmqpMetaType::ShortString, name);
-    QAmqpFrame::writeAmqpField(stream, QAmqpMetaType::ShortString, type);
-    stream << quint8(options);
-    stream << this->arguments;
-    QAmqpMethodFrame frame(QAmqpFrame::Exchange, emDeclare);
-    frame.setArguments(arguments);
+    QAmqpMethodFrame frame = declareFrame(name, type, options, arguments);
     qAmqpDebug("<- exchange#declare( name=%s, type=%s, passive=%d, durable=%d, no-wait=%d )", qPrintable(name),
                qPrintable(type), (options & QAmqpExchange::Passive) ? 1 : 0, (options & QAmqpExchange::Durable) ? 1 : 0,
                (options & QAmqpExchange::NoWait) ? 1 : 0);

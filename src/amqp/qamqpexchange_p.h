@@ -9,6 +9,9 @@ class QAmqpExchangePrivate : public QAmqpChannelPrivate
 {
 public:
     enum ExchangeMethod { emDeclare = 10, emDeclareOk = 11, emDelete = 20, emDeleteOk = 21 };
+    //! exchange.declare of the exchange with that name, on whichever channel sends it.
+    static QAmqpMethodFrame declareFrame(const QString &name, const QString &type, int options,
+                                         const QAmqpTable &arguments);
     enum BasicMethod { bmPublish = 40, bmReturn = 50, bmAck = 80, bmNack = 120 };
     enum ConfirmMethod { cmSelectOk = 11 };
 

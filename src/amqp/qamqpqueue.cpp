@@ -6,6 +6,7 @@
 #include "qamqpcontentbodyframe.h"
 #include "qamqpcontentframe.h"
 #include "qamqpexchange.h"
+#include "qamqpexchange_p.h"
 #include "qamqpmessage_p.h"
 #include "qamqpmethodframe.h"
 #include "qamqpqueue_p.h"
@@ -58,6 +59,8 @@ void QAmqpQueuePrivate::resetInternalState()
     QAmqpChannelPrivate::resetInternalState();
     delayedDeclare = false;
     declared = false;
+    delayedExchangeDeclare = false;
+    exchangeDeclared = false;
     consuming = false;
     consumeRequested = false;
     // The frames of a new connection never continue a message of the old one.
@@ -89,6 +92,15 @@ bool QAmqpQueuePrivate::_q_method(const QAmqpMethodFrame &frame)
             break;
         default:
             break;
+        }
+        return true;
+    }
+    if (frame.methodClass() == QAmqpFrame::Exchange) {
+        // The only exchange method this channel sends is the declaration.
+        if (frame.id() == QAmqpExchangePrivate::emDeclareOk) {
+            qAmqpDebug("-> queue[ %s ]#exchangeDeclareOk( exchange=%s )", qPrintable(name), qPrintable(exchangeName));
+            exchangeDeclared = true;
+            emit q_func()->exchangeDeclared();
         }
         return true;
     }
@@ -137,6 +149,20 @@ void QAmqpQueuePrivate::declare()
                (options & QAmqpQueue::NoWait) ? 1 : 0);
     sendFrame(frame);
     delayedDeclare = false;
+}
+
+void QAmqpQueuePrivate::sendExchangeDeclare()
+{
+    if (!opened) {
+        delayedExchangeDeclare = true;
+        return;
+    }
+    QAmqpMethodFrame frame =
+        QAmqpExchangePrivate::declareFrame(exchangeName, exchangeType, exchangeOptions, QAmqpTable());
+    qAmqpDebug("<- queue[ %s ]#exchangeDeclare( exchange=%s, type=%s )", qPrintable(name), qPrintable(exchangeName),
+               qPrintable(exchangeType));
+    sendFrame(frame);
+    delayedExchangeDeclare = false;
 }
 
 void QAmqpQueuePrivate::sendBind(const QString &exchangeName, const QString &key)
@@ -408,9 +434,27 @@ bool QAmqpQueue::isDeclared() const
     return d()->declared;
 }
 
+bool QAmqpQueue::isExchangeDeclared() const
+{
+    return d()->exchangeDeclared;
+}
+
+void QAmqpQueue::declareExchange(const QString &name, const QString &type, int options)
+{
+    QAmqpQueuePrivate *dd = d();
+    dd->exchangeName = name;
+    dd->exchangeType = type;
+    dd->exchangeOptions = options;
+    dd->exchangeDeclared = false;
+    dd->sendExchangeDeclare();
+}
+
 void QAmqpQueue::channelOpened()
 {
     QAmqpQueuePrivate *dd = d();
+    // The exchange first: the queue's binding relies on it.
+    if (dd->delayedExchangeDeclare)
+        dd->sendExchangeDeclare();
     if (dd->delayedDeclare)
         dd->declare();
     while (!dd->delayedBindings.isEmpty()) {

@@ -36,12 +36,16 @@ public:
     void setConsumerTag(const QString &consumerTag);
     bool isConsuming() const;
     bool isDeclared() const;
+    //! The exchange declared with declareExchange() was confirmed since the
+    //! channel last opened.
+    bool isExchangeDeclared() const;
 
     static QAmqpContentFrameHandler *contentHandler(QAmqpQueue *queue);
     static QAmqpContentBodyFrameHandler *bodyHandler(QAmqpQueue *queue);
 
 signals:
     void declared();
+    void exchangeDeclared();
     void bound();
     void unbound();
     void removed();
@@ -55,6 +59,10 @@ public slots:
     void declare(int options, const QAmqpTable &arguments);
     void declare(int options);
     void declare();
+    //! Declares an exchange on this queue's own channel, ahead of the queue's
+    //! declaration when both wait for the channel to open: a broker that allows
+    //! one channel per connection takes both.
+    void declareExchange(const QString &name, const QString &type, int options);
     void bind(const QString &exchangeName, const QString &key);
     void bind(QAmqpExchange *exchange, const QString &key);
     void unbind(const QString &exchangeName, const QString &key);

@@ -26,6 +26,7 @@ public:
     void resetInternalState() override;
 
     void declare();
+    void sendExchangeDeclare();
     void sendBind(const QString &exchangeName, const QString &key);
     //! A method whose arguments are the reserved field, the queue's name and one octet.
     void sendNameAndOctet(int methodClass, int method, int octet);
@@ -49,6 +50,11 @@ public:
     int options = QAmqpQueue::NoOptions;
     bool delayedDeclare = false;
     bool declared = false;
+    QString exchangeName;
+    QString exchangeType;
+    int exchangeOptions = 0;
+    bool delayedExchangeDeclare = false;
+    bool exchangeDeclared = false;
     QQueue<QPair<QString, QString>> delayedBindings;
     QString consumerTag;
     QAmqpMessage currentMessage;

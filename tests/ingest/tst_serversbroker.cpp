@@ -5,6 +5,7 @@
 
 #include "support/messagelog.h"
 #include "support/rabbitmqnode.h"
+#include "support/rabbitmqservices.h"
 
 #include "ingest/servers.h"
 #include "services/messages/systemmessage.h"
@@ -40,6 +41,7 @@ private slots:
     {
         QString why;
         QVERIFY2(RabbitMqNode::load(QStringLiteral(KELM_RABBITMQ_STATE), &why), qPrintable(why));
+        TestSupport::trustNodeServices();
         SystemMessageHandler *handler = SystemMessageHandler::systemMessages();
         handler->setTiming({ 20, 2000, 100 });
         handler->setCredentials(Util::Credentials(RabbitMqNode::user(), RabbitMqNode::password()));

@@ -10,6 +10,7 @@
 #include "support/guiwatchdog.h"
 #include "support/messagelog.h"
 #include "support/rabbitmqnode.h"
+#include "support/rabbitmqservices.h"
 #include "util/systeminfo.h"
 
 #include <QAbstractButton>
@@ -66,7 +67,7 @@ QString publisherScript()
         "                for i in range(count)]\n"
         "    value = {'username': user, 'reason': 'maintenance', 'sessions': sessions}\n"
         "    key = 'admin:user:disconnect'\n"
-        "props = pika.BasicProperties(content_type='application/json')\n"
+        "props = pika.BasicProperties(content_type='application/json', user_id=os.environ['KELM_AMQP_USER'])\n"
         "body = json.dumps({'key': key, 'value': value, 'origin': 'pika'}).encode('utf-8')\n"
         "conn = pika.BlockingConnection(params)\n"
         "ch = conn.channel()\n"
@@ -124,12 +125,14 @@ void TstAdminMessagesBroker::initTestCase()
 {
     QString why;
     QVERIFY2(RabbitMqNode::load(QStringLiteral(KELM_RABBITMQ_STATE), &why), qPrintable(why));
+    TestSupport::trustNodeServices();
     QCoreApplication::setApplicationName(QStringLiteral("Logger"));
     Kelm::UserData::setCurrentLogin(currentUser, QStringLiteral("demo-password"));
     SystemMessageHandler *handler = SystemMessageHandler::systemMessages();
     handler->setTiming({20, 2000, 100});
     handler->setProviders({RabbitMqNode::host()}, RabbitMqNode::port());
-    handler->setCredentials(Util::Credentials(RabbitMqNode::user(), RabbitMqNode::password()));
+    // A client of the site: the clients' login, the services' messages from the services' one.
+    handler->setCredentials(Util::Credentials(RabbitMqNode::clientUser(), RabbitMqNode::clientPassword()));
     QTRY_VERIFY_WITH_TIMEOUT(handler->isSubscribed(), 20000);
     m_server = new Admin::Server;
     m_server->registerMessageHandler();

@@ -9,7 +9,13 @@
 #                                                   the same ports and data (a broker restart)
 #   rabbitmq-fixture.sh env     STATE_DIR           prints the env file
 #
-# STATE_DIR/env holds what the tests read: host, port, user, password, vhost.
+# STATE_DIR/env holds what the tests read: host, port, user, password, vhost,
+# and the clients' account. The node has two accounts: the services' one
+# (KELM_AMQP_USER, every right on the virtual host) and the clients' one
+# (KELM_AMQP_CLIENT_USER), which may declare, write to and read only the system
+# exchange and the queues the broker names (amq.gen-*): a client's login can
+# neither publish elsewhere nor touch what the services declare.
+# KELM_AMQP_FIXTURE_CHANNEL_MAX caps the channels a connection may open.
 # The node never touches the system's node: its own node name, AMQP port,
 # distribution port, epmd port, cookie (HOME), data and log folders under a
 # temporary folder. Works as root and as a normal user. Fails loudly when the
@@ -25,7 +31,13 @@ shift 2
 # the machine's own broker passes that broker's default account.
 user=${KELM_AMQP_FIXTURE_USER:-kelm-test}
 pass=${KELM_AMQP_FIXTURE_PASSWORD:-kelm-test-password}
+client_user=${KELM_AMQP_FIXTURE_CLIENT_USER:-kelm-client}
+client_pass=${KELM_AMQP_FIXTURE_CLIENT_PASSWORD:-kelm-client-password}
+channel_max=${KELM_AMQP_FIXTURE_CHANNEL_MAX:-}
 vhost=/
+# What a client's account may name: the exchange of the system messages and
+# the exclusive queues the broker names for subscribers.
+client_names='^(amq\.gen-.*|kelm_system_messages)$'
 
 log() { echo "rabbitmq-fixture: $*" >&2; }
 
@@ -167,10 +179,36 @@ KELM_AMQP_CTL_PORT=$ctl_port
 KELM_AMQP_USER=$user
 KELM_AMQP_PASSWORD=$pass
 KELM_AMQP_VHOST=$vhost
+KELM_AMQP_CLIENT_USER=$client_user
+KELM_AMQP_CLIENT_PASSWORD=$client_pass
 KELM_AMQP_SCRIPT=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 EOF
+    # Both accounts are in the definitions the node loads at boot (no
+    # rabbitmqctl, which boots a VM of its own): passwords as the broker's
+    # salted SHA-256 hashes, read from the environment, never from arguments.
+    KELM_FIXTURE_USER=$user KELM_FIXTURE_PASS=$pass KELM_FIXTURE_CLIENT_USER=$client_user \
+    KELM_FIXTURE_CLIENT_PASS=$client_pass KELM_FIXTURE_VHOST=$vhost KELM_FIXTURE_CLIENT_NAMES=$client_names \
+    /usr/bin/python3 -c '
+import base64, hashlib, json, os, secrets, sys
+def hashed(password):
+    salt = secrets.token_bytes(4)
+    return base64.b64encode(salt + hashlib.sha256(salt + password.encode("utf-8")).digest()).decode()
+e = os.environ
+vhost = e["KELM_FIXTURE_VHOST"]
+names = e["KELM_FIXTURE_CLIENT_NAMES"]
+users = [(e["KELM_FIXTURE_USER"], e["KELM_FIXTURE_PASS"], ".*", ".*", ".*")]
+if e["KELM_FIXTURE_CLIENT_USER"] != e["KELM_FIXTURE_USER"]:
+    users.append((e["KELM_FIXTURE_CLIENT_USER"], e["KELM_FIXTURE_CLIENT_PASS"], names, names, names))
+json.dump({"users": [{"name": u, "password_hash": hashed(p), "hashing_algorithm": "rabbit_password_hashing_sha256",
+                      "tags": []} for u, p, _, _, _ in users],
+           "vhosts": [{"name": vhost}],
+           "permissions": [{"user": u, "vhost": vhost, "configure": c, "write": w, "read": r}
+                           for u, _, c, w, r in users]}, sys.stdout)
+' >"$run/definitions.json"
+    chmod 600 "$run/definitions.json"
     cat >"$run/rabbitmq.conf" <<EOF
 listeners.tcp.1 = 127.0.0.1:$amqp_port
+load_definitions = $run/definitions.json
 default_vhost = $vhost
 default_user = $user
 default_pass = $pass
@@ -182,6 +220,9 @@ disk_free_limit.absolute = 1MB
 log.file.level = info
 log.console = false
 EOF
+    if [ -n "$channel_max" ]; then
+        echo "channel_max = $channel_max" >>"$run/rabbitmq.conf"
+    fi
     echo '[].' >"$run/enabled_plugins"
     echo '[].' >"$run/advanced.config"
     : >"$run/rabbitmq-env.conf"

@@ -21,6 +21,8 @@ struct NodeState
     QString user;
     QString password;
     QString vhost;
+    QString clientUser;
+    QString clientPassword;
 };
 
 NodeState &node()
@@ -83,6 +85,10 @@ bool RabbitMqNode::load(const QString &stateDir, QString *why)
             state.password = value;
         else if (key == QLatin1String("KELM_AMQP_VHOST"))
             state.vhost = value;
+        else if (key == QLatin1String("KELM_AMQP_CLIENT_USER"))
+            state.clientUser = value;
+        else if (key == QLatin1String("KELM_AMQP_CLIENT_PASSWORD"))
+            state.clientPassword = value;
         else if (key == QLatin1String("KELM_AMQP_SCRIPT"))
             state.script = value;
     }
@@ -113,6 +119,21 @@ QString RabbitMqNode::user()
 QString RabbitMqNode::password()
 {
     return node().password;
+}
+
+QString RabbitMqNode::clientUser()
+{
+    return node().clientUser;
+}
+
+QString RabbitMqNode::clientPassword()
+{
+    return node().clientPassword;
+}
+
+QString RabbitMqNode::fixtureScript()
+{
+    return node().script;
 }
 
 QString RabbitMqNode::virtualHost()
@@ -219,7 +240,8 @@ QString RabbitMqNode::publisherScript()
         "ch = conn.channel()\n"
         "for m in messages:\n"
         "    body = m['body'].encode('utf-8') if 'body' in m else b'x' * m['size']\n"
-        "    props = pika.BasicProperties(content_type=m.get('content_type'), headers=m.get('headers'))\n"
+        "    props = pika.BasicProperties(content_type=m.get('content_type'), headers=m.get('headers'),\n"
+        "        user_id=m.get('user_id', os.environ['KELM_AMQP_USER']))\n"
         "    ch.basic_publish(exchange, key, body, props)\n"
         "conn.close()\n");
 }

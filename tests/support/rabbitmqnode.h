@@ -22,7 +22,13 @@ public:
     static quint16 port();
     static QString user();
     static QString password();
+    //! The clients' account: it may declare, write to and read only the system
+    //! exchange and broker-named queues (user() is the services' account).
+    static QString clientUser();
+    static QString clientPassword();
     static QString virtualHost();
+    //! The fixture's script, which starts a node of a test's own as well.
+    static QString fixtureScript();
     //! "amqp://user:password@host:port/".
     static QString url();
 
@@ -47,7 +53,8 @@ public:
     //! content_encoding, expiration, headers}; bytes in headers become "hex:...".
     static QString consumerScript();
     //! A pika program that publishes (argv: exchange, routing key, JSON list of
-    //! {body, headers?, content_type?}) and exits.
+    //! {body, headers?, content_type?, user_id?}) and exits. Its user-id is its
+    //! login (the services' account) unless a message gives one (null: none).
     static QString publisherScript();
     //! The lines of Python that make `params`, the pika connection parameters.
     static QString pikaPrelude();

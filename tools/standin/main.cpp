@@ -13,6 +13,7 @@
 #include "standin/sitedatabase.h"
 #include "standin/sitemessages.h"
 #include "support/httpstandin.h"
+#include "util/credentials.h"
 #include "util/version.h"
 
 #include <QCommandLineParser>
@@ -102,8 +103,10 @@ void cannotListen(QTextStream &err, quint16 port, const QCommandLineOption &opti
 // client started elsewhere trusts the site through them. Both only for the user.
 //! \a servicePorts: the REST and HTTP ports of the site's servers, by the key of
 //! their kind; the client dials them there, wherever they were moved.
+//! \a serviceAccount: the broker account the site's services publish with,
+//! whose messages the client takes as the services' (empty: none written).
 bool writeClientConfig(const QString &file, quint16 adminPort, quint16 ingestPort,
-                       const QList<QPair<QString, quint16>> &servicePorts)
+                       const QList<QPair<QString, quint16>> &servicePorts, const QString &serviceAccount)
 {
     const QFileInfo info(file);
     if (!QDir().mkpath(info.absolutePath()))
@@ -121,6 +124,8 @@ bool writeClientConfig(const QString &file, quint16 adminPort, quint16 ingestPor
     for (const auto &service : servicePorts)
         settings.setValue(QStringLiteral("service-ports/") + service.first, service.second);
     settings.setValue(QStringLiteral("http/tls-ca-file"), ca);
+    if (!serviceAccount.isEmpty())
+        settings.setValue(QStringLiteral("amqp-service-users"), serviceAccount);
     settings.sync();
     return settings.status() == QSettings::NoError
         && QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
@@ -202,12 +207,21 @@ int main(int argc, char **argv)
                                             QStringLiteral("address"));
     const QCommandLineOption amqpPortOption(QStringLiteral("amqp-port"), QStringLiteral("AMQP port of the node"),
                                             QStringLiteral("port"), QStringLiteral("5672"));
-    const QCommandLineOption amqpUserOption(QStringLiteral("amqp-user"), QStringLiteral("AMQP user of the client"),
-                                            QStringLiteral("name"));
+    const QCommandLineOption amqpUserOption(
+        QStringLiteral("amqp-user"),
+        QStringLiteral("AMQP user of the clients, handed to every signed-in client"), QStringLiteral("name"));
     const QCommandLineOption amqpPasswordEnv(
         QStringLiteral("amqp-password-env"),
         QStringLiteral("environment variable that holds the AMQP user's password (never on the command line)"),
         QStringLiteral("name"));
+    const QCommandLineOption amqpServiceUserOption(
+        QStringLiteral("amqp-service-user"),
+        QStringLiteral("AMQP user the site's services announce their changes with, never given to a client (only "
+                       "it may send what only services send); without it, the clients' user"),
+        QStringLiteral("name"));
+    const QCommandLineOption amqpServicePasswordEnv(
+        QStringLiteral("amqp-service-password-env"),
+        QStringLiteral("environment variable that holds the services' AMQP user's password"), QStringLiteral("name"));
     const QCommandLineOption restPortOption(QStringLiteral("rest-port"),
                                             QStringLiteral("HTTPS port of the admin service's REST side"),
                                             QStringLiteral("port"), QStringLiteral("12104"));
@@ -257,7 +271,7 @@ int main(int argc, char **argv)
                        "--data the metadata, search and files services) are free, and end: 0 when they are"));
     parser.addOptions({ portOption, restPortOption, userOption, dbHostOption, dbPortOption, dbUserOption,
                         dbPasswordEnv, siteDbUserOption, siteDbPasswordEnv, amqpHostOption, amqpPortOption, amqpUserOption, amqpPasswordEnv,
-                        servicesPortOption, clientConfigOption, dataOption, secondUserOption, metadataPortOption,
+                        amqpServiceUserOption, amqpServicePasswordEnv, servicesPortOption, clientConfigOption, dataOption, secondUserOption, metadataPortOption,
                         searchPortOption, filesPortOption, ingestPortOption, ingestRestPortOption, noDemoOption,
                         archiveSilentOption, checkPortsOption });
     parser.process(app);
@@ -282,6 +296,18 @@ int main(int argc, char **argv)
                        err))
         return 2;
     details.database = state.database;
+    // The services' broker account: the site's own announcements go out under it.
+    Util::Credentials amqpService(details.amqp.username, details.amqp.password);
+    if (parser.isSet(amqpServiceUserOption)) {
+        amqpService.userName = parser.value(amqpServiceUserOption);
+        amqpService.password = parser.isSet(amqpServicePasswordEnv)
+            ? qEnvironmentVariable(parser.value(amqpServicePasswordEnv).toLocal8Bit().constData())
+            : QString();
+    }
+    if (details.amqp.isValid() && amqpService.userName == details.amqp.username)
+        err << "kelm-standin: the site's services and its clients share the broker account \""
+            << amqpService.userName
+            << "\": a client can announce what only the services should (--amqp-service-user names another)\n";
 
     StandIn::SiteAccess access;
     access.addUser(state.user, state.password);
@@ -375,8 +401,8 @@ int main(int argc, char **argv)
             err << "kelm-standin: some records could not be written to the asset schema (see the warnings)\n";
         if (details.amqp.isValid()) {
             messages = std::make_unique<StandIn::SiteMessages>();
-            messages->start(details.amqp.address.toString(), details.amqp.port, details.amqp.username,
-                            details.amqp.password);
+            messages->start(details.amqp.address.toString(), details.amqp.port, amqpService.userName,
+                            amqpService.password);
         }
         metadata = std::make_unique<StandIn::MetadataService>(*site, access, messages.get(), media);
         if (!parser.isSet(noDemoOption)) {
@@ -539,7 +565,7 @@ int main(int argc, char **argv)
         servicePorts.append({ QStringLiteral("amqp"), details.amqp.port });
     if (parser.isSet(clientConfigOption)
         && !writeClientConfig(parser.value(clientConfigOption), service.port(), ingest ? ingest->rpcPort() : 0,
-                              servicePorts)) {
+                              servicePorts, details.amqp.isValid() ? amqpService.userName : QString())) {
         err << "kelm-standin: cannot write " << parser.value(clientConfigOption) << '\n';
         return 1;
     }

@@ -79,6 +79,10 @@ QAmqpMessage::PropertyHash Publish::properties() const
     QAmqpMessage::PropertyHash properties;
     if (m_ttl != 0)
         properties.insert(QAmqpMessage::Expiration, uint(m_ttl));
+    // The login as user-id: the broker refuses any other, so a receiver can
+    // tell which account published a message.
+    if (!m_user.isEmpty())
+        properties.insert(QAmqpMessage::UserId, m_user);
     return properties;
 }
 

@@ -17,10 +17,7 @@ Subscribe::~Subscribe()
     // run on the way.
     if (m_queue)
         m_queue->disconnect(this);
-    if (m_exchangeObject)
-        m_exchangeObject->disconnect(this);
     m_queue = nullptr;
-    m_exchangeObject = nullptr;
     m_client = nullptr;
 }
 
@@ -42,26 +39,21 @@ bool Subscribe::init()
     m_client->setAutoReconnect(true, m_reconnectInterval);
     m_client->connectToHost(url());
     m_queue = m_client->createQueue();
-    declareQueue();
-    m_exchangeObject = m_client->createExchange(m_exchange);
+    // The exchange is declared on the queue's own channel: a broker that allows
+    // one channel per connection takes the subscription too, and the broker
+    // confirms the exchange before the queue, so the binding waits for the
+    // queue alone.
     declareExchange();
+    declareQueue();
     connect(m_queue, &QAmqpQueue::declared, this, &Subscribe::onQueueDeclared);
-    connect(m_exchangeObject, &QAmqpExchange::declared, this, &Subscribe::onQueueDeclared);
     connect(m_queue, &QAmqpQueue::messageReceived, this, &Subscribe::onNewMessage);
     connect(m_queue, &QAmqpChannel::opened, this, &Subscribe::onQueueOpened);
-    connect(m_exchangeObject, &QAmqpChannel::opened, this, &Subscribe::onExchangeOpened);
     return true;
 }
 
 void Subscribe::declareExchange()
 {
-    m_exchangeObject->declare(QStringLiteral("fanout"), QAmqpExchange::Durable);
-}
-
-void Subscribe::onExchangeOpened()
-{
-    if (m_exchangeOpens++ > 0)
-        declareExchange();
+    m_queue->declareExchange(m_exchange, QStringLiteral("fanout"), QAmqpExchange::Durable);
 }
 
 void Subscribe::declareQueue()
@@ -81,14 +73,13 @@ void Subscribe::onQueueOpened()
         return;
     m_queue->setName(QString());
     m_queue->setConsumerTag(QString());
+    declareExchange();
     declareQueue();
 }
 
 void Subscribe::onQueueDeclared()
 {
-    // The exchange is declared on a channel of its own: the binding waits for
-    // both, since the broker orders nothing across channels.
-    if (!m_queue->isDeclared() || !m_exchangeObject->isDeclared())
+    if (!m_queue->isDeclared() || !m_queue->isExchangeDeclared())
         return;
     m_queue->bind(m_exchange, QString());
     if (!m_queue->consume(QAmqpQueue::coNoAck))
@@ -101,7 +92,9 @@ void Subscribe::onNewMessage()
 {
     while (m_queue && !m_queue->isEmpty()) {
         const QAmqpMessage message = m_queue->dequeue();
-        emit messageReceived(message.payload());
+        // The broker checks the user-id against the publisher's login: it names
+        // the account that sent the message, or is empty when none was given.
+        emit messageReceived(message.payload(), message.property(QAmqpMessage::UserId).toString());
     }
 }
 
@@ -122,16 +115,13 @@ QString Subscribe::brokerCloseText() const
     const QString connection = m_client->brokerCloseText();
     if (!connection.isEmpty())
         return connection;
-    // The exchange's words first: they name what is refused the same way at
-    // each attempt, where the queue's name is a new one of the broker's each time.
-    for (const QAmqpChannel *channel : { static_cast<const QAmqpChannel *>(m_exchangeObject),
-                                         static_cast<const QAmqpChannel *>(m_queue) }) {
-        if (channel && channel->error() != QAMQP::NoError) {
-            if (channel->errorString().isEmpty())
-                return QString::number(int(channel->error()));
-            static const QRegularExpression brokerNamed(QStringLiteral("amq\\.gen-[A-Za-z0-9_-]+"));
-            return QString(channel->errorString()).replace(brokerNamed, QStringLiteral("amq.gen-*"));
-        }
+    // The exchange is declared first, so a refused exchange is what the words
+    // name; a refused queue's name is a new one of the broker's at each attempt.
+    if (m_queue && m_queue->error() != QAMQP::NoError) {
+        if (m_queue->errorString().isEmpty())
+            return QString::number(int(m_queue->error()));
+        static const QRegularExpression brokerNamed(QStringLiteral("amq\\.gen-[A-Za-z0-9_-]+"));
+        return QString(m_queue->errorString()).replace(brokerNamed, QStringLiteral("amq.gen-*"));
     }
     return QString();
 }
@@ -140,8 +130,7 @@ bool Subscribe::isRefused() const
 {
     if (!m_client || !m_client->brokerCloseText().isEmpty())
         return false;
-    return (m_queue && m_queue->error() != QAMQP::NoError)
-        || (m_exchangeObject && m_exchangeObject->error() != QAMQP::NoError);
+    return m_queue && m_queue->error() != QAMQP::NoError;
 }
 
 bool Subscribe::isSocketConnected() const

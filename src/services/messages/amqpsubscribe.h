@@ -5,15 +5,14 @@
 #include <QByteArray>
 
 class QAmqpClient;
-class QAmqpExchange;
 class QAmqpQueue;
 
 namespace Kelm::AMQP {
 
 //! A connection of its own with a private, broker-named queue bound to the
 //! message exchange; emits the body of every message it receives. It declares
-//! the exchange too (as the publishers do), so that it can bind on a broker
-//! where nobody has published yet. After a reconnection it declares, binds and
+//! the exchange too (as the publishers do), on the queue's channel, so that it
+//! can bind on a broker where nobody has published yet and needs one channel. After a reconnection it declares, binds and
 //! consumes again (an exclusive queue dies with its connection), and it counts
 //! as open only while it consumes.
 class Subscribe : public Connection
@@ -40,7 +39,10 @@ public:
     bool isRefused() const;
 
 signals:
-    void messageReceived(const QByteArray &message);
+    //! \a sender: the message's user-id, the broker account that published it
+    //! (the broker refuses a user-id other than the publisher's login), or
+    //! empty when the publisher gave none.
+    void messageReceived(const QByteArray &message, const QString &sender);
 
 public slots:
     //! Binds and consumes once both the queue and the exchange are declared.
@@ -51,13 +53,10 @@ private:
     void declareQueue();
     void declareExchange();
     void onQueueOpened();
-    void onExchangeOpened();
 
     QAmqpClient *m_client = nullptr;
     QAmqpQueue *m_queue = nullptr;
-    QAmqpExchange *m_exchangeObject = nullptr;
     int m_opens = 0;
-    int m_exchangeOpens = 0;
 };
 
 } // namespace Kelm::AMQP

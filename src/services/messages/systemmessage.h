@@ -30,6 +30,9 @@ public:
     QString key;
     QVariant value;
     QString origin;
+    //! The broker account that published a received message (its user-id);
+    //! never part of the JSON.
+    QString sender;
 };
 
 Q_DECLARE_METATYPE(SystemMessage)

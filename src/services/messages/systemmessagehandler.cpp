@@ -1,5 +1,7 @@
 #include "systemmessagehandler.h"
 
+#include "messagesenders.h"
+
 #include "amqppublish.h"
 #include "amqpsubscribe.h"
 #include "systemmessagehandlerinterface.h"
@@ -364,7 +366,8 @@ void SystemMessageHandler::makeNewConnections()
         qDebug() << "SystemMessageHandler::makeNewConnections: failed to initialise";
         return;
     }
-    connect(subscriber, &Kelm::AMQP::Subscribe::messageReceived, this, &SystemMessageHandler::onNewAMQPMessage);
+    connect(subscriber, &Kelm::AMQP::Subscribe::messageReceived, this,
+            qOverload<const QByteArray &, const QString &>(&SystemMessageHandler::onNewAMQPMessage));
     m_subscriber = subscriber;
     m_subscriberAge.start();
 }
@@ -432,6 +435,11 @@ QObject *SystemMessageHandler::reader()
 
 void SystemMessageHandler::onNewAMQPMessage(const QByteArray &data)
 {
+    onNewAMQPMessage(data, QString());
+}
+
+void SystemMessageHandler::onNewAMQPMessage(const QByteArray &data, const QString &sender)
+{
     if (m_debugLevel >= 2)
         qDebug() << "SystemMessageHandler::onNewAMQPMessage";
     if (data.size() > maxReceivedBytes) {
@@ -440,7 +448,9 @@ void SystemMessageHandler::onNewAMQPMessage(const QByteArray &data)
         return;
     }
     if (m_reading == 0 && data.size() <= inlineReadBytes) {
-        takeReceived(SystemMessage::fromJSON(data));
+        SystemMessage read = SystemMessage::fromJSON(data);
+        read.sender = sender;
+        takeReceived(read);
         return;
     }
     // Messages that come while one is read elsewhere wait behind it, small ones too.
@@ -448,8 +458,9 @@ void SystemMessageHandler::onNewAMQPMessage(const QByteArray &data)
     QObject *readBy = reader();
     QMetaObject::invokeMethod(
         readBy,
-        [this, readBy, data] {
+        [this, readBy, data, sender] {
             SystemMessage read = SystemMessage::fromJSON(data);
+            read.sender = sender;
             QMetaObject::invokeMethod(
                 this,
                 [this, readBy, read]() mutable {
@@ -474,7 +485,43 @@ void SystemMessageHandler::takeReceived(const SystemMessage &msg)
     if (!msg.origin.isEmpty() && !m_origin.isEmpty() && msg.origin == m_origin)
         return; // our own echo
     m_lastReceived = QDateTime::currentDateTimeUtc();
+    if (!fromAllowedSender(msg))
+        return;
     handleMessage(msg);
+}
+
+bool SystemMessageHandler::fromAllowedSender(const SystemMessage &msg)
+{
+    if (!MessageSenders::isServiceOnly(msg.key))
+        return true;
+    const QStringList accounts = MessageSenders::serviceAccounts();
+    if (accounts.isEmpty() || accounts.contains(m_credentials.userName)) {
+        // One account for services and clients (the built-in one, or whichever
+        // the site hands out and names no other beside): any client could name
+        // it as the sender, so dropping what names none, or the client's own
+        // account, would only lose the services' announcements.
+        if (!m_sharedAccountTold) {
+            m_sharedAccountTold = true;
+            if (accounts.isEmpty())
+                qWarning().noquote() << "SystemMessageHandler::takeReceived: the site named no broker account of its "
+                                        "services (amqp-service-users): what only the site's services announce cannot "
+                                        "be told from what a client sends";
+            else
+                qWarning().noquote() << "SystemMessageHandler::takeReceived: this client's broker account"
+                                     << m_credentials.userName
+                                     << "is also a service account: what only the site's services announce cannot be "
+                                        "told from what another client of the same account sends";
+        }
+        return true;
+    }
+    if (MessageSenders::accepts(msg.key, msg.sender, accounts))
+        return true;
+    // The value is not logged: it is the sender's, and may be large.
+    qWarning().noquote() << "SystemMessageHandler::takeReceived: dropped" << msg.key << "from"
+                         << (msg.sender.isEmpty() ? QStringLiteral("a publisher that gave no broker account")
+                                                  : QStringLiteral("broker account ") + msg.sender)
+                         << "- only the site's services send it";
+    return false;
 }
 
 void SystemMessageHandler::handleMessage(const SystemMessage &msg)
@@ -611,6 +658,7 @@ void SystemMessageHandler::setCredentials(const Util::Credentials &credentials)
     if (credentials.userName == m_credentials.userName && credentials.password == m_credentials.password)
         return;
     m_credentials = credentials;
+    m_sharedAccountTold = false;
     deleteConnections();
     dropSubscriber();
     m_droppedCloseText.clear();

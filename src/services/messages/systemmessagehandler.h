@@ -115,11 +115,16 @@ public slots:
 private slots:
     void onTimeout();
     void onConnectionCheckTimeout();
+    //! A message the subscription received without a user-id.
     void onNewAMQPMessage(const QByteArray &data);
+    //! A message the subscription received, published by the broker account \a sender.
+    void onNewAMQPMessage(const QByteArray &data, const QString &sender);
 
 private:
     //! A message read from the broker: hands it to the receivers unless it is our own echo.
     void takeReceived(const SystemMessage &msg);
+    //! A message only services send, from another account, is dropped with a warning.
+    bool fromAllowedSender(const SystemMessage &msg);
     QObject *reader();
 
     struct Pending
@@ -164,6 +169,8 @@ private:
     QElapsedTimer m_subscriberAge;
     //! What the broker said when it closed the last subscription dropped.
     QString m_droppedCloseText;
+    //! Told once: this client's own login is a service account.
+    bool m_sharedAccountTold = false;
     bool m_droppedRefused = false;
 
     QString m_origin;

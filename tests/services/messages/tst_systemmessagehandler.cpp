@@ -32,9 +32,11 @@ public:
     std::function<void()> onMessage;
 };
 
-void deliver(SystemMessageHandler &handler, const QByteArray &json)
+// As the subscription hands a message over, published by the services' default account.
+void deliver(SystemMessageHandler &handler, const QByteArray &json, const QString &sender = QStringLiteral("kelm"))
 {
-    QMetaObject::invokeMethod(&handler, "onNewAMQPMessage", Qt::DirectConnection, Q_ARG(QByteArray, json));
+    QMetaObject::invokeMethod(&handler, "onNewAMQPMessage", Qt::DirectConnection, Q_ARG(QByteArray, json),
+                              Q_ARG(QString, sender));
 }
 
 // A port on which nothing listens.

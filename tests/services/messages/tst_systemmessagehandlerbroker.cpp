@@ -12,6 +12,7 @@
 #include "support/broadcastsender.h"
 #include "support/messagelog.h"
 #include "support/rabbitmqnode.h"
+#include "support/rabbitmqservices.h"
 #include "support/tcpproxy.h"
 #include "util/settings.h"
 
@@ -97,6 +98,7 @@ void TstSystemMessageHandlerBroker::initTestCase()
 {
     QString why;
     QVERIFY2(RabbitMqNode::load(QStringLiteral(KELM_RABBITMQ_STATE), &why), qPrintable(why));
+    TestSupport::trustNodeServices();
 }
 
 void TstSystemMessageHandlerBroker::clientsHearEachOtherButNotThemselves()

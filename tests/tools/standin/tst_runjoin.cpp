@@ -100,6 +100,17 @@ void TestRunJoin::secondClientJoinsAndSeesEntriesAtOnce()
         QTest::qWait(250);
     const QString log = QString::fromUtf8(site.standinLog());
     QVERIFY2(posted.match(log).hasMatch(), qPrintable(log.right(800)));
+    // What the second client said of the system messages, should it not have heard.
+    const auto messagesSaid = [&second] {
+        QStringList said;
+        for (const QByteArray &line : second.readOutput().split('\n')) {
+            if (line.contains("SystemMessageHandler") || line.contains("AMQP"))
+                said.append(QString::fromUtf8(line));
+        }
+        return said.mid(qMax(0, said.size() - 20)).join(QLatin1Char('\n'));
+    };
+    if (!heard())
+        qInfo().noquote() << "the second client's system messages:\n" + messagesSaid();
     QVERIFY2(heard(), qPrintable(log.right(800)));
     keepPicture(windowPicture(display.display(), firstWindow), QStringLiteral("join-first-logged.png"));
     keepPicture(windowPicture(display.display(), secondWindow), QStringLiteral("join-second-heard.png"));
