@@ -104,16 +104,18 @@ const QList<Clip> &clips()
         {"h264-24000-1001-cut.mp4", x264 + QStringList{"-g", "24", "-bf", "3"}, false, 48, "0.7", {}, QString(),
          QString(), pcm, {}, "24000/1001"},
         {"h264-cut-between-frames.mov", x264 + QStringList{"-g", "25", "-bf", "3"}, true, 50, "0.53"},
+        {"hevc-cut-between-frames.mov", x265 + QStringList{"-x265-params", "log-level=none:keyint=25"}, true, 50, "0.53"},
         {"h264-cut-between-frames-aac.mp4", x264 + QStringList{"-g", "25"}, true, 50, "0.53", {}, QString(), QString(),
          aac},
-        // Guards: 10-bit 4:2:2, compressed and 24-bit sound, a delayed
-        // picture, all cut.
+        // Guards: 10-bit 4:2:2, compressed and 24-bit sound, all cut; a
+        // delayed picture cut between two pictures' times.
         {"h264-422-10-cut.mov", x264 + QStringList{"-g", "25", "-bf", "3"}, true, 50, "0.52", {}, QString(), QString(),
          pcm, {}, "25", "yuv422p10le"},
         {"aac-cut.mp4", x264 + QStringList{"-g", "25"}, true, 50, "0.52", {}, QString(), QString(), aac},
         {"pcm24-cut.mov", x264 + QStringList{"-g", "25"}, true, 50, "0.52", {}, QString(), QString(),
          {"-c:a", "pcm_s24le"}},
-        {"delayed-picture-cut.mov", x264 + QStringList{"-g", "25"}, true, 50, "0.52", {}, "0.2", QString(), pcm},
+        {"delayed-picture-cut.mov", x264 + QStringList{"-g", "25", "-bf", "3"}, true, 50, "0.53", {}, "0.2", QString(),
+         pcm},
     };
     return list;
 }
