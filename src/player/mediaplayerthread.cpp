@@ -653,7 +653,11 @@ void MediaPlayerThread::run()
         const double duration = hasPicture ? framePeriodMs(rate) : 40.0;
         const bool fresh = frame.fresh;
         const qint32 oldPosition = d->position;
-        const qint32 newPosition = hasPicture ? frame.position : failed ? frame.fetchedAt : oldPosition;
+        // A jump onto a picture that does not decode goes there all the
+        // same: the transport left at its old place (the clip's end) took the
+        // next Play for one at the end, which stopped at once.
+        const bool landed = !hasPicture && speed == 0 && frame.fetchedAt >= 0 && frame.fetchedAt < frame.frameCount;
+        const qint32 newPosition = hasPicture ? frame.position : failed || landed ? frame.fetchedAt : oldPosition;
         const qint32 oldCount = d->lastFrameCount;
         const qint32 newCount = frame.frameCount;
         d->position = newPosition;

@@ -599,6 +599,21 @@ private slots:
         const qint64 idleMs = idle.elapsed();
         QVERIFY2(idleCpuMs * 4 < idleMs,
                  qPrintable(QStringLiteral("%1 ms of processor time in %2 ms stopped").arg(idleCpuMs).arg(idleMs)));
+        // Played from a jump into the middle of the run: it goes on to the
+        // clip's end, showing the pictures after the run.
+        const int middle = pictures.at(pictures.size() / 2);
+        rig.thread.addCommand({Command::JumpTo, middle});
+        QVERIFY(QTest::qWaitFor(stopped, 10000));
+        const int shownBefore = int(rig.sink.shownHashes().size());
+        rig.thread.addCommand({Command::SetSpeed, 1});
+        QTRY_VERIFY_WITH_TIMEOUT(rig.thread.speed() == 1 || player.currentFrame() > middle, 10000);
+        QVERIFY2(QTest::qWaitFor(stopped, 20000), "the run from the middle of the failures never ended");
+        QCOMPARE(player.currentFrame(), frames - 1);
+        const int after = frames - 1 - (everyOne ? frames - 1 : pictures.last());
+        QVERIFY2(int(rig.sink.shownHashes().size()) - shownBefore >= after,
+                 qPrintable(QStringLiteral("%1 pictures shown after the jump to %2")
+                                .arg(rig.sink.shownHashes().size() - shownBefore)
+                                .arg(middle)));
     }
 
     void aJumpBeingCarriedOutIsTheTransportsPlace()

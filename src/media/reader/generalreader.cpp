@@ -657,6 +657,13 @@ bool GeneralReader::seek(int frame)
     UncompressedAudioStream *audio = audioOutputStream();
     if (audio)
         audio->reset();
+    // The container lays the sound at the frame decoding starts from; the
+    // pictures the decoder drops there (leading pictures of an open group)
+    // are passed without their sound, which starts at the first one passed.
+    const int firstPassed = qMax(0, m_discardFrom);
+    if (audio && firstPassed != qMax(0, start) && audio->spec().sampleRate() > 0
+        && !audio->seek(SampleCadence(frameRate(), audio->spec().sampleRate()).firstSampleOfFrame(firstPassed)))
+        qWarning() << "Media::GeneralReader::seek: the sound of frame" << firstPassed << "cannot be reached";
     if (m_container->hasVariableFrameRate() && audio) {
         audio->reset();
         const FrameRate rate = frameRate();

@@ -291,6 +291,19 @@ bool Track::applyEditList()
                        << "uses composition time or decode time.";
         start = 0;
     }
+    // A picture shown before the edit starts is not shown at all: an edit
+    // that starts between two pictures' times starts at the later one, which
+    // ffmpeg lays at the movie's start (with the sound of the edit's start),
+    // and its length still runs from the edit's start.
+    const qint64 frame = qint64(m_sampleDuration);
+    if (isVideo() && frame > 0 && double(frame) == m_sampleDuration && start % frame != 0) {
+        const qint64 late = frame - start % frame;
+        qint64 later = 0;
+        if (m_editedDuration > double(late) && !__builtin_add_overflow(start, late, &later)) {
+            start = later;
+            m_editedDuration -= double(late);
+        }
+    }
     m_startOffset = start;
     m_delay = 0;
     // Movie time before the first edit of media is all empty edits.

@@ -39,6 +39,8 @@ struct Clip
     QStringList soundCodec{"-c:a", "pcm_s16le"};
     //! Options of the cut's output.
     QStringList cutOutput{};
+    QString rate = "25";
+    QString pixelFormat = "yuv420p";
 };
 
 const QStringList x264{"-c:v", "libx264", "-preset", "ultrafast"};
@@ -87,8 +89,47 @@ const QList<Clip> &clips()
         {"h264-long-preroll.mp4", x264 + QStringList{"-x264-params", "keyint=1000:scenecut=0"}, false, 400, "14"},
         {"hevc-long-preroll.mov", x265 + QStringList{"-x265-params", "log-level=none:keyint=1000:scenecut=0"}, true,
          400, "14"},
+        // Guard: an edit that starts on a B-frame of a B-pyramid and ends
+        // before the stored pictures do.
+        {"h264-pyramid-cut-on-b.mov", x264 + QStringList{"-g", "25", "-bf", "3", "-x264-params", "b-pyramid=normal"},
+         true, 75, "0.68", {"-t", "1.56"}},
+        // Open groups: a seek into the second group starts at its clean
+        // random-access picture, whose leading pictures the decoder drops
+        // with none of the sound of the frames they would have been.
+        {"hevc-open-group-cut.mov", x265 + QStringList{"-x265-params", "log-level=none:keyint=25:open-gop=1:bframes=4"},
+         true, 75, "1.08"},
+        // Guards: the index before the media; fragments with no edit list.
+        {"h264-negative-cts-faststart.mp4", x264 + QStringList{"-g", "25", "-bf", "3"}, false, 50, "0.52", {},
+         QString(), QString(), pcm, {"-movflags", "+negative_cts_offsets+faststart"}},
+        {"h264-cut-fragmented.mp4", x264 + QStringList{"-g", "25", "-bf", "3"}, false, 50, "0.52", {}, QString(),
+         QString(), pcm, {"-movflags", "frag_keyframe+empty_moov"}},
+        // Cuts between two pictures' times: the picture shown before the
+        // edit's start is left out, the sound runs from the edit's start.
+        {"h264-30000-1001-cut.mov", x264 + QStringList{"-g", "30", "-bf", "3"}, false, 60, "0.5", {}, QString(),
+         QString(), pcm, {}, "30000/1001"},
+        {"h264-24000-1001-cut.mp4", x264 + QStringList{"-g", "24", "-bf", "3"}, false, 48, "0.7", {}, QString(),
+         QString(), pcm, {}, "24000/1001"},
+        {"h264-cut-between-frames.mov", x264 + QStringList{"-g", "25", "-bf", "3"}, true, 50, "0.53"},
+        {"hevc-cut-between-frames.mov", x265 + QStringList{"-x265-params", "log-level=none:keyint=25"}, true, 50, "0.53"},
+        {"h264-cut-between-frames-aac.mp4", x264 + QStringList{"-g", "25"}, true, 50, "0.53", {}, QString(), QString(),
+         aac},
+        // Guards: 10-bit 4:2:2, compressed and 24-bit sound, all cut; a
+        // delayed picture cut between two pictures' times.
+        {"h264-422-10-cut.mov", x264 + QStringList{"-g", "25", "-bf", "3"}, true, 50, "0.52", {}, QString(), QString(),
+         pcm, {}, "25", "yuv422p10le"},
+        {"aac-cut.mp4", x264 + QStringList{"-g", "25"}, true, 50, "0.52", {}, QString(), QString(), aac},
+        {"pcm24-cut.mov", x264 + QStringList{"-g", "25"}, true, 50, "0.52", {}, QString(), QString(),
+         {"-c:a", "pcm_s24le"}},
+        {"delayed-picture-cut.mov", x264 + QStringList{"-g", "25", "-bf", "3"}, true, 50, "0.53", {}, "0.2", QString(),
+         pcm},
     };
     return list;
+}
+
+double framesPerSecond(const QString &rate)
+{
+    const QStringList parts = rate.split('/');
+    return parts.size() == 2 ? parts[0].toDouble() / parts[1].toDouble() : rate.toDouble();
 }
 
 QByteArray ffmpegSound(const QString &path)
@@ -169,7 +210,7 @@ void TestMovCut::initTestCase()
         QStringList args{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
         if (!clip.pictureDelay.isEmpty())
             args << "-itsoffset" << clip.pictureDelay;
-        args << "-f" << "lavfi" << "-i" << QString("testsrc2=size=%1x%2:rate=25").arg(Width).arg(Height);
+        args << "-f" << "lavfi" << "-i" << QString("testsrc2=size=%1x%2:rate=%3").arg(Width).arg(Height).arg(clip.rate);
         if (clip.sound) {
             if (!clip.soundDelay.isEmpty())
                 args << "-itsoffset" << clip.soundDelay;
@@ -181,7 +222,7 @@ void TestMovCut::initTestCase()
         // Keeps the picture's delay instead of repeating its first frame.
         if (!clip.pictureDelay.isEmpty())
             args << "-fps_mode" << "passthrough";
-        args << "-t" << QString::number(clip.frames / 25.0) << "-pix_fmt" << "yuv420p" << clip.video << source;
+        args << "-t" << QString::number(clip.frames / framesPerSecond(clip.rate), 'f', 6) << "-pix_fmt" << clip.pixelFormat << clip.video << source;
         QByteArray err;
         QVERIFY2(TestSupport::MediaFixtures::run(args, nullptr, &err) == 0, err.constData());
         if (!clip.cutAt.isEmpty()) {
@@ -191,7 +232,9 @@ void TestMovCut::initTestCase()
                                     + QStringList{path(clip.name)};
             QVERIFY2(TestSupport::MediaFixtures::run(cut, nullptr, &err) == 0, err.constData());
         }
-        m_pictures.insert(clip.name, ReaderLuma::ffmpegLuma(path(clip.name), Width, Height));
+        const bool tenBits = clip.pixelFormat.contains("p10");
+        const QList<QByteArray> pictures = ReaderLuma::ffmpegLuma(path(clip.name), Width, Height, tenBits);
+        m_pictures.insert(clip.name, tenBits ? ReaderLuma::keptToV210(pictures) : pictures);
         QVERIFY(m_pictures.value(clip.name).size() > 30);
         if (clip.sound) {
             const QByteArray sound = ffmpegSound(path(clip.name));
