@@ -11,7 +11,12 @@ bool LoggerMessageHandler::handleMessage(const QString &key, const QVariant &val
     // a field as texts and hold a plain value are kept, and only so many.
     constexpr int maxElements = 1000;
     QVariantList kept;
-    for (const QVariant &element : value.toList()) {
+    // One line for the message however many elements it skips: a list of
+    // 200,000 wrong elements wrote as many warnings.
+    int skipped = 0;
+    // Read through a const list: one taken from a temporary would copy every element.
+    const QVariantList elements = value.toList();
+    for (const QVariant &element : elements) {
         if (kept.size() == maxElements) {
             qWarning() << "LoggerMessageHandler: set:field:value - more than" << maxElements << "values, rest dropped";
             break;
@@ -23,12 +28,14 @@ bool LoggerMessageHandler::handleMessage(const QString &key, const QVariant &val
         if (element.userType() != QMetaType::QVariantMap || source.userType() != QMetaType::QString
             || field.userType() != QMetaType::QString || field.toString().isEmpty() || type == QMetaType::QVariantMap
             || type == QMetaType::QVariantList) {
-            qWarning() << "LoggerMessageHandler: set:field:value - element without source, field or plain value "
-                          "skipped";
+            ++skipped;
             continue;
         }
         kept.append(element);
     }
+    if (skipped > 0)
+        qWarning() << "LoggerMessageHandler: set:field:value -" << skipped
+                   << "elements without source, field or plain value skipped";
     values = kept;
     return true;
 }
