@@ -18,6 +18,8 @@ using namespace ProjectTree;
 namespace {
 
 constexpr int ColumnCount = 5;
+//! The most of a name the rows show; the name itself is kept whole.
+constexpr int MaxShownChars = 1000;
 
 } // namespace
 
@@ -612,7 +614,15 @@ QVariant ProjectModel::data(const QModelIndex &index, int role) const
         return {};
     if (role == IsFolderRole)
         return item->kind() == TreeItem::FolderKind;
-    return item->data(index.column(), role);
+    QVariant value = item->data(index.column(), role);
+    // A view lays out all the text it is given, at every paint: a name of
+    // megabytes, pushed by a message or stored, held the window seconds.
+    if (role == Qt::DisplayRole && value.userType() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text.size() > MaxShownChars)
+            value = QString(text.left(MaxShownChars) + QChar(0x2026));
+    }
+    return value;
 }
 
 Qt::ItemFlags ProjectModel::flags(const QModelIndex &index) const
