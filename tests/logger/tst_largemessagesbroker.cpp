@@ -49,6 +49,7 @@ QString publisherScript()
         "    'waypoint': lambda: {'clips': same, 'timecode': '10:00:00:00@25'},\n"
         "    'field': lambda: {'metadata_id': 1, 'field_name': 'comment', 'field_value': ids},\n"
         "    'elements': lambda: [{'source': i, 'field': 'Scene', 'value': 1} for i in ids],\n"
+        "    'mixed': lambda: [{'source': 'cam' if i % 2 else i, 'field': 'Scene', 'value': 1} for i in ids],\n"
         "    'project': lambda: {'project_id': 0, 'names': ids},\n"
         "    'capture': lambda: {'server_id': '%3', 'clip_ids': ids},\n"
         "    'text': lambda: '50:' + 'x' * count,\n"
@@ -211,6 +212,7 @@ void TstLargeMessagesBroker::largeMessageHoldsNoWindow_data()
     QTest::newRow("file flags of another form") << "files:archived" << "ids" << million << 1 << 0;
     QTest::newRow("captures changed") << "captures:changed" << "ids" << million << 0 << 0;
     QTest::newRow("field values without source") << "set:field:value" << "elements" << 200000 << 1 << 0;
+    QTest::newRow("field values, some without source") << "set:field:value" << "mixed" << 200000 << 1 << 0;
     QTest::newRow("project entry of no project") << "project:entry:added" << "project" << million << 1 << 0;
     QTest::newRow("import progress of 8 MB") << "aaf:import" << "text" << 8 * million << 0 << 0;
     QTest::newRow("import progress of 15 MB colons") << "aaf:import" << "colons" << 15 * million << 0 << 0;
