@@ -124,18 +124,26 @@ MediaSpaceItem *MediaSpacesModel::groupFor(const Storage::MediaSpaceWithState &s
     return group;
 }
 
-int MediaSpacesModel::statusOf(const Storage::MediaSpaceWithState &space) const
+MediaSpacesModel::StatusNames::StatusNames(const MediaSpacesModel &model)
+    : queuedForScan(model.queuedForScan.begin(), model.queuedForScan.end()),
+      scanning(model.scanning.begin(), model.scanning.end()),
+      queuedForProxies(model.queuedForProxies.begin(), model.queuedForProxies.end()),
+      creatingProxies(model.creatingProxies.begin(), model.creatingProxies.end())
+{
+}
+
+int MediaSpacesModel::statusOf(const Storage::MediaSpaceWithState &space, const StatusNames &names) const
 {
     if (space.isRemoved())
         return 0;
     int status = 0;
-    if (scanning.contains(space.name()))
+    if (names.scanning.contains(space.name()))
         status = MediaSpaceItem::Scanning;
-    else if (queuedForScan.contains(space.name()))
+    else if (names.queuedForScan.contains(space.name()))
         status = MediaSpaceItem::QueuedForScan;
-    if (creatingProxies.contains(space.name()))
+    if (names.creatingProxies.contains(space.name()))
         status += MediaSpaceItem::CreatingProxies;
-    else if (queuedForProxies.contains(space.name()))
+    else if (names.queuedForProxies.contains(space.name()))
         status += MediaSpaceItem::QueuedForProxies;
     return status;
 }
@@ -161,6 +169,8 @@ void MediaSpacesModel::update()
         m_byUuid.clear();
     }
     m_ids = ids;
+    // The servers' lists may name very many spaces: each is looked up, not searched, per space.
+    const StatusNames names(*this);
     for (const Storage::MediaSpaceWithState &space : kept) {
         MediaSpaceItem *item = m_byUuid.value(space.uuid());
         if (!item) {
@@ -169,7 +179,7 @@ void MediaSpacesModel::update()
         }
         // The store's online flag follows the mount-type rule for the share name.
         item->setMediaSpace(space);
-        item->status = statusOf(space);
+        item->status = statusOf(space, names);
     }
     if (rebuild)
         endResetModel();

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QDir>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -60,7 +61,12 @@ signals:
 
 private:
     MediaSpaceItem *groupFor(const Storage::MediaSpaceWithState &space);
-    int statusOf(const Storage::MediaSpaceWithState &space) const;
+    struct StatusNames
+    {
+        explicit StatusNames(const MediaSpacesModel &model);
+        QSet<QString> queuedForScan, scanning, queuedForProxies, creatingProxies;
+    };
+    int statusOf(const Storage::MediaSpaceWithState &space, const StatusNames &names) const;
     QString toolTip(const MediaSpaceItem &item) const;
 
     Storage::Server *m_server;

@@ -282,6 +282,20 @@ ClipPtr AssetRegister::clip(int clipId) const
     return m_clips.find(clipId);
 }
 
+QSet<int> AssetRegister::clipIds() const
+{
+    QSet<int> ids;
+    QMutexLocker lock(&m_clipsMutex);
+    m_clips.forEach([&ids](Clip *c) {
+        if (c->ref.loadAcquire() <= 0)
+            return;
+        const int id = c->id();
+        if (id > 0)
+            ids.insert(id);
+    });
+    return ids;
+}
+
 ClipPtr AssetRegister::clipForAsset(int assetId) const
 {
     QMutexLocker lock(&m_clipsMutex);
@@ -587,9 +601,12 @@ void AssetRegister::setCapturingFiles(QList<int> fileIDs)
         QMutexLocker lock(&m_clipsMutex);
         changed = fileIDs != m_capturingIds;
         const QSet<int> now(fileIDs.begin(), fileIDs.end());
+        QSet<int> seen;
         for (int id : qAsConst(m_capturingIds)) {
-            if (!now.contains(id) && !stopped.contains(id))
+            if (!now.contains(id) && !seen.contains(id)) {
+                seen.insert(id);
                 stopped.append(id);
+            }
         }
         m_capturingIds = fileIDs;
         m_clips.forEach([&now](Clip *c) {
@@ -600,8 +617,7 @@ void AssetRegister::setCapturingFiles(QList<int> fileIDs)
                 c->setCapturing(now.contains(id));
         });
     }
-    for (int id : qAsConst(stopped))
-        Clip::refreshClip(id);
+    Clip::refreshClips(stopped);
     if (changed)
         emit filesChanged();
 }

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 
@@ -96,6 +97,8 @@ public:
     ImagePtr imageForAsset(int assetId) const;
     QExplicitlySharedDataPointer<Sequence> sequence(int sequenceId) const;
     int clipCount() const;
+    //! The ids from 1 of the registered clips.
+    QSet<int> clipIds() const;
 
     // Find or create: \a created tells whether a new object was made. Two callers
     // asking at once for the same id get the same object.

@@ -220,6 +220,21 @@ void Clip::refreshClip(int clipId)
     }
 }
 
+void Clip::refreshClips(const QList<int> &clipIds)
+{
+    AssetRegister *reg = AssetRegister::instance();
+    if (!reg || clipIds.isEmpty())
+        return;
+    int refreshed = 0;
+    for (int clipId : clipIds) {
+        if (ClipPtr clip = reg->clip(clipId)) {
+            clip->requestGenerate(true);
+            ++refreshed;
+        }
+    }
+    qDebug() << "refreshClips: refreshing" << refreshed << "of" << clipIds.size() << "clips";
+}
+
 ClipPtrList Clip::clipsOfCaptureChain(int captureId, int mode)
 {
     ClipPtrList clips;

@@ -41,6 +41,9 @@ public:
     static ClipPtr createClip(const Media::OpenSpec &spec, const QFileInfo &primary);
     static ClipPtr createClip(const QFileInfo &file);
     static void refreshClip(int clipId);
+    //! refreshClip() for each of the clips, with one log line for them all: a
+    //! message may name a great many clips, most of which this client never holds.
+    static void refreshClips(const QList<int> &clipIds);
     static ClipPtrList clipsOfCaptureChain(int captureId, int mode);
 
     // Record access: copies taken under the clip mutex.

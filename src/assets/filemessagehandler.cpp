@@ -14,6 +14,8 @@
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 namespace {
 
 // An id from a message: a number that fits an int, else 0 (no id).
@@ -35,9 +37,44 @@ QList<int> idsFrom(const QVariantList &elements)
     return ids;
 }
 
-QList<int> idsFrom(const QVariant &value)
+// The ids of a list that name clips the register holds, each once, in the
+// order they first come: a list may name a million clips, or one clip a million
+// times, and each would be looked up, refreshed and repainted.
+QList<int> heldClipIdsFrom(const QVariant &value)
 {
-    return idsFrom(value.toList());
+    Kelm::AssetRegister *reg = Kelm::AssetRegister::instance();
+    if (!reg)
+        return {};
+    // Read through a const list: one taken from a temporary would copy every element.
+    const QVariantList elements = value.toList();
+    QList<int> ids;
+    if (elements.size() <= reg->clipCount()) {
+        QSet<int> seen;
+        for (int id : idsFrom(elements)) {
+            if (id > 0 && !seen.contains(id) && reg->clip(id)) {
+                seen.insert(id);
+                ids.append(id);
+            }
+        }
+        return ids;
+    }
+    // A list longer than the clips held is read against them: it ends when each
+    // held clip is found.
+    QSet<int> held = reg->clipIds();
+    for (const QVariant &element : elements) {
+        if (held.isEmpty())
+            break;
+        int id = 0;
+        if (Util::variantToInt(element, id) && held.remove(id))
+            ids.append(id);
+    }
+    return ids;
+}
+
+// The key and a short form of the value: a value may hold megabytes.
+void logMessage(const QString &key, const QVariant &value)
+{
+    qDebug().noquote() << "FileMessageHandler::handleMessage:" << key << SystemMessage::excerpt(value);
 }
 
 // The live clips of the files, each once, in the order of the files. Runs on a
@@ -105,12 +142,10 @@ bool FileMessageHandler::handleMessage(const QString &key, const QVariant &value
         return true;
     }
     if (key == QLatin1String("refresh:clip:list")) {
-        for (int id : idsFrom(value)) {
-            if (id > 0) {
-                Kelm::Clip::refreshClip(id);
-                notifyClip(id, Media::Timecode());
-            }
-        }
+        const QList<int> ids = heldClipIdsFrom(value);
+        Kelm::Clip::refreshClips(ids);
+        for (int id : ids)
+            notifyClip(id, Media::Timecode());
         return true;
     }
     Kelm::AssetRegister *reg = assetRegister();
@@ -138,17 +173,14 @@ bool FileMessageHandler::handleMessage(const QString &key, const QVariant &value
         return true;
     }
     if (key == QLatin1String("ingest:capture:parent_clips")) {
-        qDebug() << "FileMessageHandler::handleMessage:" << key << value;
-        for (int id : idsFrom(value)) {
-            if (id > 0)
-                Kelm::Clip::refreshClip(id);
-        }
+        logMessage(key, value);
+        Kelm::Clip::refreshClips(heldClipIdsFrom(value));
         return true;
     }
     const QString fieldName = map.value(QStringLiteral("field_name")).toString();
     const QVariant fieldValue = map.value(QStringLiteral("field_value"));
     if (key == QLatin1String("clip:metadata:updated")) {
-        qDebug() << "FileMessageHandler::handleMessage:" << key << value;
+        logMessage(key, value);
         const Kelm::Field field = DatabaseUtil::fieldFromName(fieldName);
         if (field != Kelm::NoField)
             reg->updateClipMetaData(idFrom(map.value(QStringLiteral("metadata_id"))), field, fieldValue);
@@ -164,12 +196,12 @@ bool FileMessageHandler::handleMessage(const QString &key, const QVariant &value
         return true;
     }
     if (key == QLatin1String("asset:metadata:custom:updated")) {
-        qDebug() << "FileMessageHandler::handleMessage:" << key << value;
+        logMessage(key, value);
         reg->updateAssetCustomMetaData(idFrom(map.value(QStringLiteral("asset_id"))), fieldName, fieldValue);
         return true;
     }
     if (key == QLatin1String("clip:capture:updated")) {
-        qDebug() << "FileMessageHandler::handleMessage:" << key << value;
+        logMessage(key, value);
         const Kelm::Field field = DatabaseUtil::fieldFromName(fieldName);
         if (field != Kelm::NoField)
             reg->updateClipCaptureMetaData(idFrom(map.value(QStringLiteral("capture_id"))), field, fieldValue);
@@ -178,21 +210,21 @@ bool FileMessageHandler::handleMessage(const QString &key, const QVariant &value
     if (key.startsWith(QLatin1String("files:")))
         return handleFileFlags(key, value);
     if (key == QLatin1String("clips:restored:list")) {
-        qDebug() << "FileMessageHandler::handleMessage:" << key << value;
-        const QList<int> ids = idsFrom(value);
-        if (ids.isEmpty())
+        logMessage(key, value);
+        const QVariantList elements = value.toList();
+        if (std::none_of(elements.cbegin(), elements.cend(), [](const QVariant &element) {
+                int id = 0;
+                return Util::variantToInt(element, id);
+            }))
             qWarning() << "FileMessageHandler::handleMessage: clips:restored:list - no clips";
-        for (int id : ids) {
-            if (id > 0)
-                Kelm::Clip::refreshClip(id);
-        }
+        Kelm::Clip::refreshClips(heldClipIdsFrom(value));
         return true;
     }
     if (key == QLatin1String("recording:waypoint")) {
         if (map.contains(QStringLiteral("clips"))) {
             const Media::Timecode timecode = Media::Timecode::fromString(
                 map.value(QStringLiteral("timecode")).toString(), Media::Timecode::FormatWithRate, Media::FrameRate());
-            for (int id : idsFrom(map.value(QStringLiteral("clips"))))
+            for (int id : heldClipIdsFrom(map.value(QStringLiteral("clips"))))
                 notifyClip(id, timecode);
         }
         return true;
@@ -212,7 +244,7 @@ bool FileMessageHandler::handleMessage(const QString &key, const QVariant &value
 
 bool FileMessageHandler::handleFileFlags(const QString &key, const QVariant &value)
 {
-    qDebug() << "FileMessageHandler::handleMessage:" << key << value;
+    logMessage(key, value);
     const QStringList parts = key.split(QLatin1Char(':'), Qt::SkipEmptyParts);
     if (parts.size() != 3) {
         qWarning() << "FileMessageHandler::handleMessage: unexpected flags" << key;
@@ -256,7 +288,6 @@ void FileMessageHandler::applyFileLookups()
         QFutureWatcher<QList<int>> *watcher = m_fileLookups.takeFirst();
         const QList<int> clipIds = watcher->result();
         watcher->deleteLater();
-        for (int clipId : clipIds)
-            Kelm::Clip::refreshClip(clipId);
+        Kelm::Clip::refreshClips(clipIds);
     }
 }

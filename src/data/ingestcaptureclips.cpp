@@ -28,14 +28,18 @@ bool CaptureClips::fromJSON(const QVariant &value)
     isTranscodeService = false;
     json::readBool(map, "is_transcode_service", isTranscodeService);
     clips.clear();
+    // Each list is read through a const copy: one taken from a temporary would
+    // copy all its elements first.
     if (map.contains(QStringLiteral("clips"))) {
-        for (const QVariant &element : map.value(QStringLiteral("clips")).toList()) {
+        const QVariantList elements = map.value(QStringLiteral("clips")).toList();
+        for (const QVariant &element : elements) {
             Clip clip;
             clip.fromJSON(element);
             clips.append(clip);
         }
     } else if (map.contains(QStringLiteral("clip_ids"))) {
-        for (const QVariant &element : map.value(QStringLiteral("clip_ids")).toList()) {
+        const QVariantList elements = map.value(QStringLiteral("clip_ids")).toList();
+        for (const QVariant &element : elements) {
             Clip clip;
             clip.clipId = json::int32(QVariantMap{ { QStringLiteral("id"), element } }, "id", 0);
             clips.append(clip);

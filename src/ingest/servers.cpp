@@ -248,7 +248,7 @@ bool Servers::ServersImpl::handleMessage(const QString &key, const QVariant &val
         return true;
     }
     if (key.startsWith(QLatin1String("captures:changed"))) {
-        qDebug() << "IngestServers::handleMessage:" << key << value;
+        qDebug().noquote() << "IngestServers::handleMessage:" << key << SystemMessage::excerpt(value);
         QTimer::singleShot(0, owner, &Servers::recordingJobsChanged);
         return true;
     }

@@ -11,9 +11,15 @@ bool LoggerMessageHandler::handleMessage(const QString &key, const QVariant &val
     // a field as texts and hold a plain value are kept, and only so many.
     constexpr int maxElements = 1000;
     QVariantList kept;
-    for (const QVariant &element : value.toList()) {
+    // One line for the message however many elements it skips: a list of
+    // 200,000 wrong elements wrote as many warnings.
+    int skipped = 0;
+    bool dropped = false;
+    // Read through a const list: one taken from a temporary would copy every element.
+    const QVariantList elements = value.toList();
+    for (const QVariant &element : elements) {
         if (kept.size() == maxElements) {
-            qWarning() << "LoggerMessageHandler: set:field:value - more than" << maxElements << "values, rest dropped";
+            dropped = true;
             break;
         }
         const QVariantMap map = element.toMap();
@@ -23,11 +29,18 @@ bool LoggerMessageHandler::handleMessage(const QString &key, const QVariant &val
         if (element.userType() != QMetaType::QVariantMap || source.userType() != QMetaType::QString
             || field.userType() != QMetaType::QString || field.toString().isEmpty() || type == QMetaType::QVariantMap
             || type == QMetaType::QVariantList) {
-            qWarning() << "LoggerMessageHandler: set:field:value - element without source, field or plain value "
-                          "skipped";
+            ++skipped;
             continue;
         }
         kept.append(element);
+    }
+    if (skipped > 0 || dropped) {
+        QStringList what;
+        if (skipped > 0)
+            what << QStringLiteral("%1 elements without source, field or plain value skipped").arg(skipped);
+        if (dropped)
+            what << QStringLiteral("more than %1 values, rest dropped").arg(maxElements);
+        qWarning().noquote() << "LoggerMessageHandler: set:field:value -" << what.join(QStringLiteral("; "));
     }
     values = kept;
     return true;

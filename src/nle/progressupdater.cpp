@@ -37,7 +37,14 @@ bool ProgressUpdater::handleMessage(const QString &key, const QVariant &value)
         return true;
     if (m_bar)
         m_bar->setValue(progress.percent);
-    if (m_label)
-        m_label->setText(progress.message + QLatin1Char(' ') + m_filePath);
+    if (m_label) {
+        // The label lays out all it is given on this thread: a server's text
+        // of megabytes held the dialog seconds. A longer text is cut.
+        constexpr int maxShown = 1000;
+        const QString message = progress.message.size() > maxShown
+                                    ? progress.message.left(maxShown) + QChar(0x2026)
+                                    : progress.message;
+        m_label->setText(message + QLatin1Char(' ') + m_filePath);
+    }
     return true;
 }

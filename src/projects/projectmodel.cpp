@@ -18,6 +18,8 @@ using namespace ProjectTree;
 namespace {
 
 constexpr int ColumnCount = 5;
+//! The most of a name the rows show; the name itself is kept whole.
+constexpr int MaxShownChars = 1000;
 
 } // namespace
 
@@ -56,7 +58,8 @@ bool ProjectModel::ProjectModelPrivate::handleMessage(const QString &key, const 
         const int sequenceId = id("sequence_id");
         const int projectId = id("project_id");
         if (!DatabaseUtil::isValidId(sequenceId) || !DatabaseUtil::isValidId(projectId)) {
-            qWarning() << "ProjectModel::handleMessage: lock/release - unexpected arguments" << map;
+            qWarning() << "ProjectModel::handleMessage: lock/release - unexpected arguments"
+                       << SystemMessage::excerpt(value);
             return false;
         }
         const QString owner = key == QLatin1String("sequence:lock") && map.contains(QStringLiteral("owner_name"))
@@ -72,7 +75,8 @@ bool ProjectModel::ProjectModelPrivate::handleMessage(const QString &key, const 
         return false;
     const int projectId = id("project_id");
     if (!DatabaseUtil::isValidId(projectId)) {
-        qWarning() << "ProjectModel::handleMessage: add entry - unexpected message values - no 'project_id'" << map;
+        qWarning() << "ProjectModel::handleMessage: add entry - unexpected message values - no 'project_id'"
+                   << SystemMessage::excerpt(value);
         return false;
     }
     const int entryId = id("project_entry_id");
@@ -81,7 +85,8 @@ bool ProjectModel::ProjectModelPrivate::handleMessage(const QString &key, const 
     if (key == QLatin1String("project:entry:lock")) {
         const QString owner = map.value(QStringLiteral("owner_name")).toString();
         if (!DatabaseUtil::isValidId(entryId) || owner.isEmpty()) {
-            qWarning() << "ProjectModel::handleMessage: lock/release - unexpected arguments" << map;
+            qWarning() << "ProjectModel::handleMessage: lock/release - unexpected arguments"
+                       << SystemMessage::excerpt(value);
             return false;
         }
         q->setEntryOwner(entryId, owner);
@@ -93,7 +98,8 @@ bool ProjectModel::ProjectModelPrivate::handleMessage(const QString &key, const 
     }
     if (key == QLatin1String("project:folder:removed")) {
         if (!DatabaseUtil::isValidId(folderId)) {
-            qWarning() << "ProjectModel::handleMessage: remove folder - bad folder id" << value;
+            qWarning() << "ProjectModel::handleMessage: remove folder - bad folder id"
+                       << SystemMessage::excerpt(value);
             return false;
         }
         q->removeFolderItem(folderId);
@@ -101,7 +107,8 @@ bool ProjectModel::ProjectModelPrivate::handleMessage(const QString &key, const 
     }
     if (key == QLatin1String("project:folder:added")) {
         if (!DatabaseUtil::isValidId(folderId))
-            qWarning() << "ProjectModel::handleMessage: add folder - bad folder id" << value;
+            qWarning() << "ProjectModel::handleMessage: add folder - bad folder id"
+                       << SystemMessage::excerpt(value);
         else
             q->onFolderAdded(projectId, folderId);
         return false;
@@ -132,7 +139,8 @@ bool ProjectModel::ProjectModelPrivate::handleMessage(const QString &key, const 
     }
     if (key == QLatin1String("project:entry:added")) {
         if (!DatabaseUtil::isValidId(entryId)) {
-            qWarning() << "ProjectModel::handleMessage: add entry - unexpected message values" << map;
+            qWarning() << "ProjectModel::handleMessage: add entry - unexpected message values"
+                       << SystemMessage::excerpt(value);
             return false;
         }
         q->onEntryAdded(projectId, entryId);
@@ -140,7 +148,8 @@ bool ProjectModel::ProjectModelPrivate::handleMessage(const QString &key, const 
     }
     if (key == QLatin1String("project:entry:moved")) {
         if (!DatabaseUtil::isValidId(entryId)) {
-            qWarning() << "ProjectModel::handleMessage: move entry - unexpected message values" << map;
+            qWarning() << "ProjectModel::handleMessage: move entry - unexpected message values"
+                       << SystemMessage::excerpt(value);
             return false;
         }
         moveFromMessage(false, entryId, projectId, id("parent_folder_id"));
@@ -605,7 +614,15 @@ QVariant ProjectModel::data(const QModelIndex &index, int role) const
         return {};
     if (role == IsFolderRole)
         return item->kind() == TreeItem::FolderKind;
-    return item->data(index.column(), role);
+    QVariant value = item->data(index.column(), role);
+    // A view lays out all the text it is given, at every paint: a name of
+    // megabytes, pushed by a message or stored, held the window seconds.
+    if (role == Qt::DisplayRole && value.userType() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text.size() > MaxShownChars)
+            value = QString(text.left(MaxShownChars) + QChar(0x2026));
+    }
+    return value;
 }
 
 Qt::ItemFlags ProjectModel::flags(const QModelIndex &index) const

@@ -180,6 +180,46 @@ private slots:
         QCOMPARE(filter.rowCount(), 3);
     }
 
+    // The servers' lists of spaces being scanned or given proxies may be long:
+    // 200,000 names over 1,000 spaces were searched once per space and list
+    // (seconds on the window's thread); each space's state is looked up.
+    void longStatusListsAreLookedUp()
+    {
+        const int spaces = 1000;
+        const auto name = [](int id) { return QStringLiteral("Space%1").arg(id, 8, 10, QLatin1Char('0')); };
+        m_spaces.clear();
+        for (int id = 1; id <= spaces; ++id)
+            m_spaces << space(
+                id, name(id), "smb",
+                {{"uuid", QStringLiteral("0f0e0d0c-0b0a-4900-8000-%1").arg(id, 12, 10, QLatin1Char('0'))}});
+        auto s = server();
+        Storage::MediaSpaceStore store;
+        MediaSpacesModel model(nullptr, s.get(), &store, [this] { return m_mounts; });
+        load(*s, model);
+        QCOMPARE(model.mediaSpaceCount(), spaces);
+        // Names of the spaces' length that none of them has, and one space's own.
+        QStringList others;
+        for (int i = 0; i < 200000; ++i)
+            others << QStringLiteral("Other%1").arg(i, 8, 10, QLatin1Char('0'));
+        model.queuedForScan = others + QStringList{name(7)};
+        model.scanning = others + QStringList{name(8)};
+        model.queuedForProxies = others + QStringList{name(7)};
+        model.creatingProxies = others + QStringList{name(9)};
+        QElapsedTimer clock;
+        clock.start();
+        model.update();
+        const qint64 took = clock.elapsed();
+        QVERIFY2(took < 1000, qPrintable(QString::number(took)));
+        const auto state = [&](int id) {
+            const QModelIndex index = model.indexOf(model.root(), record(m_spaces.at(id - 1).toMap()).uuid());
+            return index.sibling(index.row(), 1).data().toString();
+        };
+        QCOMPARE(state(7), QStringLiteral("<i>queued for scan, queued for proxy creation</i>"));
+        QCOMPARE(state(8), QStringLiteral("<i>scanning</i>"));
+        QCOMPARE(state(9), QStringLiteral("<i>creating proxies</i>"));
+        QCOMPARE(state(10), QString());
+    }
+
     // A failed fetch is shown as such, not as a panel without media spaces.
     void panelShowsTheFailure()
     {

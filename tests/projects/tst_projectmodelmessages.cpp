@@ -10,6 +10,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QTreeView>
 #include <QtTest>
 
 using ProjectFixtures::names;
@@ -68,6 +69,8 @@ private slots:
     void messages();
     void rejectedMessagesChangeNothing_data();
     void rejectedMessagesChangeNothing();
+    void longNameIsDrawnInTime_data();
+    void longNameIsDrawnInTime();
 
 private:
     HttpStandIn m_server;
@@ -213,6 +216,41 @@ void TestProjectModelMessages::rejectedMessagesChangeNothing()
     SystemMessageHandler::systemMessages()->handleMessage(SystemMessage(key, value));
     QCOMPARE(paths(*m_model), before);
     QCOMPARE(log.warnings().filter(warning).size(), 1);
+}
+
+void TestProjectModelMessages::longNameIsDrawnInTime_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("idKey");
+    QTest::addColumn<int>("id");
+    QTest::newRow("folder") << "project:folder:renamed" << "project_folder_id" << 11;
+    QTest::newRow("entry") << "project:entry:renamed" << "project_entry_id" << 100;
+}
+
+// A name of 8 MB pushed by a rename held the tree's window 5.5 s, and again at
+// every paint after.
+void TestProjectModelMessages::longNameIsDrawnInTime()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, idKey);
+    QFETCH(int, id);
+    QTreeView view;
+    view.setModel(m_model.get());
+    view.expandAll();
+    view.resize(600, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto *receiver = m_model->findChild<ProjectModel::ProjectModelPrivate *>();
+    QVERIFY(receiver);
+    QElapsedTimer clock;
+    clock.start();
+    receiver->handleMessage(key, QVariantMap{{"project_id", 1}, {idKey, id}, {"name", QString(8000000, 'n')}});
+    view.viewport()->repaint();
+    const qint64 took = clock.elapsed();
+    QVERIFY2(took < 1000, qPrintable(QString::number(took)));
+    // The row shows the name's start.
+    const QString shown = paths(*m_model).filter(QStringLiteral("nnnn")).value(0);
+    QVERIFY2(shown.endsWith(QStringLiteral("nnn") + QChar(0x2026)) && shown.size() < 1100, qPrintable(shown.left(100)));
 }
 
 QTEST_MAIN(TestProjectModelMessages)

@@ -8,6 +8,7 @@
 #include "session/adminserver.h"
 #include "support/eventloopgap.h"
 #include "support/guiwatchdog.h"
+#include "support/messagekeys.h"
 #include "support/messagelog.h"
 #include "support/rabbitmqnode.h"
 #include "support/rabbitmqservices.h"
@@ -34,20 +35,6 @@ namespace {
 const QString exchangeName = QStringLiteral("kelm_system_messages");
 const QString currentUser = QStringLiteral("demo");
 const QString afterKey = QStringLiteral("test:after");
-
-// Records the keys that reach the receivers, after the admin connection's.
-class Receiver : public SystemMessageHandlerInterface
-{
-public:
-    bool handleMessage(const QString &flags, const QVariant &) override
-    {
-        keys.append(flags);
-        return false;
-    }
-    using SystemMessageHandlerInterface::handleMessage;
-
-    QStringList keys;
-};
 
 // Publishes, as another program of the site does: a disconnect of COUNT
 // sessions (argv: exchange, user, app or "*" for an unknown app per session,
@@ -118,7 +105,7 @@ private:
     bool publish(const QStringList &arguments, QByteArray *out = nullptr);
 
     Admin::Server *m_server = nullptr;
-    Receiver m_receiver;
+    TestSupport::MessageKeys m_receiver;
 };
 
 void TstAdminMessagesBroker::initTestCase()

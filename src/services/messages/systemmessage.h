@@ -26,6 +26,10 @@ public:
     //! The message a JSON object holds; the invalid default message for text
     //! that is no JSON object or has no key.
     static SystemMessage fromJSON(const QByteArray &json);
+    //! A short form of a value for a log line, secrets masked: at most some 200
+    //! characters and as much work, however many elements the value holds (a
+    //! list of 100,000 ids is its first ids and its count).
+    static QString excerpt(const QVariant &value);
 
     QString key;
     QVariant value;

@@ -17,6 +17,8 @@ private slots:
     void fromJson_data();
     void fromJson();
     void roundTrip();
+    void excerpt_data();
+    void excerpt();
 };
 
 void TstSystemMessage::constructors()
@@ -102,6 +104,45 @@ void TstSystemMessage::roundTrip()
     QCOMPARE(back.value.toMap().value(QStringLiteral("log_entry_id")).toInt(), 9);
     QCOMPARE(back.origin, QStringLiteral("me"));
     QVERIFY(!SystemMessage::fromJSON(SystemMessage(QStringLiteral("k"), QVariant()).toJSON()).value.isValid());
+}
+
+void TstSystemMessage::excerpt_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("starts");
+    QTest::addColumn<QString>("ends");
+    QVariantList ids;
+    for (int id = 1; id <= 100000; ++id)
+        ids << id;
+    QVariant deep = 1;
+    for (int level = 0; level < 5000; ++level)
+        deep = QVariantList{deep};
+    QTest::newRow("small map whole") << QVariant(QVariantMap{{"capture_id", 3}, {"log_entry_id", 9}})
+                                     << "{capture_id:3,log_entry_id:9}"
+                                     << "{capture_id:3,log_entry_id:9}";
+    QTest::newRow("a secret masked") << QVariant(QVariantMap{{"password", "hunter2"}, {"user", "ann"}})
+                                     << "{password:******,user:ann}"
+                                     << "}";
+    QTest::newRow("a long list cut, with its count") << QVariant(ids) << "[1,2,3,4"
+                                                     << ",... 100000 elements]";
+    QTest::newRow("a long text cut, with its length") << QVariant(QString(10000, 'x')) << "xxxx"
+                                                      << "... 10000 characters";
+    QTest::newRow("deep nesting bounded") << deep << "[[[["
+                                          << "]]]]";
+    QTest::newRow("no value") << QVariant() << "null"
+                              << "null";
+}
+
+void TstSystemMessage::excerpt()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, starts);
+    QFETCH(QString, ends);
+    const QString text = SystemMessage::excerpt(value);
+    QVERIFY2(text.startsWith(starts), qPrintable(text));
+    QVERIFY2(text.endsWith(ends), qPrintable(text));
+    QVERIFY2(text.size() < 300, qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("hunter2")));
 }
 
 QTEST_GUILESS_MAIN(TstSystemMessage)
