@@ -1,0 +1,379 @@
+// The database accounts the site hands its users (admin RPC operation 18 and
+// /service-details/mysql), as the kelm-standin program serves them over real
+// sockets: each signed-in user gets an account of its own, and the database
+// refuses through it what the REST side refuses the user (another user's log
+// entries and settings, clip records without the right to write metadata,
+// projects, custom fields), while the writes the user may make still work. One
+// table of write, user and the database's answer.
+
+#include "clients/rpc/adminservicedetails.h"
+#include "database/databasetest.h"
+#include "support/mariadbserver.h"
+
+#include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "rawadmin.h"
+#include "rawhttp.h"
+
+using namespace RawHttp;
+using TestSupport::MariaDbServer;
+
+namespace {
+
+const QString demoUser = QStringLiteral("demo");
+const QString viewer = QStringLiteral("viewer");
+
+} // namespace
+
+class TestSiteDbAccounts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void eachUserHasAnAccountOfItsOwn_data();
+    void eachUserHasAnAccountOfItsOwn();
+    void writes_data();
+    void writes();
+    void settingsStoreUnderOwnAccount();
+
+private:
+    QString password(const QString &user) const { return user == viewer ? m_viewerPassword : m_demoPassword; }
+    RawReply rest(quint16 port, const QString &user, const QByteArray &method, const QByteArray &path,
+                  const QByteArray &body = QByteArray());
+    //! The details /service-details/mysql gives \a user (none: not signed in).
+    iadmin::ServiceDetails restDetails(const QString &user, int *status);
+    //! The details operation 18 gives \a user after its login.
+    iadmin::ServiceDetails rpcDetails(const QString &user, bool *refused);
+    //! Runs \a statements as \a user's account in one transaction that is rolled
+    //! back; the server's error text of the first refused one, else empty.
+    QString asUser(const QString &user, const QStringList &statements);
+    //! Fills in the other user's name ("{other}"), its log entry and the caller's own.
+    QByteArray resolve(const QString &user, QByteArray text) const;
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QProcess> m_site;
+    QString m_demoPassword;
+    QString m_viewerPassword;
+    QMap<QString, int> m_ports;
+    QString m_caFile;
+    QHash<QString, iadmin::ServiceDetails> m_accounts;
+    QByteArray m_demoEntry;
+    QByteArray m_viewerEntry;
+    int m_connections = 0;
+};
+
+void TestSiteDbAccounts::initTestCase()
+{
+    QVERIFY(DatabaseTest::connectToServer());
+    QVERIFY(DatabaseTest::resetServer());
+    QVERIFY(MariaDbServer::exec(QStringLiteral("DROP DATABASE IF EXISTS kelm_site")));
+    QVERIFY(m_dir.isValid());
+    const QString config = m_dir.filePath(QStringLiteral("join/client.ini"));
+    m_site = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KELM_ACCOUNTS_DB_PASSWORD"), MariaDbServer::password());
+    m_site->setProcessEnvironment(environment);
+    m_site->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList options{ QStringLiteral("--data"), m_dir.filePath(QStringLiteral("site")),
+                         QStringLiteral("--db-host"), MariaDbServer::host(),
+                         QStringLiteral("--db-port"), QString::number(MariaDbServer::port()),
+                         QStringLiteral("--db-user"), MariaDbServer::user(),
+                         QStringLiteral("--db-password-env"), QStringLiteral("KELM_ACCOUNTS_DB_PASSWORD"),
+                         QStringLiteral("--client-config"), config };
+    for (const char *option : { "--port", "--rest-port", "--services-port", "--metadata-port", "--search-port",
+                                "--files-port", "--ingest-port", "--ingest-rest-port" })
+        options << QLatin1String(option) << QStringLiteral("0");
+    m_site->start(QStringLiteral(KELM_BINARY_DIR "/tools/standin/kelm-standin"), options);
+    QVERIFY(m_site->waitForStarted(10000));
+    const QRegularExpression demoLine(QStringLiteral("sign in as \"demo\" with the password \"([^\"]+)\""));
+    const QRegularExpression viewerLine(QStringLiteral("\"viewer\" with the password \"([^\"]+)\""));
+    QByteArray out;
+    QDeadlineTimer deadline(600000);
+    while (!(demoLine.match(QString::fromUtf8(out)).hasMatch() && viewerLine.match(QString::fromUtf8(out)).hasMatch())
+           && !deadline.hasExpired() && m_site->state() == QProcess::Running) {
+        m_site->waitForReadyRead(1000);
+        out += m_site->readAllStandardOutput();
+    }
+    m_demoPassword = demoLine.match(QString::fromUtf8(out)).captured(1);
+    m_viewerPassword = viewerLine.match(QString::fromUtf8(out)).captured(1);
+    QVERIFY2(!m_demoPassword.isEmpty() && !m_viewerPassword.isEmpty(), out.constData());
+    QSettings settings(config, QSettings::IniFormat);
+    m_ports.insert(QStringLiteral("admin-rpc"), settings.value(QStringLiteral("admin-qrpc-port")).toInt());
+    for (const char *kind : { "admin", "metadata" })
+        m_ports.insert(QLatin1String(kind), settings.value(QStringLiteral("service-ports/") + QLatin1String(kind)).toInt());
+    m_caFile = settings.value(QStringLiteral("http/tls-ca-file")).toString();
+    QVERIFY(QFile::exists(m_caFile));
+    for (const QString &user : { demoUser, viewer }) {
+        int status = 0;
+        m_accounts.insert(user, restDetails(user, &status));
+        QCOMPARE(status, 200);
+    }
+    // A log entry of each user, made as the client makes them.
+    for (const QString &user : { demoUser, viewer }) {
+        const RawReply made = rest(quint16(m_ports.value(QStringLiteral("metadata"))), user, "POST", "/log_entries",
+                                   "{\"capture_id\":104,\"comment\":\"made by " + user.toUtf8() + "\"}");
+        QCOMPARE(made.status, 200);
+        (user == demoUser ? m_demoEntry : m_viewerEntry) = made.body.trimmed();
+    }
+    QVERIFY(m_demoEntry.toInt() > 0 && m_viewerEntry.toInt() > 0);
+    // Both users' settings rows (the site offers them their media space).
+    for (const QString &user : { demoUser, viewer })
+        QVERIFY(MariaDbServer::scalar(QStringLiteral("SELECT COUNT(*) FROM settings.settings_values v JOIN "
+                                                     "settings.users u ON u.user_id = v.user_id WHERE u.user = '%1'")
+                                          .arg(user))
+                    .toInt()
+                > 0);
+}
+
+void TestSiteDbAccounts::cleanupTestCase()
+{
+    if (m_site) {
+        m_site->terminate();
+        if (!m_site->waitForFinished(20000))
+            m_site->kill();
+        m_site->waitForFinished(5000);
+    }
+}
+
+RawReply TestSiteDbAccounts::rest(quint16 port, const QString &user, const QByteArray &method, const QByteArray &path,
+                                  const QByteArray &body)
+{
+    QByteArray request = method + ' ' + path + " HTTP/1.1\r\n";
+    if (!user.isEmpty())
+        request += "Authorization: " + basic(user, password(user)) + "\r\n";
+    request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    return tlsRequest(port, request, m_caFile);
+}
+
+iadmin::ServiceDetails TestSiteDbAccounts::restDetails(const QString &user, int *status)
+{
+    const RawReply reply = rest(quint16(m_ports.value(QStringLiteral("admin"))), user, "GET", "/service-details/mysql");
+    *status = reply.status;
+    const QJsonObject object = QJsonDocument::fromJson(reply.body).object();
+    iadmin::ServiceDetails details;
+    if (reply.status != 200)
+        return details;
+    details.address = QHostAddress(object.value(QStringLiteral("address")).toString());
+    details.port = quint16(object.value(QStringLiteral("port")).toInt());
+    details.username = object.value(QStringLiteral("username")).toString();
+    details.password = object.value(QStringLiteral("password")).toString();
+    return details;
+}
+
+iadmin::ServiceDetails TestSiteDbAccounts::rpcDetails(const QString &user, bool *refused)
+{
+    RawAdmin::RawAdminConnection admin;
+    iadmin::ServiceDetails details;
+    *refused = true;
+    if (!admin.open(quint16(m_ports.value(QStringLiteral("admin-rpc")))))
+        return details;
+    if (!user.isEmpty() && admin.login(user, password(user)).status != 0)
+        return details;
+    const RawAdmin::Reply reply = admin.call(18);
+    if (!reply.received || reply.status != 0)
+        return details;
+    *refused = false;
+    QDataStream in(reply.body);
+    in >> details;
+    return details;
+}
+
+QByteArray TestSiteDbAccounts::resolve(const QString &user, QByteArray text) const
+{
+    const bool isViewer = user == viewer;
+    text.replace("{otherentry}", isViewer ? m_demoEntry : m_viewerEntry);
+    text.replace("{ownentry}", isViewer ? m_viewerEntry : m_demoEntry);
+    text.replace("{other}", (isViewer ? demoUser : viewer).toUtf8());
+    text.replace("{own}", user.toUtf8());
+    return text;
+}
+
+QString TestSiteDbAccounts::asUser(const QString &user, const QStringList &statements)
+{
+    const iadmin::ServiceDetails details = m_accounts.value(user);
+    const QString name = QStringLiteral("accounts-%1").arg(++m_connections);
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+        db.setHostName(details.address.toString());
+        db.setPort(details.port);
+        db.setUserName(details.username);
+        db.setPassword(details.password);
+        if (!db.open()) {
+            error = QStringLiteral("cannot connect: ") + db.lastError().text();
+        } else {
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("START TRANSACTION"));
+            for (const QString &statement : statements) {
+                if (!query.exec(QString::fromUtf8(resolve(user, statement.toUtf8())))) {
+                    error = query.lastError().databaseText();
+                    if (error.isEmpty())
+                        error = query.lastError().text();
+                    break;
+                }
+            }
+            query.exec(QStringLiteral("ROLLBACK"));
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return error;
+}
+
+void TestSiteDbAccounts::eachUserHasAnAccountOfItsOwn_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::newRow("none") << QString();
+    QTest::newRow("viewer") << viewer;
+    QTest::newRow("demo") << demoUser;
+}
+
+void TestSiteDbAccounts::eachUserHasAnAccountOfItsOwn()
+{
+    QFETCH(QString, user);
+    int status = 0;
+    const iadmin::ServiceDetails byRest = restDetails(user, &status);
+    bool refused = false;
+    const iadmin::ServiceDetails byRpc = rpcDetails(user, &refused);
+    if (user.isEmpty()) {
+        QCOMPARE(status, 401);
+        QVERIFY(refused);
+        return;
+    }
+    QCOMPARE(status, 200);
+    QVERIFY(!refused);
+    // The same account on both roads, the user's own: never the clients' shared one.
+    QCOMPARE(byRpc, byRest);
+    QVERIFY2(byRest.username.startsWith(QLatin1String("kelm_u_")), qPrintable(byRest.username));
+    QVERIFY(byRest.username != MariaDbServer::user());
+    QVERIFY(!byRest.password.isEmpty() && byRest.password != MariaDbServer::password());
+    const QString other = user == viewer ? demoUser : viewer;
+    QVERIFY(m_accounts.value(other).username != byRest.username);
+    QCOMPARE(asUser(user, { QStringLiteral("SELECT COUNT(*) FROM quillmere.logging") }), QString());
+}
+
+void TestSiteDbAccounts::writes_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<bool>("allowed");
+    const QString otherSettings = QStringLiteral("(SELECT user_id FROM settings.users WHERE user = '{other}')");
+    const QString own = QStringLiteral("(SELECT user_id FROM settings.users WHERE user = '{own}')");
+    struct Row
+    {
+        const char *name;
+        QStringList statements;
+        bool viewerMay;
+        bool demoMay;
+    };
+    const QList<Row> rows{
+        { "another's log entry changed",
+          { QStringLiteral("UPDATE quillmere.logging SET comment = 'rewritten' WHERE entry_id = {otherentry}") },
+          false, true },
+        { "another's log entry removed", { QStringLiteral("DELETE FROM quillmere.logging WHERE entry_id = {otherentry}") },
+          false, true },
+        { "another's log entry's custom values",
+          { QStringLiteral("INSERT INTO kelm_custom.link_custom_log_entry_data (log_entry_id) VALUES ({otherentry})") },
+          false, true },
+        { "own log entry changed",
+          { QStringLiteral("UPDATE quillmere.logging SET comment = 'mine' WHERE entry_id = {ownentry}") }, true, true },
+        { "own log entry removed", { QStringLiteral("DELETE FROM quillmere.logging WHERE entry_id = {ownentry}") },
+          true, true },
+        { "own log entry's custom values",
+          { QStringLiteral("INSERT INTO kelm_custom.link_custom_log_entry_data (log_entry_id) VALUES ({ownentry})") },
+          true, true },
+        { "new log row", { QStringLiteral("INSERT INTO quillmere.logging (chain_id, comment) VALUES (NULL, 'new')") },
+          true, true },
+        { "capture marker made",
+          { QStringLiteral("INSERT INTO quillmere.markers (chain_id, time, comment) VALUES (NULL, '10:00:00:00', 'm')") },
+          true, true },
+        { "another's settings removed",
+          { QStringLiteral("DELETE FROM settings.settings_values WHERE user_id = %1").arg(otherSettings) }, false, false },
+        { "another's settings changed",
+          { QStringLiteral("UPDATE settings.settings_values SET setting_value = 'x' WHERE user_id = %1").arg(otherSettings) },
+          false, false },
+        { "another's settings user renamed",
+          { QStringLiteral("UPDATE settings.users SET user = 'renamed' WHERE user = '{other}'") }, false, false },
+        { "a settings user of another name",
+          { QStringLiteral("INSERT INTO settings.users (user) VALUES ('somebody')") }, false, false },
+        { "settings key removed (every user's values with it)",
+          { QStringLiteral("DELETE FROM settings.settings_keys") }, false, false },
+        { "new settings key", { QStringLiteral("INSERT INTO settings.settings_keys (keystring) VALUES ('test/new')") },
+          true, true },
+        { "clip renamed", { QStringLiteral("UPDATE quillmere.clip_meta_data SET clipname = 'renamed'") }, false, true },
+        { "clip removed", { QStringLiteral("DELETE FROM quillmere.clips WHERE clip_id = 5") }, false, true },
+        { "asset header changed", { QStringLiteral("UPDATE quillmere.assets SET comments = 'changed'") }, false, true },
+        { "capture made", { QStringLiteral("INSERT INTO quillmere.chains (project) VALUES ('made')") }, false, true },
+        { "custom field made",
+          { QStringLiteral("INSERT INTO kelm_custom.custom_fields (custom_field_uuid, column_key, type, extends) "
+                           "VALUES ('{5e1d0000-0000-4000-8000-0000000000ff}', 'cf_text', 'text', 0)") },
+          false, true },
+        { "project item made", { QStringLiteral("INSERT INTO kelm_bins.link_project_items (project_id) VALUES (1)") },
+          false, true },
+        { "site renamed", { QStringLiteral("UPDATE quillmere.sites SET name = 'renamed'") }, false, false },
+        { "schema version changed", { QStringLiteral("UPDATE quillmere.version SET major = major + 1") }, false, false },
+    };
+    for (const Row &row : rows) {
+        QTest::addRow("%s, viewer", row.name) << viewer << row.statements << row.viewerMay;
+        QTest::addRow("%s, demo", row.name) << demoUser << row.statements << row.demoMay;
+    }
+    // Each user's own settings rows, as the client's settings store writes them.
+    for (const QString &user : { viewer, demoUser }) {
+        QTest::addRow("own settings changed, %s", qPrintable(user))
+            << user << QStringList{ QStringLiteral("UPDATE settings.settings_values SET setting_value = 'x' WHERE user_id = %1").arg(own) }
+            << true;
+        QTest::addRow("own settings removed, %s", qPrintable(user))
+            << user << QStringList{ QStringLiteral("DELETE FROM settings.settings_values WHERE user_id = %1").arg(own) }
+            << true;
+        QTest::addRow("own settings added, %s", qPrintable(user))
+            << user
+            << QStringList{ QStringLiteral("INSERT INTO settings.settings_keys (keystring) VALUES ('test/own')"),
+                            QStringLiteral("INSERT INTO settings.settings_values (user_id, key_id, setting_value) "
+                                           "SELECT %1, key_id, 'v' FROM settings.settings_keys WHERE keystring = 'test/own'")
+                                .arg(own) }
+            << true;
+    }
+}
+
+void TestSiteDbAccounts::writes()
+{
+    QFETCH(QString, user);
+    QFETCH(QStringList, statements);
+    QFETCH(bool, allowed);
+    // Each statement must touch a row for its trigger to answer.
+    const QString error = asUser(user, statements);
+    if (allowed) {
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    } else {
+        QVERIFY2(error.contains(QLatin1String("Forbidden: ") + user), qPrintable(error.isEmpty() ? QStringLiteral("allowed") : error));
+    }
+}
+
+void TestSiteDbAccounts::settingsStoreUnderOwnAccount()
+{
+    // Nothing of the refused writes stayed: demo's settings and log entry are whole.
+    QVERIFY(MariaDbServer::scalar(QStringLiteral("SELECT COUNT(*) FROM settings.settings_values v JOIN settings.users u "
+                                                 "ON u.user_id = v.user_id WHERE u.user = 'demo'"))
+                .toInt()
+            > 0);
+    QCOMPARE(MariaDbServer::scalar(QStringLiteral("SELECT comment FROM quillmere.logging WHERE entry_id = %1")
+                                       .arg(QString::fromLatin1(m_demoEntry)))
+                 .toString(),
+             QStringLiteral("made by demo"));
+}
+
+QTEST_GUILESS_MAIN(TestSiteDbAccounts)
+#include "tst_sitedbaccounts.moc"
