@@ -2,6 +2,7 @@
 
 #include "standin/sitedatabase.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -167,6 +168,14 @@ QString newPassword()
     return password;
 }
 
+//! The server's stored form of a password for its native sign-in: "*" and the
+//! hexadecimal SHA-1 of the password's SHA-1.
+QString nativePasswordHash(const QString &password)
+{
+    const QByteArray once = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1);
+    return QLatin1Char('*') + QString::fromLatin1(QCryptographicHash::hash(once, QCryptographicHash::Sha1).toHex().toUpper());
+}
+
 //! A schema's name in a grant, where "_" matches any character.
 QString grantPattern(const QString &schema)
 {
@@ -259,10 +268,14 @@ iadmin::ServiceDetails DatabaseAccounts::account(const QString &user)
     const QString account = grant.userId > 0 ? prefix() + QString::number(grant.userId)
                                              : prefix() + QStringLiteral("n") + QString::number(++m_unrecorded);
     const QString password = newPassword();
-    // The row first: the account is checked from its first statement on.
+    // The row first: the account is checked from its first statement on. The
+    // server is told the password's hash only, so that no statement, log or
+    // error text of the server holds the password itself.
+    const QString hash = nativePasswordHash(password);
     bool made = storeGrant(account, user)
-        && m_database.execText(QStringLiteral("CREATE USER IF NOT EXISTS '%1'@'%' IDENTIFIED BY '%2'").arg(account, password))
-        && m_database.execText(QStringLiteral("ALTER USER '%1'@'%' IDENTIFIED BY '%2'").arg(account, password));
+        && m_database.execText(
+            QStringLiteral("CREATE USER IF NOT EXISTS '%1'@'%' IDENTIFIED BY PASSWORD '%2'").arg(account, hash))
+        && m_database.execText(QStringLiteral("ALTER USER '%1'@'%' IDENTIFIED BY PASSWORD '%2'").arg(account, hash));
     for (const QString &schema : qAsConst(m_schemas)) {
         made = made
             && m_database.execText(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1.* TO '%2'@'%'")
