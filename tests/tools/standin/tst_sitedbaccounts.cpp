@@ -7,7 +7,13 @@
 // table of write, user and the database's answer.
 
 #include "clients/rpc/adminservicedetails.h"
+#include "data/clipmetadata.h"
+#include "data/markerdata.h"
 #include "database/databasetest.h"
+#include "database/settingsstore.h"
+#include "database/sqlcapture.h"
+#include "database/sqlcustommetadata.h"
+#include "database/sqllogging.h"
 #include "support/mariadbserver.h"
 
 #include <QDeadlineTimer>
@@ -21,6 +27,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -35,7 +42,21 @@ namespace {
 const QString demoUser = QStringLiteral("demo");
 const QString viewer = QStringLiteral("viewer");
 
+//! What the client writes through its database connection in a session.
+enum class ClientWrite { Settings, Capture, CaptureMarker, OwnEntryCustomValue, OthersEntryCustomValue, EntriesMoved };
+
+//! Runs \a work on a thread of its own, whose database connection opens with
+//! the parameters set when it starts.
+void onWorker(const std::function<void()> &work)
+{
+    std::unique_ptr<QThread> thread(QThread::create(work));
+    thread->start();
+    thread->wait();
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(ClientWrite)
 
 class TestSiteDbAccounts : public QObject
 {
@@ -49,6 +70,8 @@ private slots:
     void writes_data();
     void writes();
     void settingsStoreUnderOwnAccount();
+    void clientWritesUnderTheUsersAccount_data();
+    void clientWritesUnderTheUsersAccount();
 
 private:
     QString password(const QString &user) const { return user == viewer ? m_viewerPassword : m_demoPassword; }
@@ -373,6 +396,141 @@ void TestSiteDbAccounts::settingsStoreUnderOwnAccount()
                                        .arg(QString::fromLatin1(m_demoEntry)))
                  .toString(),
              QStringLiteral("made by demo"));
+}
+
+void TestSiteDbAccounts::clientWritesUnderTheUsersAccount_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<ClientWrite>("write");
+    QTest::addColumn<bool>("allowed");
+    struct Row
+    {
+        const char *name;
+        ClientWrite write;
+        bool viewerMay;
+    };
+    const QList<Row> rows{
+        { "settings saved", ClientWrite::Settings, true },
+        { "capture made", ClientWrite::Capture, false },
+        { "capture marker", ClientWrite::CaptureMarker, true },
+        { "own log entry's custom value", ClientWrite::OwnEntryCustomValue, true },
+        { "another's log entry's custom value", ClientWrite::OthersEntryCustomValue, false },
+        { "log entries moved to another capture", ClientWrite::EntriesMoved, false },
+    };
+    for (const Row &row : rows) {
+        QTest::addRow("%s, demo", row.name) << demoUser << row.write << true;
+        QTest::addRow("%s, viewer", row.name) << viewer << row.write << row.viewerMay;
+    }
+}
+
+void TestSiteDbAccounts::clientWritesUnderTheUsersAccount()
+{
+    QFETCH(QString, user);
+    QFETCH(ClientWrite, write);
+    QFETCH(bool, allowed);
+    // The client's own database code, with its retries on, connected with the
+    // account the admin server handed the user.
+    QVERIFY(DatabaseTest::connectToServer());
+    const iadmin::ServiceDetails account = m_accounts.value(user);
+    Database::Connection *connection = Database::Connection::get();
+    connection->close();
+    connection->setHost(account.address);
+    connection->setPort(account.port);
+    connection->setUser(account.username);
+    connection->setPassword(account.password);
+    QVERIFY(MariaDbServer::exec(
+        { QStringLiteral("DELETE FROM kelm_custom.custom_fields WHERE column_key = 'cf_text' AND extends IN (1, 2)"),
+          QStringLiteral("INSERT INTO kelm_custom.custom_fields (custom_field_uuid, column_key, type, extends) VALUES "
+                         "('{5e1d0000-0000-4000-8000-000000000001}', 'cf_text', 'QString', 1), "
+                         "('{5e1d0000-0000-4000-8000-000000000002}', 'cf_text', 'QString', 2)"),
+          QStringLiteral("INSERT INTO quillmere.chains (project) VALUES ('client-writes')") }));
+    const int chain = MariaDbServer::scalar(QStringLiteral("SELECT MAX(chain_id) FROM quillmere.chains")).toInt();
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const int ownEntry = (user == viewer ? m_viewerEntry : m_demoEntry).toInt();
+    const int othersEntry = (user == viewer ? m_demoEntry : m_viewerEntry).toInt();
+    const int entriesChain =
+        MariaDbServer::scalar(QStringLiteral("SELECT chain_id FROM quillmere.logging WHERE entry_id = %1").arg(ownEntry))
+            .toInt();
+    QVERIFY(entriesChain > 0);
+    QString table;
+    QString key;
+    QVERIFY(SQL::CustomMetaData::tableForKind(1, &table, &key));
+    DatabaseTest::sleeps().take();
+
+    bool stored = false;
+    QString found;
+    switch (write) {
+    case ClientWrite::Settings: {
+        Kelm::SettingsStore store(3600000);
+        store.setUser(user);
+        store.setValue(user, QStringLiteral("test/client-writes"), tag);
+        store.sync();
+        store.shutdown();
+        found = MariaDbServer::scalar(
+                    QStringLiteral("SELECT v.setting_value FROM settings.settings_values v JOIN settings.users u ON "
+                                   "u.user_id = v.user_id JOIN settings.settings_keys k ON k.key_id = v.key_id WHERE "
+                                   "u.user = '%1' AND k.keystring = 'test/client-writes'")
+                        .arg(user))
+                    .toString();
+        stored = found.contains(tag);
+        break;
+    }
+    case ClientWrite::Capture:
+        onWorker([&] {
+            Kelm::CaptureData capture;
+            capture.setProject(tag);
+            capture.setTape(QStringLiteral("T1"));
+            stored = SQL::Capture::createCapture(capture) && capture.captureID() > 0;
+        });
+        QCOMPARE(MariaDbServer::scalar(QStringLiteral("SELECT COUNT(*) FROM quillmere.chains WHERE project = '%1'").arg(tag))
+                     .toInt(),
+                 stored ? 1 : 0);
+        break;
+    case ClientWrite::CaptureMarker:
+        onWorker([&] {
+            Kelm::OldCaptureMarker marker(Media::Timecode(1, 2, 3, 4, Media::FrameRate(25, 1, false)), tag,
+                                          QColor(0x10, 0x20, 0x30));
+            marker.setCaptureID(chain);
+            stored = Kelm::Marker::addCaptureMarker(marker);
+        });
+        stored = stored
+            && MariaDbServer::scalar(QStringLiteral("SELECT COUNT(*) FROM quillmere.markers WHERE comment = '%1'").arg(tag))
+                    .toInt()
+                == 1;
+        break;
+    case ClientWrite::OwnEntryCustomValue:
+    case ClientWrite::OthersEntryCustomValue: {
+        const int entry = write == ClientWrite::OwnEntryCustomValue ? ownEntry : othersEntry;
+        int result = 0;
+        onWorker([&] { result = CustomMetaDataField::setValue(1, table, key, entry, QStringLiteral("cf_text"), tag); });
+        stored = result == 1;
+        found = MariaDbServer::scalar(
+                    QStringLiteral("SELECT cf_text FROM kelm_custom.%1 WHERE %2 = %3").arg(table, key).arg(entry))
+                    .toString();
+        QCOMPARE(found == tag, stored);
+        break;
+    }
+    case ClientWrite::EntriesMoved:
+        // Both users' entries are on the capture: moving them moves another's.
+        onWorker([&] {
+            stored = SQL::Logging::moveLogEntriesBetweenCaptures(entriesChain, chain)
+                && SQL::Logging::moveLogEntriesBetweenCaptures(chain, entriesChain);
+        });
+        QCOMPARE(MariaDbServer::scalar(QStringLiteral("SELECT COUNT(*) FROM quillmere.logging WHERE chain_id = %1 AND "
+                                                      "entry_id IN (%2, %3)")
+                                           .arg(entriesChain)
+                                           .arg(ownEntry)
+                                           .arg(othersEntry))
+                     .toInt(),
+                 2);
+        break;
+    }
+    // A refusal is final: it fails at once, not after the client's retries.
+    const QList<int> pauses = DatabaseTest::sleeps().take();
+    Database::Connection::get()->close();
+    QVERIFY(DatabaseTest::connectToServer());
+    QVERIFY2(pauses.isEmpty(), qPrintable(QStringLiteral("%1 pauses").arg(pauses.size())));
+    QCOMPARE(stored, allowed);
 }
 
 QTEST_GUILESS_MAIN(TestSiteDbAccounts)
