@@ -35,6 +35,7 @@ enum class Rule {
     SettingsUser,   // by the row's own name
     SettingsKey,    // keys are shared: added by anyone, changed by an administrator
     Marker,         // a capture's marker: made by anyone, changed with the right to write metadata
+    MarkerValues,   // a capture marker's custom values: as the marker, and filled in once by anyone
     ClipRecord,     // written with the right to write metadata, removed with the right to delete
     Project,
     Metadata,
@@ -72,6 +73,8 @@ Rule ruleOf(const QString &schema, const QString &table)
     }
     if (schema == QLatin1String("kelm_custom") && table == QLatin1String("link_custom_log_entry_data"))
         return Rule::LogEntryCustom;
+    if (schema == QLatin1String("kelm_custom") && table == QLatin1String("link_custom_marker_data"))
+        return Rule::MarkerValues;
     if (schema == QLatin1String("kelm_bins"))
         return Rule::Project;
     return Rule::Metadata;
@@ -100,6 +103,7 @@ QString refusedRow(Rule rule, char event, const QString &row)
     case Rule::SettingsKey:
         return event == 'i' ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
     case Rule::Marker:
+    case Rule::MarkerValues:
         return event == 'i' ? QStringLiteral("FALSE") : QStringLiteral("(r & %1) = 0").arg(MetadataBit);
     case Rule::ClipRecord:
         return QStringLiteral("(r & %1) = 0").arg(event == 'd' ? DeletionBit : MetadataBit);
@@ -119,9 +123,34 @@ QString quoted(const QString &name)
     return QLatin1Char('`') + text.replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`');
 }
 
+//! The change of a row that a user without the table's right still makes, as
+//! the client makes it for a right the user holds; empty for none. A capture
+//! marker's values row is made empty with its marker, and filled in next; a
+//! clip's asset row takes a new revision when a marker of it is made, so that
+//! the clip's readers look again.
+QString changeExempted(Rule rule, const QString &schema, const QString &table, const QStringList &columns)
+{
+    QStringList same;
+    if (rule == Rule::MarkerValues) {
+        for (const QString &column : columns) {
+            same << (column == QLatin1String("marker_id")
+                         ? QStringLiteral("OLD.marker_id <=> NEW.marker_id")
+                         : QStringLiteral("OLD.%1 IS NULL").arg(quoted(column)));
+        }
+    } else if (rule == Rule::ClipRecord && schema == QLatin1String("quillmere") && table == QLatin1String("assets")
+               && columns.contains(QLatin1String("revision"))) {
+        for (const QString &column : columns) {
+            if (column != QLatin1String("revision") && column != QLatin1String("last_modified"))
+                same << QStringLiteral("OLD.%1 <=> NEW.%1").arg(quoted(column));
+        }
+        same << QStringLiteral("NEW.revision <=> IF(OLD.revision IS NULL OR OLD.revision < 1, 1, OLD.revision + 1)");
+    }
+    return same.join(QLatin1String(" AND "));
+}
+
 //! The trigger that checks one event of one table: two lookups by primary key
 //! a row at most, whatever the site's size.
-QString triggerText(const QString &schema, const QString &table, char event)
+QString triggerText(const QString &schema, const QString &table, char event, const QStringList &columns)
 {
     const Rule rule = ruleOf(schema, table);
     QString refused;
@@ -132,6 +161,9 @@ QString triggerText(const QString &schema, const QString &table, char event)
         when = "UPDATE";
         refused = QStringLiteral("(%1) OR (%2)").arg(refusedRow(rule, event, QStringLiteral("OLD")),
                                                      refusedRow(rule, event, QStringLiteral("NEW")));
+        const QString exempted = changeExempted(rule, schema, table, columns);
+        if (!exempted.isEmpty())
+            refused = QStringLiteral("(%1) AND NOT (%2)").arg(refused, exempted);
     } else {
         when = "DELETE";
         refused = refusedRow(rule, event, QStringLiteral("OLD"));
@@ -231,12 +263,22 @@ bool DatabaseAccounts::prepare(QString *error)
     QList<QPair<QString, QString>> names;
     while (tables.next())
         names.append({ tables.value(0).toString(), tables.value(1).toString() });
+    QSqlQuery columnList;
+    if (!m_database.exec(QStringLiteral("SELECT TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME FROM information_schema.COLUMNS "
+                                        "WHERE TABLE_SCHEMA NOT IN ('mysql', 'information_schema', "
+                                        "'performance_schema', 'sys', 'kelm_site') "
+                                        "ORDER BY TABLE_SCHEMA, TABLE_NAME, ORDINAL_POSITION"),
+                         {}, &columnList))
+        return fail(QStringLiteral("the clients' columns cannot be listed"));
+    QHash<QPair<QString, QString>, QStringList> columns;
+    while (columnList.next())
+        columns[{ columnList.value(0).toString(), columnList.value(1).toString() }] << columnList.value(2).toString();
     m_schemas.clear();
     for (const auto &name : qAsConst(names)) {
         if (!m_schemas.contains(name.first))
             m_schemas << name.first;
         for (char event : { 'i', 'u', 'd' }) {
-            if (!m_database.execText(triggerText(name.first, name.second, event)))
+            if (!m_database.execText(triggerText(name.first, name.second, event, columns.value(name))))
                 return fail(QStringLiteral("the database user may not make the checks on %1.%2")
                                 .arg(name.first, name.second));
         }

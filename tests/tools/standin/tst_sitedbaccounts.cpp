@@ -323,6 +323,27 @@ void TestSiteDbAccounts::writes_data()
         { "capture marker made",
           { QStringLiteral("INSERT INTO quillmere.markers (chain_id, time, comment) VALUES (NULL, '10:00:00:00', 'm')") },
           true, true },
+        { "new capture marker's custom values filled in",
+          { QStringLiteral("INSERT INTO kelm_custom.link_custom_marker_data (marker_id) VALUES (990002)"),
+            QStringLiteral("UPDATE kelm_custom.link_custom_marker_data SET cf_text = 'v', cf_int = 3 WHERE marker_id = 990002") },
+          true, true },
+        { "capture marker's custom values changed",
+          { QStringLiteral("INSERT INTO kelm_custom.link_custom_marker_data (marker_id, cf_text) VALUES (990003, 'a')"),
+            QStringLiteral("UPDATE kelm_custom.link_custom_marker_data SET cf_text = 'b' WHERE marker_id = 990003") },
+          false, true },
+        { "capture marker's custom values moved to another marker",
+          { QStringLiteral("INSERT INTO kelm_custom.link_custom_marker_data (marker_id) VALUES (990004)"),
+            QStringLiteral("UPDATE kelm_custom.link_custom_marker_data SET marker_id = 990005 WHERE marker_id = 990004") },
+          false, true },
+        { "clip's revision raised",
+          { QStringLiteral("UPDATE quillmere.assets SET last_modified = NOW(), revision = IF(revision IS NULL OR "
+                           "revision < 1, 1, revision + 1)") },
+          true, true },
+        { "clip's revision raised with its header changed",
+          { QStringLiteral("UPDATE quillmere.assets SET revision = IF(revision IS NULL OR revision < 1, 1, revision + 1), "
+                           "comments = 'changed'") },
+          false, true },
+        { "clip's revision set back", { QStringLiteral("UPDATE quillmere.assets SET revision = 0") }, false, true },
         { "another's settings removed",
           { QStringLiteral("DELETE FROM settings.settings_values WHERE user_id = %1").arg(otherSettings) }, false, false },
         { "another's settings changed",
@@ -491,10 +512,15 @@ void TestSiteDbAccounts::clientWritesUnderTheUsersAccount()
             Kelm::OldCaptureMarker marker(Media::Timecode(1, 2, 3, 4, Media::FrameRate(25, 1, false)), tag,
                                           QColor(0x10, 0x20, 0x30));
             marker.setCaptureID(chain);
+            marker.setCustomValue(QStringLiteral("cf_text"), tag);
             stored = Kelm::Marker::addCaptureMarker(marker);
         });
+        // The marker with its custom value.
         stored = stored
-            && MariaDbServer::scalar(QStringLiteral("SELECT COUNT(*) FROM quillmere.markers WHERE comment = '%1'").arg(tag))
+            && MariaDbServer::scalar(QStringLiteral("SELECT COUNT(*) FROM quillmere.markers m JOIN "
+                                                    "kelm_custom.link_custom_marker_data c ON c.marker_id = m.marker_id "
+                                                    "WHERE m.comment = '%1' AND c.cf_text = '%1'")
+                                         .arg(tag))
                     .toInt()
                 == 1;
         break;
