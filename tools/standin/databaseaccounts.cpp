@@ -253,26 +253,23 @@ bool DatabaseAccounts::prepare(QString *error)
             return fail(QStringLiteral("an earlier run's database account cannot be removed"));
         m_database.exec(QStringLiteral("DELETE FROM kelm_site.db_accounts WHERE account = ?"), { account });
     }
-    QSqlQuery tables;
-    if (!m_database.exec(QStringLiteral("SELECT TABLE_SCHEMA, TABLE_NAME FROM information_schema.TABLES WHERE "
-                                        "TABLE_TYPE = 'BASE TABLE' AND TABLE_SCHEMA NOT IN ('mysql', "
-                                        "'information_schema', 'performance_schema', 'sys', 'kelm_site') "
-                                        "ORDER BY TABLE_SCHEMA, TABLE_NAME"),
-                         {}, &tables))
+    // The clients' tables with their columns, in order.
+    QSqlQuery columnList;
+    if (!m_database.exec(QStringLiteral("SELECT c.TABLE_SCHEMA, c.TABLE_NAME, c.COLUMN_NAME FROM information_schema.COLUMNS c "
+                                        "JOIN information_schema.TABLES t ON t.TABLE_SCHEMA = c.TABLE_SCHEMA AND "
+                                        "t.TABLE_NAME = c.TABLE_NAME WHERE t.TABLE_TYPE = 'BASE TABLE' AND "
+                                        "c.TABLE_SCHEMA NOT IN ('mysql', 'information_schema', 'performance_schema', "
+                                        "'sys', 'kelm_site') ORDER BY c.TABLE_SCHEMA, c.TABLE_NAME, c.ORDINAL_POSITION"),
+                         {}, &columnList))
         return fail(QStringLiteral("the clients' tables cannot be listed"));
     QList<QPair<QString, QString>> names;
-    while (tables.next())
-        names.append({ tables.value(0).toString(), tables.value(1).toString() });
-    QSqlQuery columnList;
-    if (!m_database.exec(QStringLiteral("SELECT TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME FROM information_schema.COLUMNS "
-                                        "WHERE TABLE_SCHEMA NOT IN ('mysql', 'information_schema', "
-                                        "'performance_schema', 'sys', 'kelm_site') "
-                                        "ORDER BY TABLE_SCHEMA, TABLE_NAME, ORDINAL_POSITION"),
-                         {}, &columnList))
-        return fail(QStringLiteral("the clients' columns cannot be listed"));
     QHash<QPair<QString, QString>, QStringList> columns;
-    while (columnList.next())
-        columns[{ columnList.value(0).toString(), columnList.value(1).toString() }] << columnList.value(2).toString();
+    while (columnList.next()) {
+        const QPair<QString, QString> name{ columnList.value(0).toString(), columnList.value(1).toString() };
+        if (names.isEmpty() || names.constLast() != name)
+            names.append(name);
+        columns[name] << columnList.value(2).toString();
+    }
     m_schemas.clear();
     for (const auto &name : qAsConst(names)) {
         if (!m_schemas.contains(name.first))
