@@ -17,6 +17,7 @@
 #include "support/mariadbserver.h"
 
 #include <QDeadlineTimer>
+#include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -72,8 +73,21 @@ private slots:
     void settingsStoreUnderOwnAccount();
     void clientWritesUnderTheUsersAccount_data();
     void clientWritesUnderTheUsersAccount();
+    void accountOutlivesASignOutAndASecondSignIn();
+    void passwordsAreNeitherLoggedNorKept();
+    void restartMakesNewAccountsAndRightsHoldAtTheNextStatement();
 
 private:
+    //! Starts the site over the kept data folder and takes its users' passwords,
+    //! ports and database accounts; false (with what it printed) when it did not come up.
+    bool startSite(QByteArray *out);
+    void stopSite();
+    //! What the site logged so far.
+    QByteArray siteLog() const
+    {
+        QFile file(m_dir.filePath(QStringLiteral("site.err")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     QString password(const QString &user) const { return user == viewer ? m_viewerPassword : m_demoPassword; }
     RawReply rest(quint16 port, const QString &user, const QByteArray &method, const QByteArray &path,
                   const QByteArray &body = QByteArray());
@@ -105,46 +119,8 @@ void TestSiteDbAccounts::initTestCase()
     QVERIFY(DatabaseTest::resetServer());
     QVERIFY(MariaDbServer::exec(QStringLiteral("DROP DATABASE IF EXISTS kelm_site")));
     QVERIFY(m_dir.isValid());
-    const QString config = m_dir.filePath(QStringLiteral("join/client.ini"));
-    m_site = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KELM_ACCOUNTS_DB_PASSWORD"), MariaDbServer::password());
-    m_site->setProcessEnvironment(environment);
-    m_site->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList options{ QStringLiteral("--data"), m_dir.filePath(QStringLiteral("site")),
-                         QStringLiteral("--db-host"), MariaDbServer::host(),
-                         QStringLiteral("--db-port"), QString::number(MariaDbServer::port()),
-                         QStringLiteral("--db-user"), MariaDbServer::user(),
-                         QStringLiteral("--db-password-env"), QStringLiteral("KELM_ACCOUNTS_DB_PASSWORD"),
-                         QStringLiteral("--client-config"), config };
-    for (const char *option : { "--port", "--rest-port", "--services-port", "--metadata-port", "--search-port",
-                                "--files-port", "--ingest-port", "--ingest-rest-port" })
-        options << QLatin1String(option) << QStringLiteral("0");
-    m_site->start(QStringLiteral(KELM_BINARY_DIR "/tools/standin/kelm-standin"), options);
-    QVERIFY(m_site->waitForStarted(10000));
-    const QRegularExpression demoLine(QStringLiteral("sign in as \"demo\" with the password \"([^\"]+)\""));
-    const QRegularExpression viewerLine(QStringLiteral("\"viewer\" with the password \"([^\"]+)\""));
     QByteArray out;
-    QDeadlineTimer deadline(600000);
-    while (!(demoLine.match(QString::fromUtf8(out)).hasMatch() && viewerLine.match(QString::fromUtf8(out)).hasMatch())
-           && !deadline.hasExpired() && m_site->state() == QProcess::Running) {
-        m_site->waitForReadyRead(1000);
-        out += m_site->readAllStandardOutput();
-    }
-    m_demoPassword = demoLine.match(QString::fromUtf8(out)).captured(1);
-    m_viewerPassword = viewerLine.match(QString::fromUtf8(out)).captured(1);
-    QVERIFY2(!m_demoPassword.isEmpty() && !m_viewerPassword.isEmpty(), out.constData());
-    QSettings settings(config, QSettings::IniFormat);
-    m_ports.insert(QStringLiteral("admin-rpc"), settings.value(QStringLiteral("admin-qrpc-port")).toInt());
-    for (const char *kind : { "admin", "metadata" })
-        m_ports.insert(QLatin1String(kind), settings.value(QStringLiteral("service-ports/") + QLatin1String(kind)).toInt());
-    m_caFile = settings.value(QStringLiteral("http/tls-ca-file")).toString();
-    QVERIFY(QFile::exists(m_caFile));
-    for (const QString &user : { demoUser, viewer }) {
-        int status = 0;
-        m_accounts.insert(user, restDetails(user, &status));
-        QCOMPARE(status, 200);
-    }
+    QVERIFY2(startSite(&out), (out + siteLog()).constData());
     // A log entry of each user, made as the client makes them.
     for (const QString &user : { demoUser, viewer }) {
         const RawReply made = rest(quint16(m_ports.value(QStringLiteral("metadata"))), user, "POST", "/log_entries",
@@ -164,12 +140,67 @@ void TestSiteDbAccounts::initTestCase()
 
 void TestSiteDbAccounts::cleanupTestCase()
 {
+    stopSite();
+}
+
+bool TestSiteDbAccounts::startSite(QByteArray *out)
+{
+    const QString config = m_dir.filePath(QStringLiteral("join/client.ini"));
+    m_site = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KELM_ACCOUNTS_DB_PASSWORD"), MariaDbServer::password());
+    m_site->setProcessEnvironment(environment);
+    // What the site logs, kept to be read through.
+    m_site->setStandardErrorFile(m_dir.filePath(QStringLiteral("site.err")), QIODevice::Append);
+    QStringList options{ QStringLiteral("--data"), m_dir.filePath(QStringLiteral("site")),
+                         QStringLiteral("--db-host"), MariaDbServer::host(),
+                         QStringLiteral("--db-port"), QString::number(MariaDbServer::port()),
+                         QStringLiteral("--db-user"), MariaDbServer::user(),
+                         QStringLiteral("--db-password-env"), QStringLiteral("KELM_ACCOUNTS_DB_PASSWORD"),
+                         QStringLiteral("--client-config"), config };
+    for (const char *option : { "--port", "--rest-port", "--services-port", "--metadata-port", "--search-port",
+                                "--files-port", "--ingest-port", "--ingest-rest-port" })
+        options << QLatin1String(option) << QStringLiteral("0");
+    m_site->start(QStringLiteral(KELM_BINARY_DIR "/tools/standin/kelm-standin"), options);
+    if (!m_site->waitForStarted(10000))
+        return false;
+    const QRegularExpression demoLine(QStringLiteral("sign in as \"demo\" with the password \"([^\"]+)\""));
+    const QRegularExpression viewerLine(QStringLiteral("\"viewer\" with the password \"([^\"]+)\""));
+    QDeadlineTimer deadline(600000);
+    while (!(demoLine.match(QString::fromUtf8(*out)).hasMatch() && viewerLine.match(QString::fromUtf8(*out)).hasMatch())
+           && !deadline.hasExpired() && m_site->state() == QProcess::Running) {
+        m_site->waitForReadyRead(1000);
+        *out += m_site->readAllStandardOutput();
+    }
+    m_demoPassword = demoLine.match(QString::fromUtf8(*out)).captured(1);
+    m_viewerPassword = viewerLine.match(QString::fromUtf8(*out)).captured(1);
+    if (m_demoPassword.isEmpty() || m_viewerPassword.isEmpty())
+        return false;
+    QSettings settings(config, QSettings::IniFormat);
+    m_ports.insert(QStringLiteral("admin-rpc"), settings.value(QStringLiteral("admin-qrpc-port")).toInt());
+    for (const char *kind : { "admin", "metadata" })
+        m_ports.insert(QLatin1String(kind), settings.value(QStringLiteral("service-ports/") + QLatin1String(kind)).toInt());
+    m_caFile = settings.value(QStringLiteral("http/tls-ca-file")).toString();
+    if (!QFile::exists(m_caFile))
+        return false;
+    for (const QString &user : { demoUser, viewer }) {
+        int status = 0;
+        m_accounts.insert(user, restDetails(user, &status));
+        if (status != 200)
+            return false;
+    }
+    return true;
+}
+
+void TestSiteDbAccounts::stopSite()
+{
     if (m_site) {
         m_site->terminate();
         if (!m_site->waitForFinished(20000))
             m_site->kill();
         m_site->waitForFinished(5000);
     }
+    m_site.reset();
 }
 
 RawReply TestSiteDbAccounts::rest(quint16 port, const QString &user, const QByteArray &method, const QByteArray &path,
@@ -557,6 +588,107 @@ void TestSiteDbAccounts::clientWritesUnderTheUsersAccount()
     QVERIFY(DatabaseTest::connectToServer());
     QVERIFY2(pauses.isEmpty(), qPrintable(QStringLiteral("%1 pauses").arg(pauses.size())));
     QCOMPARE(stored, allowed);
+}
+
+void TestSiteDbAccounts::accountOutlivesASignOutAndASecondSignIn()
+{
+    RawAdmin::RawAdminConnection admin;
+    QVERIFY(admin.open(quint16(m_ports.value(QStringLiteral("admin-rpc")))));
+    const auto details = [&admin] {
+        const RawAdmin::Reply reply = admin.call(18);
+        iadmin::ServiceDetails given;
+        if (reply.received && reply.status == 0) {
+            QDataStream in(reply.body);
+            in >> given;
+        }
+        return given;
+    };
+    for (int signIn = 0; signIn < 2; ++signIn) {
+        QCOMPARE(admin.login(viewer, m_viewerPassword).status, 0);
+        QCOMPARE(details(), m_accounts.value(viewer));
+        QVERIFY(admin.call(5).received);
+        QVERIFY(RawAdmin::refusedForNoLogin(admin.call(18)));
+    }
+    // The account that was handed out before still opens, and is still checked.
+    QCOMPARE(asUser(viewer, { QStringLiteral("SELECT COUNT(*) FROM quillmere.logging") }), QString());
+    QVERIFY(asUser(viewer, { QStringLiteral("UPDATE quillmere.logging SET comment = 'x' WHERE entry_id = {otherentry}") })
+                .contains(QLatin1String("Forbidden: viewer")));
+}
+
+void TestSiteDbAccounts::passwordsAreNeitherLoggedNorKept()
+{
+    // Nothing the site wrote, its log and data folder and the settings it gives
+    // further clients, holds an account's password; nor does the server's own
+    // record of the accounts.
+    QStringList files{ m_dir.filePath(QStringLiteral("site.err")) };
+    QDirIterator it(m_dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    QVERIFY(files.size() > 2);
+    for (const QString &user : { demoUser, viewer }) {
+        const QByteArray secret = m_accounts.value(user).password.toUtf8();
+        QVERIFY(secret.size() >= 20);
+        for (const QString &path : qAsConst(files)) {
+            QFile file(path);
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+            QVERIFY2(!file.readAll().contains(secret), qPrintable(path));
+        }
+        QVERIFY(!MariaDbServer::scalar(QStringLiteral("SELECT COUNT(*) FROM mysql.global_priv WHERE Priv LIKE '%%1%'")
+                                           .arg(QString::fromUtf8(secret)))
+                     .toInt());
+    }
+}
+
+void TestSiteDbAccounts::restartMakesNewAccountsAndRightsHoldAtTheNextStatement()
+{
+    const QHash<QString, iadmin::ServiceDetails> former = m_accounts;
+    stopSite();
+    // An administrator's doing while the site was down: demo may change others' rights.
+    QVERIFY(MariaDbServer::exec(QStringLiteral("UPDATE kelm_site.records SET body = JSON_SET(body, "
+                                               "'$.is_administrator', true) WHERE collection = 'users' AND "
+                                               "JSON_VALUE(body, '$.username') = 'demo'")));
+    QByteArray out;
+    QVERIFY2(startSite(&out), (out + siteLog()).constData());
+    for (const QString &user : { demoUser, viewer }) {
+        QCOMPARE(m_accounts.value(user).username, former.value(user).username);
+        QVERIFY(m_accounts.value(user).password != former.value(user).password);
+        // The former run's password opens nothing.
+        const QHash<QString, iadmin::ServiceDetails> current = m_accounts;
+        m_accounts = former;
+        QVERIFY(asUser(user, { QStringLiteral("SELECT 1") }).startsWith(QLatin1String("cannot connect")));
+        m_accounts = current;
+    }
+    const int viewerId = MariaDbServer::scalar(QStringLiteral("SELECT id FROM kelm_site.records WHERE collection = "
+                                                              "'users' AND JSON_VALUE(body, '$.username') = 'viewer'"))
+                             .toInt();
+    QVERIFY(viewerId > 0);
+    // One session of the viewer's, open while its rights change.
+    const iadmin::ServiceDetails account = m_accounts.value(viewer);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("viewer-session"));
+    db.setHostName(account.address.toString());
+    db.setPort(account.port);
+    db.setUserName(account.username);
+    db.setPassword(account.password);
+    QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+    const QString rename = QStringLiteral("UPDATE quillmere.clip_meta_data SET clipname = clipname");
+    const auto renamed = [&db, &rename] {
+        QSqlQuery query(db);
+        return query.exec(rename) ? QString() : query.lastError().databaseText();
+    };
+    const quint16 metadataPort = quint16(m_ports.value(QStringLiteral("metadata")));
+    const QByteArray path = "/users/" + QByteArray::number(viewerId);
+    QVERIFY(renamed().contains(QLatin1String("Forbidden: viewer")));
+    for (const char *features : { "[\"meta_data_writes\"]", "[]" }) {
+        const bool granted = qstrcmp(features, "[]") != 0;
+        const QByteArray body = "{\"features\":" + QByteArray(features) + ",\"group_features\":" + features + "}";
+        QCOMPARE(rest(metadataPort, demoUser, "PUT", path, body).status, 200);
+        // Both roads answer alike, at once.
+        QCOMPARE(rest(metadataPort, viewer, "PUT", "/metadata/1", "{}").status == 403, !granted);
+        QCOMPARE(renamed().isEmpty(), granted);
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("viewer-session"));
 }
 
 QTEST_GUILESS_MAIN(TestSiteDbAccounts)
