@@ -89,7 +89,7 @@ QString logOwnerRefused(const QString &row, const char *column)
 }
 
 //! The condition under which the row (\a row: NEW or OLD) is refused.
-QString refusedRow(Rule rule, char event, const QString &row)
+QString refusedRow(Rule rule, char event, const QString &row, const QStringList &columns)
 {
     switch (rule) {
     case Rule::LogEntry:
@@ -108,6 +108,13 @@ QString refusedRow(Rule rule, char event, const QString &row)
     case Rule::ClipRecord:
         return QStringLiteral("(r & %1) = 0").arg(event == 'd' ? DeletionBit : MetadataBit);
     case Rule::Project:
+        // A project that has an owner is arranged by its owner (or an administrator).
+        if (columns.contains(QLatin1String("project_id")))
+            return QStringLiteral("((r & %1) = 0 OR COALESCE((SELECT JSON_VALUE(k.body, '$.owner_name') FROM "
+                                  "kelm_site.records k WHERE k.collection = 'projects' AND k.id = %2.project_id), '') "
+                                  "NOT IN ('', who))")
+                .arg(ProjectBit)
+                .arg(row);
         return QStringLiteral("(r & %1) = 0").arg(ProjectBit);
     case Rule::Metadata:
         return QStringLiteral("(r & %1) = 0").arg(MetadataBit);
@@ -156,17 +163,17 @@ QString triggerText(const QString &schema, const QString &table, char event, con
     QString refused;
     const char *when = "INSERT";
     if (event == 'i') {
-        refused = refusedRow(rule, event, QStringLiteral("NEW"));
+        refused = refusedRow(rule, event, QStringLiteral("NEW"), columns);
     } else if (event == 'u') {
         when = "UPDATE";
-        refused = QStringLiteral("(%1) OR (%2)").arg(refusedRow(rule, event, QStringLiteral("OLD")),
-                                                     refusedRow(rule, event, QStringLiteral("NEW")));
+        refused = QStringLiteral("(%1) OR (%2)").arg(refusedRow(rule, event, QStringLiteral("OLD"), columns),
+                                                     refusedRow(rule, event, QStringLiteral("NEW"), columns));
         const QString exempted = changeExempted(rule, schema, table, columns);
         if (!exempted.isEmpty())
             refused = QStringLiteral("(%1) AND NOT (%2)").arg(refused, exempted);
     } else {
         when = "DELETE";
-        refused = refusedRow(rule, event, QStringLiteral("OLD"));
+        refused = refusedRow(rule, event, QStringLiteral("OLD"), columns);
     }
     QString label = QStringLiteral("%1.%2").arg(schema, table);
     label.replace(QLatin1Char('\''), QLatin1String("''"));

@@ -141,6 +141,19 @@ void TestSiteDbAccounts::initTestCase()
 void TestSiteDbAccounts::cleanupTestCase()
 {
     stopSite();
+    // The next tests of the shared server find it as the fixture made it: no
+    // checks on the clients' tables, no users' accounts.
+    QStringList statements;
+    QSqlQuery query(MariaDbServer::openSide(QStringLiteral("accounts-cleanup")));
+    QVERIFY(query.exec(QStringLiteral("SELECT TRIGGER_SCHEMA, TRIGGER_NAME FROM information_schema.TRIGGERS WHERE "
+                                      "TRIGGER_NAME LIKE 'kelm\\_site\\_check\\_%'")));
+    while (query.next())
+        statements << QStringLiteral("DROP TRIGGER `%1`.`%2`").arg(query.value(0).toString(), query.value(1).toString());
+    QVERIFY(query.exec(QStringLiteral("SELECT User, Host FROM mysql.user WHERE User LIKE 'kelm\\_u\\_%'")));
+    while (query.next())
+        statements << QStringLiteral("DROP USER '%1'@'%2'").arg(query.value(0).toString(), query.value(1).toString());
+    statements << QStringLiteral("DROP DATABASE IF EXISTS kelm_site");
+    QVERIFY(MariaDbServer::exec(statements));
 }
 
 bool TestSiteDbAccounts::startSite(QByteArray *out)
@@ -686,6 +699,20 @@ void TestSiteDbAccounts::restartMakesNewAccountsAndRightsHoldAtTheNextStatement(
         QCOMPARE(rest(metadataPort, viewer, "PUT", "/metadata/1", "{}").status == 403, !granted);
         QCOMPARE(renamed().isEmpty(), granted);
     }
+    // A project that has an owner is arranged by its owner, on both roads, also
+    // by a user who may make projects.
+    const RawReply made = rest(metadataPort, demoUser, "POST", "/projects", "{\"name\":\"Demo's own\"}");
+    QCOMPARE(made.status, 200);
+    const QByteArray project = made.body.trimmed();
+    QVERIFY(project.toInt() > 0);
+    QCOMPARE(rest(metadataPort, demoUser, "PUT", path, "{\"features\":[\"create_projects\"]}").status, 200);
+    const QString item = QStringLiteral("INSERT INTO kelm_bins.link_project_items (project_id) VALUES (%1)");
+    QCOMPARE(rest(metadataPort, viewer, "POST", "/project_entries", "{\"project_id\":" + project + "}").status, 403);
+    QVERIFY(asUser(viewer, { item.arg(QString::fromLatin1(project)) }).contains(QLatin1String("Forbidden: viewer")));
+    QCOMPARE(asUser(demoUser, { item.arg(QString::fromLatin1(project)) }), QString());
+    const RawReply viewers = rest(metadataPort, viewer, "POST", "/projects", "{\"name\":\"The viewer's own\"}");
+    QCOMPARE(viewers.status, 200);
+    QCOMPARE(asUser(viewer, { item.arg(QString::fromUtf8(viewers.body.trimmed())) }), QString());
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("viewer-session"));
