@@ -75,6 +75,10 @@ Rule ruleOf(const QString &schema, const QString &table)
         return Rule::LogEntryCustom;
     if (schema == QLatin1String("kelm_custom") && table == QLatin1String("link_custom_marker_data"))
         return Rule::MarkerValues;
+    // A sequence is edited material, as a clip's metadata is.
+    if (schema == QLatin1String("kelm_bins")
+        && (table == QLatin1String("sequences") || table == QLatin1String("playlist_extended_entries")))
+        return Rule::Metadata;
     if (schema == QLatin1String("kelm_bins"))
         return Rule::Project;
     return Rule::Metadata;

@@ -713,6 +713,13 @@ void TestSiteDbAccounts::restartMakesNewAccountsAndRightsHoldAtTheNextStatement(
     const RawReply viewers = rest(metadataPort, viewer, "POST", "/projects", "{\"name\":\"The viewer's own\"}");
     QCOMPARE(viewers.status, 200);
     QCOMPARE(asUser(viewer, { item.arg(QString::fromUtf8(viewers.body.trimmed())) }), QString());
+    // A sequence is edited material: the right to make projects makes none.
+    QCOMPARE(rest(metadataPort, viewer, "POST", "/sequences", "{\"name\":\"cut\"}").status, 403);
+    for (const char *sequenceRow : { "INSERT INTO kelm_bins.sequences (asset_id) VALUES (NULL)",
+                                     "INSERT INTO kelm_bins.playlist_extended_entries (type) VALUES (1)" }) {
+        QVERIFY2(asUser(viewer, { QLatin1String(sequenceRow) }).contains(QLatin1String("Forbidden: viewer")), sequenceRow);
+        QCOMPARE(asUser(demoUser, { QLatin1String(sequenceRow) }), QString());
+    }
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("viewer-session"));
