@@ -720,6 +720,14 @@ void TestSiteDbAccounts::restartMakesNewAccountsAndRightsHoldAtTheNextStatement(
         QVERIFY2(asUser(viewer, { QLatin1String(sequenceRow) }).contains(QLatin1String("Forbidden: viewer")), sequenceRow);
         QCOMPARE(asUser(demoUser, { QLatin1String(sequenceRow) }), QString());
     }
+    // A user whose record is renamed holds no record's rights under its sign-in
+    // name, on either road; what it logged stays its own.
+    QCOMPARE(rest(metadataPort, demoUser, "PUT", path, "{\"username\":\"viewer-renamed\"}").status, 200);
+    QCOMPARE(rest(metadataPort, viewer, "POST", "/projects", "{\"name\":\"After the rename\"}").status, 403);
+    QVERIFY(asUser(viewer, { item.arg(QString::fromUtf8(viewers.body.trimmed())) })
+                .contains(QLatin1String("Forbidden: viewer")));
+    QCOMPARE(asUser(viewer, { QStringLiteral("UPDATE quillmere.logging SET comment = 'mine' WHERE entry_id = {ownentry}") }),
+             QString());
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("viewer-session"));
