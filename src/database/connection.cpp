@@ -29,8 +29,9 @@ constexpr qint64 keepAliveSeconds = 14400;
 
 // Errors a retry cannot cure: unknown column, duplicate key, syntax error, value
 // count mismatch, unknown table, value out of range, foreign key failure,
-// incorrect value.
-const QList<int> finalErrors = {1054, 1062, 1064, 1136, 1146, 1264, 1452, 1525};
+// incorrect value, and a write the server's checks refused (a trigger's signal:
+// the signed-in user may not change that row).
+const QList<int> finalErrors = {1054, 1062, 1064, 1136, 1146, 1264, 1452, 1525, 1644};
 
 // The client lost the server in the middle of a statement: the server may or may
 // not have run it.

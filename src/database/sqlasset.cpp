@@ -222,7 +222,15 @@ int updateRevision(const int &assetId)
         qDebug() << "SQL::Asset::updateRevision: executeUpdateQuery was noop - same asset? id:" << assetId;
         return -1;
     }
-    return query.lastInsertId().toInt();
+    // Read from the session, not from the statement's answer: a trigger that
+    // checks the row (a site's check of its users' writes) makes the server
+    // answer with the insert id from before the statement.
+    const int session = DatabaseUtil::selectSingleInt(QStringLiteral("SELECT LAST_INSERT_ID()"), q);
+    if (session < 1) {
+        qWarning() << "SQL::Asset::updateRevision: the new revision of asset" << assetId << "could not be read back";
+        return -1;
+    }
+    return session;
 }
 
 } // namespace SQL::Asset

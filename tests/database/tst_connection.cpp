@@ -249,18 +249,31 @@ private slots:
     {
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QString>("error");
-        QTest::newRow("duplicate key") << "INSERT INTO quillmere.zuv_tags ( tag ) VALUES( 'a' )" << "1062";
-        QTest::newRow("unknown table") << "SELECT * FROM quillmere.no_such_table" << "1146";
-        QTest::newRow("unknown column") << "SELECT no_such_column FROM quillmere.zuv_tags" << "1054";
-        QTest::newRow("foreign key") << "INSERT INTO quillmere.link_chains_groups VALUES( 999, 999 )" << "1452";
+        QTest::addColumn<QString>("check");
+        QTest::newRow("duplicate key") << "INSERT INTO quillmere.zuv_tags ( tag ) VALUES( 'a' )" << "1062" << QString();
+        QTest::newRow("unknown table") << "SELECT * FROM quillmere.no_such_table" << "1146" << QString();
+        QTest::newRow("unknown column") << "SELECT no_such_column FROM quillmere.zuv_tags" << "1054" << QString();
+        QTest::newRow("foreign key") << "INSERT INTO quillmere.link_chains_groups VALUES( 999, 999 )" << "1452"
+                                     << QString();
+        // A site's database that refuses a user's write by a trigger.
+        QTest::newRow("refused by the server's check")
+            << "UPDATE quillmere.zuv_tags SET tag = 'b' WHERE tag = 'a'" << "1644"
+            << "CREATE TRIGGER quillmere.refuse_tag BEFORE UPDATE ON quillmere.zuv_tags FOR EACH ROW "
+               "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Forbidden: test may not do this'";
     }
 
     void finalErrorsFailAtOnce()
     {
         QFETCH(QString, statement);
         QFETCH(QString, error);
+        QFETCH(QString, check);
         QVERIFY(MariaDbServer::exec(QStringLiteral("INSERT INTO quillmere.zuv_tags VALUES ('a')")));
+        QVERIFY(MariaDbServer::exec(QStringLiteral("DROP TRIGGER IF EXISTS quillmere.refuse_tag")));
+        if (!check.isEmpty())
+            QVERIFY(MariaDbServer::exec(check));
         const QSqlQuery q = Connection::get()->exec(statement, QString(), {});
+        if (!check.isEmpty())
+            QVERIFY(MariaDbServer::exec(QStringLiteral("DROP TRIGGER quillmere.refuse_tag")));
         QVERIFY(q.lastError().isValid());
         QVERIFY(!q.isActive());
         QCOMPARE(q.lastError().nativeErrorCode(), error);

@@ -135,6 +135,26 @@ private slots:
         QVERIFY(!all.contains(-1));
     }
 
+    // A site's database may check each change of an asset's row by a trigger,
+    // after which the server no longer gives the statement's insert id back.
+    void revisionHandedBackUnderARowCheck()
+    {
+        QVERIFY(MariaDbServer::exec(QStringLiteral("INSERT INTO quillmere.assets ( asset_id, revision ) VALUES (6, 3)")));
+        QVERIFY(MariaDbServer::exec(QStringLiteral("CREATE OR REPLACE TRIGGER quillmere.check_asset_row BEFORE UPDATE ON "
+                                                   "quillmere.assets FOR EACH ROW SET NEW.comments = NEW.comments")));
+        // An id this session made before is not taken for the revision.
+        int chain = -1;
+        QVERIFY(DatabaseUtil::executeInsert(QStringLiteral("INSERT INTO quillmere.chains ( project ) VALUES ( 'p' )"),
+                                            QStringLiteral("quillmere"), {}, &chain));
+        QVERIFY(chain > 0);
+        const int first = SQL::Asset::updateRevision(6);
+        const int second = SQL::Asset::updateRevision(6);
+        QVERIFY(MariaDbServer::exec(QStringLiteral("DROP TRIGGER quillmere.check_asset_row")));
+        QCOMPARE(first, 4);
+        QCOMPARE(second, 5);
+        QCOMPARE(MariaDbServer::scalar(QStringLiteral("SELECT revision FROM quillmere.assets")).toInt(), 5);
+    }
+
     void revisionOfMissingAsset()
     {
         DatabaseTest::LogCapture log;

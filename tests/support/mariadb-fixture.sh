@@ -83,6 +83,15 @@ drop_triggers() {
     printf '%s\n' "$list"
 }
 
+# The statements that drop the accounts a site made for its users.
+drop_user_accounts() {
+    local list
+    list=$(mariadb --no-defaults --socket="$1" -u"$runas" -N -B -e \
+        "SELECT CONCAT('DROP USER IF EXISTS \'', User, '\'@\'', Host, '\';') FROM mysql.user
+           WHERE User LIKE 'kelm\\_u\\_%'") || return 1
+    printf '%s\n' "$list"
+}
+
 # The statements the client issues on its schemas: it reads and writes rows,
 # and changes no table (no DDL, no triggers, no views, no routines).
 client_rights="SELECT, INSERT, UPDATE, DELETE"
@@ -244,11 +253,17 @@ open)
         done
         echo "ALTER USER '$dbuser'@'127.0.0.1' IDENTIFIED BY '$dbpass';"
         grant_schemas "$dbuser" "$client_rights" $(own_schemas "$schemas")
+        # The accounts the site made for its users in an earlier run: it makes
+        # them anew, with new passwords, once its checks are in place.
+        drop_user_accounts "$KELM_DB_SOCKET"
         if [ -n "$siteuser" ]; then
             # The site makes its own schemas' tables, and writes the clients'
-            # rows as a client does.
+            # rows as a client does. It gives each of its users an account of
+            # its own with the clients' rights, and makes the triggers that check
+            # those accounts' writes.
             echo "ALTER USER '$siteuser'@'127.0.0.1' IDENTIFIED BY '$sitepass';"
-            grant_schemas "$siteuser" "$client_rights" $(own_schemas "$schemas")
+            grant_schemas "$siteuser" "$client_rights, TRIGGER" $(own_schemas "$schemas") | sed 's/;$/ WITH GRANT OPTION;/'
+            echo "GRANT CREATE USER ON *.* TO '$siteuser'@'127.0.0.1';"
             grant_schemas "$siteuser" "ALL PRIVILEGES" $(site_schemas)
         fi
         if [ "$fresh" = yes ]; then

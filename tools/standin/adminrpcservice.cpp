@@ -187,7 +187,7 @@ QByteArray AdminRpcService::answer(QTcpSocket *socket, Peer &peer, qint32 id, co
     case 10:
         return QrpcFraming::reply(id, body(QList<iadmin::Source>()));
     case 18:
-        return QrpcFraming::reply(id, body(m_state.database));
+        return QrpcFraming::reply(id, body(m_state.databaseFor ? m_state.databaseFor(peer.user) : m_state.database));
     case 19:
     case 20:
     case 21:

@@ -30,6 +30,9 @@ struct AdminState
     QString networkMode = QStringLiteral("manual");
     bool allowRememberMe = true;
     iadmin::ServiceDetails database;
+    //! When set, the database details a signed-in user is given (its own
+    //! account) instead of \a database.
+    std::function<iadmin::ServiceDetails(const QString &user)> databaseFor;
     //! The ingest servers the admin service lists (the host id in the password field).
     QList<iadmin::ServiceDetails> ingestServers;
     //! Decides a login when set (a site with several users); else only `user`

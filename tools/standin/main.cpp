@@ -3,6 +3,7 @@
 
 #include "data/userdata.h"
 #include "standin/adminrpcservice.h"
+#include "standin/databaseaccounts.h"
 #include "standin/demoproject.h"
 #include "standin/metadataservice.h"
 #include "standin/proxyfiles.h"
@@ -356,6 +357,7 @@ int main(int argc, char **argv)
         return 0;
     }
     std::unique_ptr<StandIn::SiteDatabase> site;
+    std::unique_ptr<StandIn::DatabaseAccounts> accounts;
     std::unique_ptr<StandIn::SiteMessages> messages;
     std::unique_ptr<StandIn::MetadataService> metadata;
     std::unique_ptr<StandIn::SearchService> search;
@@ -426,6 +428,37 @@ int main(int argc, char **argv)
         if (!offered)
             err << "kelm-standin: the media space could not be written to the client's schemas (see the warnings); "
                    "the window starts without one\n";
+        // Each user reaches the database through an account of its own, which
+        // the database lets change only what the user's rights allow.
+        StandIn::MetadataService *rights = metadata.get();
+        accounts = std::make_unique<StandIn::DatabaseAccounts>(*site, state.database, [rights](const QString &user) {
+            using Right = StandIn::MetadataService::Right;
+            StandIn::DatabaseAccounts::Grant grant;
+            const QVariantMap record = rights->userRecord(user);
+            grant.userId = record.isEmpty() ? -1 : record.value(QStringLiteral("user_id")).toInt();
+            grant.metadataWrites = rights->holds(user, Right::MetadataWrites);
+            grant.allMetadataWrites = rights->holds(user, Right::AllMetadataWrites);
+            grant.projectWrites = rights->holds(user, Right::ProjectWrites);
+            grant.deletion = rights->holds(user, Right::Deletion);
+            grant.administrator = rights->holds(user, Right::Administration);
+            return grant;
+        });
+        if (!accounts->prepare(&error)) {
+            err << "kelm-standin: the users' database accounts cannot be made: " << error << '\n';
+            return 1;
+        }
+        StandIn::DatabaseAccounts *userAccounts = accounts.get();
+        site->setUsersChanged([userAccounts] { userAccounts->refresh(); });
+        for (const QString &user : { state.user, secondUser }) {
+            if (!user.isEmpty() && !userAccounts->account(user).isValid()) {
+                err << "kelm-standin: the database account of " << user << " cannot be made (see the warnings)\n";
+                return 1;
+            }
+        }
+        state.databaseFor = [userAccounts](const QString &user) { return userAccounts->account(user); };
+        details.databaseFor = [userAccounts, &access](const TestSupport::HttpStandInRequest &request) {
+            return userAccounts->account(access.caller(request));
+        };
         search = std::make_unique<StandIn::SearchService>(*site, access);
         metadataServer = std::make_unique<TestSupport::HttpStandIn>(TestSupport::HttpStandIn::Tls);
         searchServer = std::make_unique<TestSupport::HttpStandIn>(TestSupport::HttpStandIn::Tls);

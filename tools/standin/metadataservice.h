@@ -60,6 +60,12 @@ public:
     //! Stores a thumbnail picture under a new name in the media folder; the name.
     QString storeImage(const QByteArray &bytes, const QString &suffix);
 
+    //! Whether the user's record gives \a right (the database accounts' checks
+    //! read the same answer).
+    bool holds(const QString &caller, Right right);
+    //! The caller's own user record: the first one kept under the name.
+    QVariantMap userRecord(const QString &name);
+
 private:
     struct Call;
     TestSupport::HttpStandInReply route(Call &call);
@@ -87,9 +93,6 @@ private:
     int uuidConflict(const QString &collection, int id, const QVariantMap &record, const QVariantMap &changes);
     //! The record a call names by the id or uuid of its path, or an empty map.
     QVariantMap storedRecord(const Call &call) const;
-    bool holds(const QString &caller, Right right);
-    //! The caller's own user record: the first one kept under the name.
-    QVariantMap userRecord(const QString &name);
     //! Writes a stored record's rows in the client's asset schema. A failure
     //! there leaves the record stored and answered: it is warned of, and the
     //! rows are written again at the next start.

@@ -40,7 +40,12 @@ TestSupport::HttpStandInReply ServiceDetailsRoutes::reply(const TestSupport::Htt
         return SiteAccess::refused();
     const QByteArray kind = path.mid(prefix.size());
     const iadmin::ServiceDetails *details = nullptr;
-    if (kind == "mysql" && database.isValid())
+    iadmin::ServiceDetails own;
+    if (kind == "mysql" && databaseFor) {
+        own = databaseFor(request);
+        if (own.isValid())
+            details = &own;
+    } else if (kind == "mysql" && database.isValid())
         details = &database;
     else if (kind == "amqp" && amqp.isValid())
         details = &amqp;

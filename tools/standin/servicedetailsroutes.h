@@ -26,6 +26,10 @@ struct ServiceDetailsRoutes
     //! servers' passwords, so without this nothing is answered.
     std::function<bool(const TestSupport::HttpStandInRequest &)> signedIn;
 
+    //! When set, the database details of the request's caller (its own
+    //! account) instead of \a database; invalid ones: 404.
+    std::function<iadmin::ServiceDetails(const TestSupport::HttpStandInRequest &)> databaseFor;
+
     //! The reply to one request under "/service-details/".
     TestSupport::HttpStandInReply reply(const TestSupport::HttpStandInRequest &request) const;
     //! Serves the paths from the REST side.

@@ -191,13 +191,46 @@ int SiteDatabase::idByUuid(const QString &collection, const QString &key, const 
 
 bool SiteDatabase::store(const QString &collection, int id, const QVariantMap &record)
 {
+    {
+        QMutexLocker lock(&m_cacheMutex);
+        if (!exec(QStringLiteral("REPLACE INTO kelm_site.records (collection, id, body) VALUES (?, ?, ?)"),
+                  { collection, id, QString::fromUtf8(Util::JSON::toJson(record)) }))
+            return false;
+        if (QMap<int, QVariantMap> *records = cached(collection)) {
+            reindex(collection, id, records->value(id), record);
+            records->insert(id, record);
+        }
+    }
+    usersChanged(collection);
+    return true;
+}
+
+void SiteDatabase::setUsersChanged(std::function<void()> changed)
+{
     QMutexLocker lock(&m_cacheMutex);
-    if (!exec(QStringLiteral("REPLACE INTO kelm_site.records (collection, id, body) VALUES (?, ?, ?)"),
-              { collection, id, QString::fromUtf8(Util::JSON::toJson(record)) }))
+    m_usersChanged = std::move(changed);
+}
+
+void SiteDatabase::usersChanged(const QString &collection)
+{
+    if (collection != QLatin1String("users"))
+        return;
+    std::function<void()> changed;
+    {
+        QMutexLocker lock(&m_cacheMutex);
+        changed = m_usersChanged;
+    }
+    if (changed)
+        changed();
+}
+
+bool SiteDatabase::execText(const QString &statement)
+{
+    QSqlQuery query(connection());
+    // The statement may carry a password: only the server's answer is told.
+    if (!query.exec(statement)) {
+        qWarning() << "SiteDatabase::execText - failed:" << query.lastError().text();
         return false;
-    if (QMap<int, QVariantMap> *records = cached(collection)) {
-        reindex(collection, id, records->value(id), record);
-        records->insert(id, record);
     }
     return true;
 }
@@ -218,16 +251,19 @@ QList<QVariantMap> SiteDatabase::all(const QString &collection)
 
 bool SiteDatabase::remove(const QString &collection, int id)
 {
-    QMutexLocker lock(&m_cacheMutex);
-    QSqlQuery query;
-    if (!exec(QStringLiteral("DELETE FROM kelm_site.records WHERE collection = ? AND id = ?"), { collection, id },
-              &query)
-        || query.numRowsAffected() < 1)
-        return false;
-    if (QMap<int, QVariantMap> *records = cached(collection)) {
-        reindex(collection, id, records->value(id), {});
-        records->remove(id);
+    {
+        QMutexLocker lock(&m_cacheMutex);
+        QSqlQuery query;
+        if (!exec(QStringLiteral("DELETE FROM kelm_site.records WHERE collection = ? AND id = ?"), { collection, id },
+                  &query)
+            || query.numRowsAffected() < 1)
+            return false;
+        if (QMap<int, QVariantMap> *records = cached(collection)) {
+            reindex(collection, id, records->value(id), {});
+            records->remove(id);
+        }
     }
+    usersChanged(collection);
     return true;
 }
 

@@ -9,6 +9,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
+
 class QSqlDatabase;
 class QSqlQuery;
 
@@ -94,6 +96,13 @@ public:
     QString setting(const QString &name);
     bool setSetting(const QString &name, const QString &value);
 
+    //! Called after a user's record was stored or removed (the rights it gives may
+    //! have changed), on the thread that changed it.
+    void setUsersChanged(std::function<void()> changed);
+    //! Runs one statement as text, unprepared (a statement that makes accounts or
+    //! triggers); false on failure, with a warning that does not repeat it.
+    bool execText(const QString &statement);
+
     //! Runs one statement with bound values; false (with a warning) on failure.
     bool exec(const QString &statement, const QVariantList &values = {}, QSqlQuery *result = nullptr);
 
@@ -113,8 +122,11 @@ private:
     //! \a before and is \a after (empty: none); the caller holds m_cacheMutex.
     void reindex(const QString &collection, int id, const QVariantMap &before, const QVariantMap &after);
 
+    void usersChanged(const QString &collection);
+
     Server m_server;
     QString m_prefix;
+    std::function<void()> m_usersChanged;
     // This process is the only writer of the records: reads are answered from
     // memory, every change goes to the server first.
     QMutex m_cacheMutex;

@@ -22,15 +22,16 @@
 #include <csignal>
 
 #include "rawadmin.h"
+#include "rawhttp.h"
 #include "siterun.h"
 
 using namespace RunScriptTest;
 
 namespace {
 
-//! Runs one statement with the mariadb client as the given database user; its
-//! output, and whether it succeeded.
-QByteArray sql(const iadmin::ServiceDetails &server, const QString &statement, bool *ok)
+//! Runs statements with the mariadb client as the given database user; its
+//! output, whether it succeeded, and what the server answered when it did not.
+QByteArray sql(const iadmin::ServiceDetails &server, const QString &statement, bool *ok, QByteArray *error = nullptr)
 {
     QProcess client;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -41,6 +42,8 @@ QByteArray sql(const iadmin::ServiceDetails &server, const QString &statement, b
                    server.address.toString(), QStringLiteral("-P"), QString::number(server.port), QStringLiteral("-u"),
                    server.username, QStringLiteral("-N"), QStringLiteral("-B"), QStringLiteral("-e"), statement });
     *ok = client.waitForFinished(30000) && client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0;
+    if (error)
+        *error = client.readAllStandardError();
     return client.readAllStandardOutput().trimmed();
 }
 
@@ -147,14 +150,43 @@ void TestRunScript::databaseIsTheSitesOnlyAndDurable()
     QVERIFY(refusedBefore);
     QVERIFY(!database.password.isEmpty());
 
-    // The client's user reads and writes the client's schemas, and nothing else of
-    // the server: not the site's own records, where its users and their rights are.
+    // The signed-in user's account reads and writes rows of the client's schemas,
+    // and nothing else of the server: not the site's own records, where its users
+    // and their rights are.
     bool ok = false;
     sql(database, QStringLiteral("SELECT COUNT(*) FROM quillmere.clips"), &ok);
     QVERIFY(ok);
-    sql(database, QStringLiteral("INSERT INTO quillmere.clips (clip_id) VALUES (990001)"), &ok);
+    // A log row is anybody's to make and to take back.
+    sql(database,
+        QStringLiteral("INSERT INTO quillmere.logging (comment) VALUES ('typed by SQL'); "
+                       "DELETE FROM quillmere.logging WHERE entry_id = LAST_INSERT_ID()"),
+        &ok);
     QVERIFY(ok);
-    sql(database, QStringLiteral("DELETE FROM quillmere.clips WHERE clip_id = 990001"), &ok);
+    QCOMPARE(sql(database, QStringLiteral("SELECT COUNT(*) FROM quillmere.logging WHERE comment = 'typed by SQL'"), &ok),
+             QByteArray("0"));
+    // This site has no user records, so demo holds no right to make or remove
+    // clip records: the database refuses what the metadata service refuses.
+    QByteArray refusal;
+    sql(database, QStringLiteral("INSERT INTO quillmere.clips (clip_id) VALUES (990001)"), &ok, &refusal);
+    QVERIFY(!ok);
+    QVERIFY2(refusal.contains("Forbidden: demo"), refusal.constData());
+    const QString ca = site.caFile();
+    QVERIFY(!ca.isEmpty());
+    const QByteArray post = "POST /clips HTTP/1.1\r\nAuthorization: " + RawHttp::basic(QStringLiteral("demo"), password)
+        + "\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}";
+    QCOMPARE(RawHttp::tlsRequest(site.metadataPort(), post, ca).status, 403);
+    // A clip record the site made is read through the account, and stays.
+    iadmin::ServiceDetails own = database;
+    own.username = site.fixtureValue(QStringLiteral("db"), QStringLiteral("KELM_DB_SITE_USER"));
+    own.password = site.fixtureValue(QStringLiteral("db"), QStringLiteral("KELM_DB_SITE_PASSWORD"));
+    QVERIFY(!own.username.isEmpty() && !own.password.isEmpty());
+    sql(own, QStringLiteral("INSERT INTO quillmere.clips (clip_id) VALUES (990001)"), &ok);
+    QVERIFY(ok);
+    QCOMPARE(sql(database, QStringLiteral("SELECT COUNT(*) FROM quillmere.clips WHERE clip_id = 990001"), &ok),
+             QByteArray("1"));
+    sql(database, QStringLiteral("DELETE FROM quillmere.clips WHERE clip_id = 990001"), &ok, &refusal);
+    QVERIFY2(!ok && refusal.contains("Forbidden: demo"), refusal.constData());
+    sql(own, QStringLiteral("DELETE FROM quillmere.clips WHERE clip_id = 990001"), &ok);
     QVERIFY(ok);
     for (const QString &statement :
          { QStringLiteral("SELECT COUNT(*) FROM kelm_site.records"),

@@ -1,8 +1,10 @@
 // The kept database of a run (mariadb-fixture.sh open, as the run command makes
 // it), spoken to as its two users: the clients' one, which the admin server
 // hands every signed-in client, reads and writes rows and changes no table; the
-// site's own makes its schema's tables. A trigger left on the clients' schemas
-// by an earlier site is gone at the next start.
+// site's own makes its schema's tables, the checking triggers on the clients'
+// schemas and an account for each of its users. Every trigger left on the
+// clients' schemas, and every user's account, is gone at the next start (the
+// site makes its own anew).
 
 #include <QFile>
 #include <QProcess>
@@ -46,6 +48,7 @@ private slots:
     void clientsUser_data();
     void clientsUser();
     void sitesUserMakesItsTables();
+    void sitesUserGivesEachUserAnAccount();
     void triggerOfAnEarlierSiteIsDropped();
 
 private:
@@ -211,10 +214,44 @@ void TestSiteGrants::sitesUserMakesItsTables()
              QString());
     // It writes the clients' rows as a client does, and changes none of their tables.
     QCOMPARE(run(user, password, QStringLiteral("DELETE FROM quillmere.logging WHERE entry_id = 9002")), QString());
-    QVERIFY(!run(user, password,
+    for (const char *change : { "ALTER TABLE quillmere.logging ADD COLUMN extra INT", "DROP TABLE quillmere.logging",
+                                "CREATE TABLE quillmere.extra (id INT)", "GRANT SELECT ON kelm_site.* TO "
+                                                                         "'kelm_test'@'127.0.0.1'" })
+        QVERIFY2(!run(user, password, QLatin1String(change)).isEmpty(), change);
+}
+
+void TestSiteGrants::sitesUserGivesEachUserAnAccount()
+{
+    const QString user = m_env.value(QStringLiteral("KELM_DB_SITE_USER"));
+    const QString password = m_env.value(QStringLiteral("KELM_DB_SITE_PASSWORD"));
+    // The checks on the clients' rows, and an account of a user with the
+    // clients' rights only.
+    QCOMPARE(run(user, password,
+                 QStringLiteral("CREATE OR REPLACE TRIGGER quillmere.kelm_site_check_i_logging BEFORE INSERT ON "
+                                "quillmere.logging FOR EACH ROW SET NEW.comment = NEW.comment")),
+             QString());
+    QCOMPARE(run(user, password, QStringLiteral("CREATE USER IF NOT EXISTS 'kelm_u_99'@'%' IDENTIFIED BY 'account-pw'")),
+             QString());
+    QCOMPARE(run(user, password, QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON `quillmere`.* TO 'kelm_u_99'@'%'")),
+             QString());
+    QCOMPARE(run(QStringLiteral("kelm_u_99"), QStringLiteral("account-pw"),
+                 QStringLiteral("INSERT INTO quillmere.logging (entry_id, comment) VALUES (9004, 'a')")),
+             QString());
+    QVERIFY(!run(QStringLiteral("kelm_u_99"), QStringLiteral("account-pw"),
                  QStringLiteral("CREATE TRIGGER quillmere.refuse BEFORE INSERT ON quillmere.logging FOR EACH ROW "
                                 "SIGNAL SQLSTATE '45000'"))
                  .isEmpty());
+    QVERIFY(!run(QStringLiteral("kelm_u_99"), QStringLiteral("account-pw"),
+                 QStringLiteral("SELECT COUNT(*) FROM kelm_site.records"))
+                 .isEmpty());
+    // The next start of the kept site makes its users' accounts anew: the
+    // earlier run's passwords open nothing.
+    QVERIFY(fixture({ QStringLiteral("close"), m_dir.filePath(QStringLiteral("state")) }));
+    QVERIFY(fixture({ QStringLiteral("open"), m_dir.filePath(QStringLiteral("state")), schemas(),
+                      m_dir.filePath(QStringLiteral("data")) }));
+    QVERIFY(readEnv());
+    QVERIFY(run(QStringLiteral("kelm_u_99"), QStringLiteral("account-pw"), QStringLiteral("SELECT 1"))
+                .startsWith(QLatin1String("cannot connect")));
 }
 
 void TestSiteGrants::triggerOfAnEarlierSiteIsDropped()
