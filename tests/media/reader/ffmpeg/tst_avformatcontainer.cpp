@@ -619,15 +619,12 @@ void TestAvFormatContainer::tinyTagsAreReadFewTimes()
     // reader (frame count, key frames) ran a stream pass of its own: the
     // file was read nearly nine times to open it and seek once.
     const QString file = path("tinyaudio.flv");
+    const QStringList args{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                           "testsrc=size=64x48:rate=25:duration=0.2", "-f", "lavfi", "-i",
+                           "sine=frequency=440:sample_rate=8000:samples_per_frame=1:duration=2", "-map", "0", "-map",
+                           "1", "-threads", "1", "-c:v", "flv1", "-g", "12", "-c:a", "pcm_s16le", "-ac", "1", file};
     QByteArray err;
-    QVERIFY2(TestSupport::MediaFixtures::run({"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                                              "testsrc=size=64x48:rate=25:duration=0.2", "-f", "lavfi", "-i",
-                                              "sine=frequency=440:sample_rate=8000:samples_per_frame=1:duration=2",
-                                              "-map", "0", "-map", "1", "-threads", "1", "-c:v", "flv1", "-g", "12",
-                                              "-c:a", "pcm_s16le", "-ac", "1", file},
-                                             nullptr, &err)
-                 == 0,
-             err.constData());
+    QVERIFY2(TestSupport::MediaFixtures::run(args, nullptr, &err) == 0, err.constData());
     QFile in(file);
     QVERIFY(in.open(QIODevice::ReadOnly));
     CountingOpener opener;
