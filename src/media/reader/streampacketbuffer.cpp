@@ -4,6 +4,11 @@
 
 namespace Media {
 
+StreamPacketBuffer::~StreamPacketBuffer()
+{
+    endDropRun();
+}
+
 void StreamPacketBuffer::append(std::unique_ptr<AbstractPacket> packet)
 {
     if (!packet)
@@ -13,7 +18,11 @@ void StreamPacketBuffer::append(std::unique_ptr<AbstractPacket> packet)
     while (overLimit()) {
         dropOldest();
         if (m_currentIndex < m_firstIndex) {
-            qWarning() << "StreamPacketBuffer: freed packet before it was consumed. check packet limits.";
+            // A reader that has fallen behind loses a packet for every one the
+            // file goes on with (hundreds of thousands in a file of tiny
+            // packets): warned when it starts, counted when it ends.
+            if (m_droppedUnconsumed++ == 0)
+                qWarning() << "StreamPacketBuffer: freed packet before it was consumed. check packet limits.";
             m_currentIndex = m_firstIndex;
             m_consumedBytes = 0;
         }
@@ -25,6 +34,14 @@ bool StreamPacketBuffer::overLimit() const
     return !m_packets.empty()
         && ((m_byteLimitSet && m_heldBytes > m_byteLimit)
             || (m_countLimitSet && qint64(m_packets.size()) > m_countLimit));
+}
+
+void StreamPacketBuffer::endDropRun()
+{
+    if (m_droppedUnconsumed > 1)
+        qWarning().nospace() << "StreamPacketBuffer: freed " << m_droppedUnconsumed
+                             << " packets in all before they were consumed";
+    m_droppedUnconsumed = 0;
 }
 
 void StreamPacketBuffer::dropOldest()
@@ -48,6 +65,7 @@ void StreamPacketBuffer::consume(int bytes)
         qWarning() << "StreamPacketBuffer::consume - no unconsumed data";
         return;
     }
+    endDropRun();
     const quint32 size = m_packets[size_t(m_currentIndex - m_firstIndex)]->data().size();
     quint32 n = quint32(qMax(0, bytes));
     if (quint64(m_consumedBytes) + n > size) {
@@ -70,6 +88,7 @@ Mem::Section StreamPacketBuffer::packetAt(int index) const
 
 void StreamPacketBuffer::reset(int index)
 {
+    endDropRun();
     while (!m_packets.empty())
         dropOldest();
     m_heldBytes = 0;

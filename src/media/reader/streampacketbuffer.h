@@ -15,6 +15,7 @@ class StreamPacketBuffer
 {
 public:
     StreamPacketBuffer() = default;
+    ~StreamPacketBuffer();
     StreamPacketBuffer(const StreamPacketBuffer &) = delete;
     StreamPacketBuffer &operator=(const StreamPacketBuffer &) = delete;
 
@@ -40,6 +41,7 @@ public:
 private:
     void dropOldest();
     bool overLimit() const;
+    void endDropRun();
 
     bool m_byteLimitSet = false;
     qint32 m_byteLimit = 0;
@@ -50,6 +52,8 @@ private:
     qint32 m_currentIndex = 0;
     qint32 m_firstIndex = 0;
     qint64 m_heldBytes = 0;
+    //! Unconsumed packets dropped since the reader last consumed one.
+    qint64 m_droppedUnconsumed = 0;
 };
 
 } // namespace Media

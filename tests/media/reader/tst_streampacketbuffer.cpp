@@ -37,6 +37,8 @@ private slots:
     void resetRenumbers();
     void byteLimitSmallerThanAPacketKeepsNothing();
     void byteLimitKeepsTheNewestPackets();
+    void droppedPacketsAreWarnedOncePerRun_data();
+    void droppedPacketsAreWarnedOncePerRun();
 };
 
 void TestStreamPacketBuffer::keepsConsumedPacketsUntilALimitDropsThem()
@@ -144,6 +146,66 @@ void TestStreamPacketBuffer::byteLimitKeepsTheNewestPackets()
     QCOMPARE(buffer.firstIndex(), 1);
     QCOMPARE(bytesOf(buffer.packetAt(2)), QByteArray("ef"));
     QCOMPARE(buffer.heldBytes(), qint64(4));
+}
+
+void TestStreamPacketBuffer::droppedPacketsAreWarnedOncePerRun_data()
+{
+    // A reader that falls behind loses one packet for each one the file goes
+    // on with: a file of tiny packets wrote a line for every one of them.
+    QTest::addColumn<int>("drops");
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QStringList>("expected");
+    const QString first = QStringLiteral("StreamPacketBuffer: freed packet before it was consumed. check packet limits.");
+    const auto counted = [](int n) {
+        return QStringLiteral("StreamPacketBuffer: freed %1 packets in all before they were consumed").arg(n);
+    };
+    QTest::newRow("one drop, read on") << 1 << "consume" << QStringList{first};
+    QTest::newRow("one drop, reset") << 1 << "reset" << QStringList{first};
+    QTest::newRow("one drop, buffer gone") << 1 << "destroy" << QStringList{first};
+    QTest::newRow("many drops, read on") << 5000 << "consume" << QStringList{first, counted(5000)};
+    QTest::newRow("many drops, reset") << 5000 << "reset" << QStringList{first, counted(5000)};
+    QTest::newRow("many drops, buffer gone") << 5000 << "destroy" << QStringList{first, counted(5000)};
+    QTest::newRow("a run still going") << 300 << "none" << QStringList{first};
+}
+
+void TestStreamPacketBuffer::droppedPacketsAreWarnedOncePerRun()
+{
+    QFETCH(int, drops);
+    QFETCH(QString, ending);
+    QFETCH(QStringList, expected);
+    TestSupport::MessageLog log;
+    {
+        StreamPacketBuffer buffer;
+        buffer.setMaxPacketCount(1);
+        buffer.append(packet("a"));
+        for (int i = 0; i < drops; ++i)
+            buffer.append(packet("b"));
+        QCOMPARE(buffer.firstIndex(), drops);
+        if (ending == QLatin1String("consume"))
+            buffer.consume(1);
+        else if (ending == QLatin1String("reset"))
+            buffer.reset(0);
+        if (ending != QLatin1String("destroy") && ending != QLatin1String("none")) {
+            QCOMPARE(log.warnings(), expected);
+            // The next run is warned of anew.
+            log.clear();
+            buffer.append(packet("c"));
+            buffer.append(packet("d"));
+            QCOMPARE(log.warnings(), QStringList{expected.first()});
+            log.clear();
+            buffer.consume(1);
+            QCOMPARE(log.warnings(), QStringList());
+            return;
+        }
+        if (ending == QLatin1String("none")) {
+            QCOMPARE(log.warnings(), expected);
+            log.clear();
+        }
+    }
+    if (ending == QLatin1String("destroy"))
+        QCOMPARE(log.warnings(), expected);
+    else
+        QCOMPARE(log.warnings(), QStringList{QStringLiteral("StreamPacketBuffer: freed 300 packets in all before they were consumed")});
 }
 
 QTEST_GUILESS_MAIN(TestStreamPacketBuffer)

@@ -330,9 +330,11 @@ int AvFormatContainer::countFrames()
         end = av_rescale_q(m_context->duration, AV_TIME_BASE_Q, stream->time_base);
     if (end == AV_NOPTS_VALUE || end < 0 || end > (qint64(1) << 52))
         return -1;
-    // A second reader of the file, so that the packets of every stream
-    // still come from the start in the container's own.
-    AVFormatContext *context = openSecondReader();
+    // The second reader of the file (the key frame probe's), so that the
+    // packets of every stream still come from the start in the container's own.
+    if (!m_probe)
+        m_probe = openSecondReader();
+    AVFormatContext *context = m_probe;
     if (!context)
         return -1;
     int count = -1;
@@ -352,7 +354,6 @@ int AvFormatContainer::countFrames()
         if (last >= 0 && last < std::numeric_limits<int>::max())
             count = int(last + 1);
     }
-    closeSecondReader(context);
     return count;
 }
 
@@ -389,9 +390,16 @@ AVFormatContext *AvFormatContainer::openSecondReader() const
     AVFormatContext *context = m_context ? openReader(m_spec.primary(), m_context->iformat, nullptr) : nullptr;
     if (!context)
         return nullptr;
-    // Some demuxers (Flash video) find their streams only by reading.
-    if (context->nb_streams < m_context->nb_streams)
-        avformat_find_stream_info(context, nullptr);
+    // Some demuxers (Flash video) find their streams only by reading: this
+    // reader reads until it has as many as the container's (every use seeks
+    // first). A stream-info pass would read, and hold, a whole file of tiny
+    // packets once more; the container's own pass found the codecs already.
+    if (context->nb_streams < m_context->nb_streams) {
+        AVPacket *packet = av_packet_alloc();
+        while (packet && context->nb_streams < m_context->nb_streams && av_read_frame(context, packet) >= 0)
+            av_packet_unref(packet);
+        av_packet_free(&packet);
+    }
     if (context->nb_streams < m_context->nb_streams) {
         closeSecondReader(context);
         return nullptr;

@@ -19,6 +19,11 @@ namespace {
 // the oldest with its warning).
 constexpr int HardPacketLimit = 2000;
 constexpr qint64 HardByteLimit = 256 * 1024 * 1024;
+// A stream limited by bytes alone (audio) is bounded in number too: a packet's
+// records cost hundreds of bytes however small its data, and a file of 2-byte
+// packets held millions of them under the byte limit. Minutes of audio of
+// the usual packet sizes.
+constexpr int HardUncountedPacketLimit = 20000;
 
 } // namespace
 
@@ -59,6 +64,8 @@ void AvFormatStream::push(AVPacket *packet)
     const qint64 needed = m_unconsumedBytes + size;
     if (m_packetLimit > 0)
         m_packets.setMaxPacketCount(qMin(HardPacketLimit, qMax(m_packetLimit, unconsumed + 1)));
+    else
+        m_packets.setMaxPacketCount(HardUncountedPacketLimit);
     const qint64 bytes = m_byteLimit > 0 ? m_byteLimit : HardByteLimit;
     m_packets.setMaxByteCount(int(qMin(HardByteLimit, qMax(bytes, needed))));
     m_packets.append(std::move(wrapped));

@@ -1,17 +1,21 @@
 #include "media/reader/codec/codecdecoders.h"
 #include "media/reader/ffmpeg/avcodecdecoder.h"
 #include "media/reader/ffmpeg/avformatcontainer.h"
+#include "media/reader/ffmpeg/avformatprotocolhandler.h"
 #include "media/reader/ffmpeg/avformatvideostream.h"
 #include "media/reader/ffmpeg/ffmpegformats.h"
 #include "media/reader/audiostream.h"
 #include "media/reader/framestream.h"
 #include "media/reader/reader.h"
+#include "media/reader/urlopener.h"
 #include "media/reader/videostream.h"
 #include "support/mediafixtures.h"
 #include "support/messagelog.h"
 #include "support/testsupport.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -135,6 +139,43 @@ QList<int> keyFramesOf(const QString &path)
     return keys;
 }
 
+//! A file counting the bytes read from it.
+class CountingBuffer : public QBuffer
+{
+public:
+    explicit CountingBuffer(qint64 *count)
+        : m_count(count)
+    {
+    }
+
+protected:
+    qint64 readData(char *data, qint64 size) override
+    {
+        const qint64 read = QBuffer::readData(data, size);
+        if (read > 0)
+            *m_count += read;
+        return read;
+    }
+
+private:
+    qint64 *m_count;
+};
+
+//! Serves one file's bytes for every URL, counting what is read of them.
+class CountingOpener : public UrlOpener
+{
+public:
+    std::unique_ptr<QIODevice> open(const QUrl &) override
+    {
+        auto buffer = std::make_unique<CountingBuffer>(&read);
+        buffer->setData(bytes);
+        buffer->open(QIODevice::ReadOnly);
+        return buffer;
+    }
+    QByteArray bytes;
+    qint64 read = 0;
+};
+
 } // namespace
 
 //! The FFmpeg container over AVI, DV, Windows Media and Flash video files
@@ -160,6 +201,7 @@ private slots:
     void emptyChunksRepeatThePictureBefore_data();
     void emptyChunksRepeatThePictureBefore();
     void timeStampJumpsHoldOnlyWhatTheFileHolds();
+    void tinyTagsAreReadFewTimes();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -578,6 +620,46 @@ void TestAvFormatContainer::timeStampJumpsHoldOnlyWhatTheFileHolds()
     QVERIFY2(log.contains(QtWarningMsg, "AvFormatVideoStream: time stamps jump from frame 3 to 3000000000"),
              qPrintable(log.warningText()));
     avformat_free_context(context);
+}
+
+void TestAvFormatContainer::tinyTagsAreReadFewTimes()
+{
+    // Flash video of a few frames among one-sample audio tags: libavformat
+    // reads the whole file to find its streams (holding every packet), its
+    // seeks read on to the end for want of a later key frame, and the second
+    // reader (frame count, key frames) ran a stream pass of its own: the
+    // file was read nearly nine times to open it and seek once.
+    const QString file = path("tinyaudio.flv");
+    const QStringList args{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                           "testsrc=size=64x48:rate=25:duration=0.2", "-f", "lavfi", "-i",
+                           "sine=frequency=440:sample_rate=8000:samples_per_frame=1:duration=2", "-map", "0", "-map",
+                           "1", "-threads", "1", "-c:v", "flv1", "-g", "12", "-c:a", "pcm_s16le", "-ac", "1", file};
+    QByteArray err;
+    QVERIFY2(TestSupport::MediaFixtures::run(args, nullptr, &err) == 0, err.constData());
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    CountingOpener opener;
+    opener.bytes = in.readAll();
+    QVERIFY(opener.bytes.size() > 200000);
+    AvFormatProtocolHandler::setUrlOpener(&opener);
+    struct Restore
+    {
+        ~Restore() { AvFormatProtocolHandler::setUrlOpener(nullptr); }
+    } restore;
+    const QStringList oracle = TestSupport::MediaFixtures::frameMd5s({"-i", file, "-an"}, "yuv420p");
+    TestSupport::MessageLog log;
+    std::unique_ptr<AvFormatContainer> container = openContainer(file, Util::FileType::flv());
+    QVERIFY(container);
+    QCOMPARE(container->frameCount(), oracle.size());
+    const std::optional<int> start = container->gopStartToDecode(3);
+    QCOMPARE(start, std::optional<int>(0));
+    QVERIFY(container->seek(*start));
+    AvCodecDecoder decoder(container->encoding(), container->videoStream(0)->codecParameters(),
+                           container->colorTable());
+    QCOMPARE(decoder.initialize(), int(VideoDecoder::Ready));
+    QCOMPARE(nextPicture(*container, decoder), oracle[*start]);
+    const double passes = double(opener.read) / double(opener.bytes.size());
+    QVERIFY2(passes < 7.8, qPrintable(QStringLiteral("the file was read %1 times").arg(passes)));
 }
 
 QTEST_GUILESS_MAIN(TestAvFormatContainer)

@@ -75,6 +75,8 @@ private slots:
     void totalFollowsPushConsumeAndReset();
     void totalRecountsWhenTheHardLimitDropsPackets();
     void pushesPastTheHardLimitCostTheirNumber();
+    void tinyPacketsAreBoundedByNumber_data();
+    void tinyPacketsAreBoundedByNumber();
 };
 
 void TestAvFormatStream::totalFollowsPushConsumeAndReset_data()
@@ -164,6 +166,37 @@ void TestAvFormatStream::pushesPastTheHardLimitCostTheirNumber()
     QCOMPARE(stream.unconsumedBytes(), expected);
     // Each push counted the 2000 held packets again before: 10 s here.
     QVERIFY2(ms < 2000, qPrintable(QString("%1 ms").arg(ms)));
+}
+
+void TestAvFormatStream::tinyPacketsAreBoundedByNumber_data()
+{
+    // A stream nobody reads, of packets far smaller than their records: a
+    // byte limit alone let an audio stream of 2-byte packets hold millions.
+    QTest::addColumn<int>("packetLimit");
+    QTest::addColumn<qint64>("byteLimit");
+    QTest::addColumn<int>("held");
+    QTest::newRow("audio's limits") << 0 << qint64(6144000) << 20000;
+    QTest::newRow("no limits") << 0 << qint64(0) << 20000;
+    QTest::newRow("video's limits") << 60 << qint64(0) << 2000;
+}
+
+void TestAvFormatStream::tinyPacketsAreBoundedByNumber()
+{
+    QFETCH(int, packetLimit);
+    QFETCH(qint64, byteLimit);
+    QFETCH(int, held);
+    TestSupport::MessageLog log;
+    Probe stream;
+    stream.setLimits(packetLimit, byteLimit);
+    for (int i = 0; i < 30000; ++i)
+        stream.pushBytes(2);
+    QCOMPARE(stream.unconsumedBytes(), qint64(held) * 2);
+    QCOMPARE(stream.nextIndex(), 30000);
+    QVERIFY(log.contains(QtWarningMsg, QStringLiteral("freed packet before it was consumed")));
+    // What is held is the newest, read from its oldest.
+    QCOMPARE(stream.nextData().size(), quint32(2));
+    stream.consumeData(2);
+    QCOMPARE(stream.unconsumedBytes(), qint64(held - 1) * 2);
 }
 
 QTEST_GUILESS_MAIN(TestAvFormatStream)
