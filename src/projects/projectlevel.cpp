@@ -2,6 +2,7 @@
 
 #include "clients/json/kelmapi.h"
 #include "data/userdata.h"
+#include "database/databaseutil.h"
 #include "widgets/itempainting.h"
 #include "util/stoprequest.h"
 
@@ -74,6 +75,41 @@ EntryRecords readEntryRecords(const Kelm::ProjectEntryData &entry)
         break;
     }
     return records;
+}
+
+std::optional<QString> readEntryName(const Kelm::ProjectEntryData &entry)
+{
+    const int id = entry.itemID();
+    switch (entry.itemType()) {
+    case Kelm::ProjectEntryData::LogEntry: {
+        const Kelm::LogEntryData log = KelmAPI::getLogEntry(id, false);
+        if (log.logEntryID() == id && DatabaseUtil::isValidId(id))
+            return log.name();
+        break;
+    }
+    case Kelm::ProjectEntryData::Clip: {
+        const Kelm::ProjectClipEntryData clip = KelmAPI::getProjectClipEntry(id);
+        if (clip.sequenceEntryID() == id && DatabaseUtil::isValidId(id))
+            return clip.name();
+        break;
+    }
+    case Kelm::ProjectEntryData::Sequence: {
+        const Kelm::SequenceData sequence = KelmAPI::getSequence(id);
+        if (sequence.sequenceID() == id && DatabaseUtil::isValidId(id))
+            return sequence.name();
+        break;
+    }
+    case Kelm::ProjectEntryData::SharedResource: {
+        Metadata::JSONClient client(Kelm::UserData::current().credentials());
+        const Kelm::SharedResourceData resource = client.getSharedResource(entry.sharedResourceID());
+        if (resource.id() == entry.sharedResourceID() && DatabaseUtil::isValidId(resource.id()))
+            return resource.name();
+        break;
+    }
+    default:
+        break;
+    }
+    return std::nullopt;
 }
 
 QList<LogEntryCoverage> logEntryCoverage(const Kelm::LogEntryData &entry, const QList<Kelm::ClipData> &clips)

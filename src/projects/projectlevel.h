@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace ProjectTree {
 
 //! What the row of one project entry shows besides the entry itself, read from the
@@ -44,6 +46,11 @@ QList<LogEntryCoverage> logEntryCoverage(const Kelm::LogEntryData &entry, const 
 //! item would on its own; blocks on the service, so never on the GUI thread when
 //! a whole level is read.
 EntryRecords readEntryRecords(const Kelm::ProjectEntryData &entry);
+
+//! The name the service holds for what \a entry stands for (a log entry, a
+//! clip entry, a sequence, a shared resource), read again; nothing when it
+//! could not be read or the kind has no name of its own. Blocks on the service.
+std::optional<QString> readEntryName(const Kelm::ProjectEntryData &entry);
 
 //! One level of a project (folder id -1) or of one of its folders, with the
 //! records of the rows that go straight under it.

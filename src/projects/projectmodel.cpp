@@ -156,15 +156,30 @@ bool ProjectModel::ProjectModelPrivate::handleMessage(const QString &key, const 
         return true;
     }
     if (key == QLatin1String("project:entry:renamed")) {
+        // Any signed-in client may announce a rename, so the message only says
+        // that the name may have changed: the row shows the name the service
+        // holds, read again, never the one the message carries.
         ProjectItem *project = findProject(projectId);
         EntryItemBase *entry = project ? findEntry(project, entryId) : nullptr;
-        if (entry) {
-            entry->setNameFromServer(name);
-            q->announceRow(entry);
-        }
+        if (entry)
+            readNameAgain(entryId, entry->entry());
         return false;
     }
     return false;
+}
+
+void ProjectModel::ProjectModelPrivate::readNameAgain(int entryId, const Kelm::ProjectEntryData &record)
+{
+    auto name = std::make_shared<std::optional<QString>>();
+    runOffThread([record, name] { *name = readEntryName(record); },
+                 [this, entryId, name] {
+                     EntryItemBase *entry = findEntry(root, entryId);
+                     // Not read (no answer, the entry gone): the row keeps its name.
+                     if (!entry || !*name || entry->name() == **name)
+                         return;
+                     entry->setNameFromServer(**name);
+                     q->announceRow(entry);
+                 });
 }
 
 void ProjectModel::ProjectModelPrivate::moveFromMessage(bool isFolder, int itemId, int projectId, int parentFolderId)

@@ -41,6 +41,8 @@ public:
     //! then \a done here; a model that goes first asks the thread to stop and
     //! drops what it read.
     void runOffThread(std::function<void()> work, std::function<void()> done);
+    //! Reads the name the service holds for the entry and shows it, if it differs.
+    void readNameAgain(int entryId, const Kelm::ProjectEntryData &record);
     //! Reads the level of the item with serial \a itemID off the GUI thread; the
     //! model builds it when it arrives.
     void readLevel(quint32 itemID, int projectId, int folderId);

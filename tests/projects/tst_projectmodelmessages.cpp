@@ -24,6 +24,15 @@ namespace {
 // Project 1 holds the folders "A" (10) and "B" (11) and the log entry 100; "A"
 // holds the folder "A1" (12); entry 200 and folder 13 exist on the server but
 // are not yet in any listing the model has loaded.
+//! The names the service holds for log entries other than "log <id>"; an
+//! empty name answers 404.
+QHash<int, QString> &renamedLogs()
+{
+    static QHash<int, QString> names;
+    return names;
+}
+QMutex renamedLock;
+
 HttpStandInReply serve(const HttpStandInRequest &r)
 {
     auto folder = [](int id, int parent, const char *name) {
@@ -48,7 +57,11 @@ HttpStandInReply serve(const HttpStandInRequest &r)
         return HttpStandIn::json(folder(13, -1, "C"));
     if (path.startsWith("/log_entries/")) {
         const int id = path.mid(13).toInt();
-        return HttpStandIn::json(QVariantMap{ { "log_entry_id", id }, { "name", QStringLiteral("log %1").arg(id) } });
+        QMutexLocker lock(&renamedLock);
+        const QString name = renamedLogs().value(id, QStringLiteral("log %1").arg(id));
+        if (name.isEmpty())
+            return HttpStandIn::json(QVariant(), 404);
+        return HttpStandIn::json(QVariantMap{ { "log_entry_id", id }, { "name", name } });
     }
     return HttpStandIn::json(QVariant(), 404);
 }
@@ -67,6 +80,8 @@ private slots:
     void cleanup();
     void messages_data();
     void messages();
+    void renameShowsTheServicesName_data();
+    void renameShowsTheServicesName();
     void rejectedMessagesChangeNothing_data();
     void rejectedMessagesChangeNothing();
     void longNameIsDrawnInTime_data();
@@ -139,9 +154,10 @@ void TestProjectModelMessages::messages_data()
     QTest::newRow("folder renamed") << "project:folder:renamed"
                                     << QVariantMap{ { "project_id", 1 }, { "project_folder_id", 11 }, { "name", "Bee" } }
                                     << false << QStringList{ "One", "One/A", "One/A/A1", "One/Bee", "One/log 500", "Two" };
+    // The service still holds "log 500": a rename it does not hold is not shown.
     QTest::newRow("entry renamed") << "project:entry:renamed"
                                    << QVariantMap{ { "project_id", 1 }, { "project_entry_id", 100 }, { "name", "x" } }
-                                   << false << QStringList{ "One", "One/A", "One/A/A1", "One/B", "One/x", "Two" };
+                                   << false << start;
     QTest::newRow("entry moved into a folder")
         << "project:entry:moved"
         << QVariantMap{ { "project_id", 1 }, { "project_entry_id", 100 }, { "parent_folder_id", 11 } } << true
@@ -180,6 +196,51 @@ void TestProjectModelMessages::messages()
     QCOMPARE(paths(*m_model), tree);
     QVERIFY(log.warnings().isEmpty());
     // The receiver only changes the local tree: it writes nothing to the server.
+    for (const HttpStandInRequest &r : m_server.requests())
+        QCOMPARE(r.method, QByteArray("GET"));
+}
+
+// Any signed-in client may announce a rename: the row shows the name the
+// service holds, whatever the message says; without an answer it keeps its own.
+void TestProjectModelMessages::renameShowsTheServicesName_data()
+{
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QString>("announced");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("renamed") << "Harbour" << "Harbour" << "Harbour";
+    QTest::newRow("announced by a client that did not rename it") << QString() << "forged" << "log 500";
+    QTest::newRow("renamed, announced otherwise") << "Harbour" << "forged" << "Harbour";
+    QTest::newRow("no answer") << "" << "forged" << "log 500";
+}
+
+void TestProjectModelMessages::renameShowsTheServicesName()
+{
+    QFETCH(QString, held);
+    QFETCH(QString, announced);
+    QFETCH(QString, shown);
+    {
+        QMutexLocker lock(&renamedLock);
+        if (!held.isNull())
+            renamedLogs().insert(500, held);
+    }
+    auto back = qScopeGuard([] {
+        QMutexLocker lock(&renamedLock);
+        renamedLogs().clear();
+    });
+    TestSupport::MessageLog log;
+    m_server.clearRequests();
+    auto *receiver = m_model->findChild<ProjectModel::ProjectModelPrivate *>();
+    QVERIFY(receiver);
+    QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+    receiver->handleMessage(QStringLiteral("project:entry:renamed"),
+                            QVariantMap{ { "project_id", 1 }, { "project_entry_id", 100 }, { "name", announced } });
+    // The name is read again off the window's thread.
+    QTRY_VERIFY(m_server.requests().size() >= 1);
+    QTRY_COMPARE(paths(*m_model),
+                 (QStringList{ "One", "One/A", "One/A/A1", "One/B", QStringLiteral("One/") + shown, "Two" }));
+    QCoreApplication::processEvents();
+    QCOMPARE(paths(*m_model),
+             (QStringList{ "One", "One/A", "One/A/A1", "One/B", QStringLiteral("One/") + shown, "Two" }));
     for (const HttpStandInRequest &r : m_server.requests())
         QCOMPARE(r.method, QByteArray("GET"));
 }
@@ -242,11 +303,26 @@ void TestProjectModelMessages::longNameIsDrawnInTime()
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     auto *receiver = m_model->findChild<ProjectModel::ProjectModelPrivate *>();
     QVERIFY(receiver);
+    // An entry's name is the one the service holds, read again.
+    const QString name(8000000, 'n');
+    {
+        QMutexLocker lock(&renamedLock);
+        renamedLogs().insert(500, name);
+    }
+    auto back = qScopeGuard([] {
+        QMutexLocker lock(&renamedLock);
+        renamedLogs().clear();
+    });
     QElapsedTimer clock;
     clock.start();
-    receiver->handleMessage(key, QVariantMap{{"project_id", 1}, {idKey, id}, {"name", QString(8000000, 'n')}});
+    receiver->handleMessage(key, QVariantMap{{"project_id", 1}, {idKey, id}, {"name", name}});
     view.viewport()->repaint();
-    const qint64 took = clock.elapsed();
+    qint64 took = clock.elapsed();
+    QVERIFY2(took < 1000, qPrintable(QString::number(took)));
+    QTRY_VERIFY_WITH_TIMEOUT(!paths(*m_model).filter(QStringLiteral("nnnn")).isEmpty(), 20000);
+    clock.restart();
+    view.viewport()->repaint();
+    took = clock.elapsed();
     QVERIFY2(took < 1000, qPrintable(QString::number(took)));
     // The row shows the name's start.
     const QString shown = paths(*m_model).filter(QStringLiteral("nnnn")).value(0);
