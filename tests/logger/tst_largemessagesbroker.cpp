@@ -15,7 +15,9 @@
 #include "support/messagekeys.h"
 #include "support/messagelog.h"
 #include "support/rabbitmqnode.h"
+#include "support/rabbitmqservices.h"
 
+#include <algorithm>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -103,6 +105,8 @@ void TstLargeMessagesBroker::initTestCase()
 {
     QString why;
     QVERIFY2(RabbitMqNode::load(QStringLiteral(KELM_RABBITMQ_STATE), &why), qPrintable(why));
+    // The node's account is the site's services' one, as a site names it.
+    TestSupport::trustNodeServices();
     SystemMessageHandler *handler = SystemMessageHandler::systemMessages();
     handler->setTiming({20, 2000, 100});
     handler->setProviders({RabbitMqNode::host()}, RabbitMqNode::port());
@@ -235,6 +239,12 @@ void TstLargeMessagesBroker::largeMessageHoldsNoWindow()
     QStringList logged = log.warnings();
     // The offscreen platform's note when the dialog's label changes size.
     logged.removeAll(QStringLiteral("This plugin does not support propagateSizeHints()"));
+    // The session's one note that the test's account is the services' own too.
+    logged.erase(std::remove_if(logged.begin(), logged.end(),
+                                [](const QString &line) {
+                                    return line.contains(QLatin1String("is also a service account"));
+                                }),
+                 logged.end());
     QVERIFY2(logged.size() <= warnings, qPrintable(logged.join('\n').left(2000)));
     QCOMPARE(m_repaints, repaints);
     // The import dialog shows a progress text a reader can take in.
