@@ -835,6 +835,14 @@ void TestMetadataXMLReader::namespaceUrisAreReadAsWritten_data()
     QTest::newRow("prefixes with punctuation")
         << QByteArray("<r xmlns:a.b-c_d='urn:ab'><a.b-c_d:take>11</a.b-c_d:take></r>") << "//a.b-c_d:take" << "11"
         << QString();
+    // Prefixes that are words of the query language, or its own prefixes.
+    for (const char *prefix : {"declare", "return", "element", "child", "node", "text", "if", "fn", "xs", "local", "xsi",
+                               "namespace", "default", "order", "typeswitch"}) {
+        const QByteArray p(prefix);
+        QTest::addRow("the prefix %s", prefix)
+            << "<r xmlns:" + p + "='urn:" + p + "'><" + p + ":take>13</" + p + ":take><take>0</take></r>"
+            << "//" + QString::fromLatin1(p) + ":take" << "13" << QString();
+    }
     QTest::newRow("a prefix beyond ASCII")
         << QByteArray("<r xmlns:\xc3\xa9t\xc3\xa9='urn:e'><\xc3\xa9t\xc3\xa9:take>12</\xc3\xa9t\xc3\xa9:take></r>")
         << QString::fromUtf8("//\xc3\xa9t\xc3\xa9:take") << "12" << QString();
