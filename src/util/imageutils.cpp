@@ -147,7 +147,7 @@ QImage readPicture(QIODevice *device, const QSize &fit, const char *format, cons
         reader.setScaledSize(target);
     // A progressive JPEG is held whole as coefficients however small it
     // decodes: a 200 KB one of 5792 x 5792 holds 100 MB for a thumbnail.
-    const DecodeTurn turn(decodedBytes + jpeg.coefficientBytes());
+    const DecodeTurn turn(decodedBytes + jpeg.coefficientBytes(declared));
     QImage image;
     if (!reader.read(&image)) {
         qWarning() << "Util::readPicture: the picture does not decode" << what << reader.errorString();

@@ -12,7 +12,6 @@ namespace {
 // Cameras put their EXIF, profile and preview segments ahead of the frame;
 // a frame later than this is taken as one whose scans were not reached.
 constexpr int PeekBytes = 1 << 20;
-constexpr int MaxComponents = 4;
 
 int byteAt(const QByteArray &bytes, int at) { return uchar(bytes.at(at)); }
 
@@ -30,7 +29,7 @@ bool readFrame(const QByteArray &bytes, int at, int length, JpegHeader *header)
     const int height = wordAt(bytes, at + 1);
     const int width = wordAt(bytes, at + 3);
     const int components = byteAt(bytes, at + 5);
-    if (width == 0 || height == 0 || components == 0 || components > MaxComponents || length < 6 + 3 * components)
+    if (width == 0 || height == 0 || components == 0 || components > JpegHeader::MaxComponents || length < 6 + 3 * components)
         return false;
     header->width = width;
     header->height = height;
@@ -49,8 +48,10 @@ bool readFrame(const QByteArray &bytes, int at, int length, JpegHeader *header)
 
 } // namespace
 
-qint64 JpegHeader::coefficientBytes() const
+qint64 JpegHeader::coefficientBytes(const QSize &declared) const
 {
+    if (frameUnread && declared.isValid())
+        return qint64(declared.width()) * declared.height() * MaxComponents * 2;
     if (!isValid() || !wholeCoefficients)
         return 0;
     const int maxHorizontal = *std::max_element(horizontal, horizontal + components);
@@ -69,21 +70,22 @@ qint64 JpegHeader::coefficientBytes() const
 
 JpegHeader peekJpegHeader(QIODevice *device)
 {
-    const QByteArray bytes = device ? device->peek(PeekBytes) : QByteArray();
-    if (bytes.size() < 4 || byteAt(bytes, 0) != 0xFF || byteAt(bytes, 1) != 0xD8)
+    if (!device || !device->peek(2).startsWith("\xFF\xD8"))
         return JpegHeader();
+    const QByteArray bytes = device->peek(PeekBytes);
     JpegHeader header;
     int at = 2;
     while (at < bytes.size()) {
-        if (byteAt(bytes, at) != 0xFF)
-            break;
-        // Any number of fill bytes may stand before a marker.
+        // The decoder skips stray bytes to the next marker, and any number of
+        // fill bytes may stand before one.
+        while (at < bytes.size() && byteAt(bytes, at) != 0xFF)
+            ++at;
         while (at < bytes.size() && byteAt(bytes, at) == 0xFF)
             ++at;
         if (at >= bytes.size())
             break;
         const int marker = byteAt(bytes, at++);
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
             continue;
         if (marker == 0xD8 || marker == 0xD9 || at + 2 > bytes.size())
             break;
@@ -105,6 +107,8 @@ JpegHeader peekJpegHeader(QIODevice *device)
     // do not read: whether the decode keeps every coefficient is not known.
     if (header.isValid())
         header.wholeCoefficients = true;
+    else if (bytes.size() == PeekBytes)
+        header.frameUnread = true;
     return header;
 }
 

@@ -501,6 +501,17 @@ void TestImageUtils::manyLargeDecodesAtOnceHoldFewTurns_data()
         << progressive(QSize(5792, 5792), QImage::Format_RGB32) << QSize(512, 512) << lumaBytes * 3 / 2;
     QTest::newRow("progressive grey jpeg 5792x5792")
         << progressive(QSize(5792, 5792), QImage::Format_Grayscale8) << QSize(512, 512) << lumaBytes;
+    // What comes before the frame hides it from a look at the file's start:
+    // a camera's segments past the first megabyte, or stray bytes the
+    // decoder skips.
+    const QByteArray colour = progressive(QSize(5792, 5792), QImage::Format_RGB32);
+    QByteArray segments;
+    for (int i = 0; i < 20; ++i)
+        segments += QByteArray::fromHex("ffef") + QByteArray::fromHex("fffd") + QByteArray(0xfffd - 2, 'x');
+    QTest::newRow("progressive jpeg behind 1.3 MB of segments")
+        << colour.left(2) + segments + colour.mid(2) << QSize(512, 512) << lumaBytes * 3 / 2;
+    QTest::newRow("progressive jpeg behind stray bytes")
+        << colour.left(2) + QByteArray(100, '\x01') + colour.mid(2) << QSize(512, 512) << lumaBytes * 3 / 2;
 }
 
 // Thumbnails are fetched and decoded in parallel: pictures small as files
