@@ -1,5 +1,7 @@
 #include "assetio/catdvcatalogueindex.h"
 
+#include "util/dom.h"
+
 #include <QDebug>
 #include <QRegularExpression>
 #include <QTextCodec>
@@ -43,6 +45,9 @@ QTextCodec *documentCodec(const QByteArray &bytes)
 
 CatDVCatalogueIndex::CatDVCatalogueIndex(const QByteArray &bytes)
 {
+    // Left invalid: the whole file's reading refuses it.
+    if (!Util::Dom::attributesWithinBound(bytes))
+        return;
     QTextCodec *codec = documentCodec(bytes);
     if (!codec)
         return;

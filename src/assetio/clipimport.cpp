@@ -343,6 +343,11 @@ Q_LOGGING_CATEGORY(lcXmlScan, "assetio.xmlscan", QtInfoMsg)
 bool xmlHasElement(const QByteArray &bytes, const QString &elementName)
 {
     qCDebug(lcXmlScan) << "looking for an element in" << bytes.size() << "bytes";
+    QString refusal;
+    if (!Util::Dom::attributesWithinBound(bytes, &refusal)) {
+        qWarning() << "xmlHasElement: refused:" << refusal;
+        return false;
+    }
     QXmlStreamReader reader(bytes);
     while (!reader.atEnd()) {
         reader.readNext();
@@ -357,6 +362,11 @@ QStringList xmlElementNames(const QByteArray &bytes)
     qCDebug(lcXmlScan) << "reading the element names of" << bytes.size() << "bytes";
     QStringList names;
     QSet<QString> seen;
+    QString refusal;
+    if (!Util::Dom::attributesWithinBound(bytes, &refusal)) {
+        qWarning() << "xmlElementNames: refused:" << refusal;
+        return names;
+    }
     QXmlStreamReader reader(bytes);
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement)

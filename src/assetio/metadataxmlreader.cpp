@@ -68,6 +68,11 @@ bool isBlank(const QString &text) { return text.trimmed().isEmpty(); }
 QString tooDeepMark() { return QStringLiteral(" nested too deeply"); }
 //! Stands in the namespaces of a document naming more than a query keeps apart.
 QString tooManyNamesMark() { return QStringLiteral(" too many names"); }
+//! Stands in the namespaces of a document with an element of too many attributes.
+QString tooManyAttributesMark()
+{
+    return QStringLiteral(" too many attributes");
+}
 
 // A query keeps a few thousand names, namespaces and prefixes apart, its own
 // and the document's (4095, 511 and 511 codes, a few hundred of them its
@@ -209,7 +214,14 @@ MetadataXMLReader::NamespaceMap MetadataXMLReader::documentNamespaces(QIODevice 
     NamespaceMap map;
     if (!device)
         return map;
-    QXmlStreamReader reader(device);
+    // The stream reader would take such an element in one step that grows
+    // with the square of its attributes. The bytes are read once for both.
+    const QByteArray bytes = device->readAll();
+    if (!Util::Dom::attributesWithinBound(bytes)) {
+        map.insert(tooManyAttributesMark(), QString());
+        return map;
+    }
+    QXmlStreamReader reader(bytes);
     int depth = 0;
     int ignored = 0;
     NameCount names;
@@ -343,7 +355,10 @@ ImportAsset MetadataXMLReader::read(QIODevice *device, bool strict, ImportAsset 
     if (!device)
         return ImportAsset();
     const NamespaceMap namespaces = namespacesOf(device);
-    return readWithQuery(query(device), namespaces, strict, base, mapping);
+    // A refused document is not handed to the query's parser, which reads it whole.
+    const bool refusing = namespaces.contains(tooDeepMark()) || namespaces.contains(tooManyNamesMark()) ||
+                          namespaces.contains(tooManyAttributesMark());
+    return readWithQuery(refusing ? nullptr : query(device), namespaces, strict, base, mapping);
 }
 
 MetadataXMLReader::NamespaceMap MetadataXMLReader::namespacesOf(QIODevice *device)
@@ -360,6 +375,11 @@ bool MetadataXMLReader::refused(const NamespaceMap &namespaces)
 {
     if (namespaces.contains(tooDeepMark())) {
         qWarning() << "MetadataXMLReader: refused: elements nested deeper than" << Util::Dom::MaxNesting << "levels";
+        return true;
+    }
+    if (namespaces.contains(tooManyAttributesMark())) {
+        qWarning() << "MetadataXMLReader: refused: an element with more than" << Util::Dom::MaxAttributes
+                   << "attributes";
         return true;
     }
     if (namespaces.contains(tooManyNamesMark())) {

@@ -1,5 +1,7 @@
 #include "nle/dragexport.h"
 
+#include "util/dom.h"
+
 #include <QAbstractItemModel>
 #include <QBuffer>
 #include <QDateTime>
@@ -256,7 +258,7 @@ QString writeHtmlFile(const HtmlRows &read)
                 appendMultiLineText(document, textCell, cell.text);
         }
     }
-    return keptTemporaryFile(QStringLiteral("html"), document.toByteArray(4));
+    return keptTemporaryFile(QStringLiteral("html"), Util::Dom::documentBytes(document));
 }
 
 QString exportToHTMLFile(const QAbstractItemModel *model, const QModelIndexList *indexes, const QString &title)

@@ -141,6 +141,156 @@ private:
     DeclarationGuard m_declarations;
 };
 
+//! Counts the attributes of each start tag in bytes fed a block at a time.
+class AttributeScan
+{
+public:
+    //! False once a start tag has carried more than MaxAttributes.
+    bool feed(const char *data, qint64 size)
+    {
+        for (qint64 i = 0; i < size; ++i) {
+            if (!step(data[i]))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    enum State {
+        Text,
+        Open,
+        Bang,
+        StartTag,
+        Value,
+        EndTag,
+        Comment,
+        CData,
+        Instruction,
+        Declaration,
+        DeclarationValue,
+        SubsetOpen
+    };
+
+    bool step(char c)
+    {
+        switch (m_state) {
+        case Text:
+            if (c == '<')
+                m_state = Open;
+            break;
+        case Open:
+            m_pending.clear();
+            m_state = c == '!' ? Bang : c == '?' ? Instruction : c == '/' ? EndTag : StartTag;
+            m_attributes = 0;
+            m_run = 0;
+            if (m_state == StartTag)
+                return step(c);
+            break;
+        case Bang:
+            m_pending += c;
+            if (m_pending == "--") {
+                enterComment(Text);
+            } else if (m_pending == "[CDATA[") {
+                m_state = CData;
+            } else if (!QByteArrayLiteral("--").startsWith(m_pending) &&
+                       !QByteArrayLiteral("[CDATA[").startsWith(m_pending)) {
+                m_state = Declaration;
+                m_brackets = 0;
+                return step(c);
+            }
+            break;
+        case StartTag:
+            if (c == '"' || c == '\'') {
+                m_quote = c;
+                m_state = Value;
+            } else if (c == '=') {
+                return ++m_attributes <= MaxAttributes;
+            } else if (c == '>') {
+                m_state = Text;
+            }
+            break;
+        case Value:
+            if (c == m_quote)
+                m_state = StartTag;
+            break;
+        case EndTag:
+            if (c == '>')
+                m_state = Text;
+            break;
+        case Comment:
+            if (c == '>' && m_run >= 2)
+                m_state = m_afterComment;
+            m_run = c == '-' ? m_run + 1 : 0;
+            break;
+        case CData:
+            if (c == '>' && m_run >= 2)
+                m_state = Text;
+            m_run = c == ']' ? m_run + 1 : 0;
+            break;
+        case Instruction:
+            if (c == '>' && m_run > 0)
+                m_state = m_brackets > 0 ? Declaration : Text;
+            m_run = c == '?' ? 1 : 0;
+            break;
+        case Declaration:
+            if (c == '"' || c == '\'') {
+                m_quote = c;
+                m_state = DeclarationValue;
+            } else if (c == '[') {
+                ++m_brackets;
+            } else if (c == ']') {
+                --m_brackets;
+            } else if (c == '<' && m_brackets > 0) {
+                m_pending.clear();
+                m_state = SubsetOpen;
+            } else if (c == '>' && m_brackets <= 0) {
+                m_state = Text;
+            }
+            break;
+        case DeclarationValue:
+            if (c == m_quote)
+                m_state = Declaration;
+            break;
+        case SubsetOpen:
+            // A comment or an instruction inside the document type's subset
+            // may hold a lone quote.
+            m_pending += c;
+            if (m_pending == "?") {
+                m_run = 0;
+                m_state = Instruction;
+            } else if (m_pending == "!--") {
+                enterComment(Declaration);
+            } else if (!QByteArrayLiteral("!--").startsWith(m_pending)) {
+                m_state = Declaration;
+                return step(c);
+            }
+            break;
+        }
+        return true;
+    }
+
+    void enterComment(State after)
+    {
+        m_state = Comment;
+        m_afterComment = after;
+        m_run = 0;
+    }
+
+    State m_state = Text;
+    State m_afterComment = Text;
+    QByteArray m_pending;
+    char m_quote = 0;
+    int m_attributes = 0;
+    int m_run = 0;
+    int m_brackets = 0;
+};
+
+QString tooManyAttributesMessage()
+{
+    return QCoreApplication::translate("Util::Dom", "an element with more than %1 attributes")
+        .arg(MaxAttributes);
+}
+
 } // namespace
 
 void appendText(QDomDocument &document, QDomNode &parent, const QString &text)
@@ -328,6 +478,16 @@ bool parse(QDomDocument &document, const QByteArray &bytes, bool namespaceProces
     return parse(document, &buffer, namespaceProcessing, error);
 }
 
+bool attributesWithinBound(const QByteArray &bytes, QString *message)
+{
+    AttributeScan scan;
+    if (scan.feed(bytes.constData(), bytes.size()))
+        return true;
+    if (message)
+        *message = tooManyAttributesMessage();
+    return false;
+}
+
 bool nestsWithinBound(QIODevice *device, QString *message)
 {
     if (!device || !device->seek(0)) {
@@ -335,28 +495,43 @@ bool nestsWithinBound(QIODevice *device, QString *message)
             *message = QStringLiteral("the document cannot be read from its start");
         return false;
     }
-    QXmlStreamReader reader(device);
+    // One pass over the device: each block is looked at for its attributes
+    // before the stream reader reads it.
+    AttributeScan scan;
+    QXmlStreamReader reader;
+    QByteArray block(1 << 16, Qt::Uninitialized);
     int depth = 0;
-    bool within = true;
-    while (within && !reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement:
-            within = ++depth <= MaxNesting;
-            break;
-        case QXmlStreamReader::EndElement:
+    bool nests = true;
+    bool attributes = true;
+    while (nests) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::Invalid) {
+            if (reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+                break;
+            const qint64 n = device->read(block.data(), block.size());
+            if (n <= 0)
+                break;
+            attributes = scan.feed(block.constData(), n);
+            if (!attributes)
+                break;
+            reader.addData(block.left(int(n)));
+        } else if (token == QXmlStreamReader::StartElement) {
+            nests = ++depth <= MaxNesting;
+        } else if (token == QXmlStreamReader::EndElement) {
             --depth;
-            break;
-        default:
+        } else if (token == QXmlStreamReader::EndDocument) {
             break;
         }
     }
-    if (!within && message)
+    if (message && !attributes)
+        *message = tooManyAttributesMessage();
+    else if (message && !nests)
         *message = QStringLiteral("%1 (line %2, column %3)")
                        .arg(tooDeepMessage())
                        .arg(reader.lineNumber())
                        .arg(reader.columnNumber());
     device->seek(0);
-    return within;
+    return nests && attributes;
 }
 
 bool readXMLFile(QDomDocument &document, const QByteArray &bytes)

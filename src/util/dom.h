@@ -56,6 +56,11 @@ constexpr int MaxNesting = 256;
 //! one against all those before it, and a few thousand chained ones take minutes.
 constexpr int MaxEntityDeclarations = 1024;
 
+//! Attributes one element may carry in a document read by QXmlStreamReader
+//! (and so XmlPatterns): it checks each against all before it, so that one
+//! element of 40,000 attributes took 6 s in a single step no Stop can end.
+constexpr int MaxAttributes = 1024;
+
 struct ParseError
 {
     QString message;
@@ -74,10 +79,17 @@ bool parse(QDomDocument &document, QIODevice *device, bool namespaceProcessing, 
 bool parse(QDomDocument &document, const QByteArray &bytes, bool namespaceProcessing = false,
            ParseError *error = nullptr);
 
+//! Whether no start tag of the bytes carries more than MaxAttributes
+//! attributes, found by a look at the bytes before any parser reads them
+//! (comments, CDATA sections, processing instructions, declarations and
+//! quoted values hold none). False sets the message.
+bool attributesWithinBound(const QByteArray &bytes, QString *message = nullptr);
+
 //! Whether the device's XML nests within MaxNesting as QXmlStreamReader (and so
-//! XmlPatterns) reads it; text that is not well formed counts up to its fault.
-//! The device is read from its start and left there; one that cannot seek
-//! is refused. False sets the message.
+//! XmlPatterns) reads it, with no element carrying more than MaxAttributes;
+//! text that is not well formed counts up to its fault. The device is read
+//! from its start and left there; one that cannot seek is refused. False sets
+//! the message.
 bool nestsWithinBound(QIODevice *device, QString *message = nullptr);
 
 //! Parses the bytes (no namespace processing); a failure is logged with its

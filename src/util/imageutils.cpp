@@ -1,5 +1,6 @@
 #include "util/imageutils.h"
 
+#include "util/jpegheader.h"
 #include "util/pngscaledread.h"
 #include "util/utilities.h"
 
@@ -107,6 +108,8 @@ QImage readPicture(QIODevice *device, const QSize &fit, const char *format, cons
     if (!device)
         return QImage();
     const PngHeader png = peekPngHeader(device);
+    // Peeked before the reader reads its header past these bytes.
+    const JpegHeader jpeg = png.isValid() ? JpegHeader() : peekJpegHeader(device);
     QImageReader reader(device, png.isValid() ? "PNG" : format);
     const QSize declared = png.isValid() ? QSize(png.width, png.height) : reader.size();
     if (!declared.isValid() || declared.isEmpty()) {
@@ -142,7 +145,9 @@ QImage readPicture(QIODevice *device, const QSize &fit, const char *format, cons
     }
     if (larger)
         reader.setScaledSize(target);
-    const DecodeTurn turn(decodedBytes);
+    // A progressive JPEG is held whole as coefficients however small it
+    // decodes: a 200 KB one of 5792 x 5792 holds 100 MB for a thumbnail.
+    const DecodeTurn turn(decodedBytes + jpeg.coefficientBytes(declared));
     QImage image;
     if (!reader.read(&image)) {
         qWarning() << "Util::readPicture: the picture does not decode" << what << reader.errorString();

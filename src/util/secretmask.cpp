@@ -1,5 +1,6 @@
 #include "util/secretmask.h"
 
+#include "util/dom.h"
 #include "util/json.h"
 
 #include <QJsonArray>
@@ -534,6 +535,11 @@ QByteArray maskFormText(const QByteArray &text)
 
 QByteArray maskXmlText(const QByteArray &text)
 {
+    // The stream reader would take such an element in a time that grows with
+    // the square of its attributes.
+    QString refusal;
+    if (!Util::Dom::attributesWithinBound(text, &refusal))
+        return QByteArrayLiteral("[XML left out: ") + refusal.toUtf8() + ']';
     QXmlStreamReader reader(text);
     reader.setNamespaceProcessing(false);
     QByteArray out;

@@ -257,6 +257,8 @@ private slots:
     void hostileNamespaceReadsAsItsPlainTwin();
     void namespaceUrisAreReadAsWritten_data();
     void namespaceUrisAreReadAsWritten();
+    void elementsOfManyAttributesAreRefusedAtOnce_data();
+    void elementsOfManyAttributesAreRefusedAtOnce();
     void documentsNamingTooMuchAreRefused_data();
     void documentsNamingTooMuchAreRefused();
     void stopEndsAHostileImport_data();
@@ -835,6 +837,14 @@ void TestMetadataXMLReader::namespaceUrisAreReadAsWritten_data()
     QTest::newRow("prefixes with punctuation")
         << QByteArray("<r xmlns:a.b-c_d='urn:ab'><a.b-c_d:take>11</a.b-c_d:take></r>") << "//a.b-c_d:take" << "11"
         << QString();
+    // Prefixes that are words of the query language, or its own prefixes.
+    for (const char *prefix : {"declare", "return", "element", "child", "node", "text", "if", "fn", "xs", "local", "xsi",
+                               "namespace", "default", "order", "typeswitch"}) {
+        const QByteArray p(prefix);
+        QTest::addRow("the prefix %s", prefix)
+            << "<r xmlns:" + p + "='urn:" + p + "'><" + p + ":take>13</" + p + ":take><take>0</take></r>"
+            << "//" + QString::fromLatin1(p) + ":take" << "13" << QString();
+    }
     QTest::newRow("a prefix beyond ASCII")
         << QByteArray("<r xmlns:\xc3\xa9t\xc3\xa9='urn:e'><\xc3\xa9t\xc3\xa9:take>12</\xc3\xa9t\xc3\xa9:take></r>")
         << QString::fromUtf8("//\xc3\xa9t\xc3\xa9:take") << "12" << QString();
@@ -857,6 +867,56 @@ void TestMetadataXMLReader::namespaceUrisAreReadAsWritten()
         QVERIFY2(log.contains(QtWarningMsg, warning), qPrintable(log.warningText()));
 }
 
+void TestMetadataXMLReader::elementsOfManyAttributesAreRefusedAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("value");
+    const auto element = [](int count) {
+        QByteArray xml = "<r><e";
+        for (int i = 0; i < count; ++i)
+            xml += " a" + QByteArray::number(i % 3000) + "_" + QByteArray::number(i / 3000) + "='v'";
+        return xml + "/><take>7</take></r>";
+    };
+    QTest::newRow("at the bound") << element(1024) << "7";
+    // The stream reader took 13 s over this element, in one step, for each
+    // reading of the file.
+    QTest::newRow("60,000 attributes") << element(60000) << QString();
+    QByteArray names = "<r";
+    for (int i = 0; i < 5000; ++i)
+        names += " a" + QByteArray::number(i) + "='v" + QByteArray::number(i) + "'";
+    QTest::newRow("5,000 attribute names on one element") << names + "><take>7</take></r>" << QString();
+}
+
+// What a query's parser would take in a time that grows with the square of
+// the element's attributes is refused before it reads.
+void TestMetadataXMLReader::elementsOfManyAttributesAreRefusedAtOnce()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, value);
+    MessageLog log;
+    QElapsedTimer clock;
+    clock.start();
+    const ImportAsset result =
+        readWith(mappingOf(AssetIO::ImportExportXML, {custom("string(//take)", "Value")}), xml);
+    QBuffer buffer;
+    buffer.setData(xml);
+    buffer.open(QIODevice::ReadOnly);
+    const bool readable =
+        AssetIO::canReadMetaData(mappingOf(AssetIO::ImportExportXML, {}, "string(//take)"), &buffer);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString("the reads took %1 ms").arg(clock.elapsed())));
+    if (value.isNull()) {
+        QCOMPARE(result.messages, QStringList{"Unable to parse file"});
+        QVERIFY(!readable);
+        QVERIFY2(log.contains(QtWarningMsg,
+                              "MetadataXMLReader: refused: an element with more than 1024 attributes"),
+                 qPrintable(log.warningText()));
+    } else {
+        QCOMPARE(result.messages, QStringList());
+        QCOMPARE(result.asset.customValue("Value").toString(), value);
+        QVERIFY(readable);
+    }
+}
+
 void TestMetadataXMLReader::documentsNamingTooMuchAreRefused_data()
 {
     QTest::addColumn<QByteArray>("xml");
@@ -873,7 +933,8 @@ void TestMetadataXMLReader::documentsNamingTooMuchAreRefused_data()
     QTest::newRow("namespaces at the bound")
         << repeated("<r>", "<p%1:x xmlns:p%1='urn:n%1'>v%1</p%1:x>", 250, "</r>") << "string(/r/p249:x)" << "v249";
     QTest::newRow("element names") << repeated("<r>", "<e%1>v%1</e%1>", 5000, "</r>") << "string(//e404)" << QString();
-    QTest::newRow("attribute names") << repeated("<r", " a%1='v%1'", 5000, "><e/></r>") << "string(//e/@a404)"
+    // Over elements: one element of thousands is refused for its attributes.
+    QTest::newRow("attribute names") << repeated("<r>", "<e a%1='v%1'/>", 5000, "</r>") << "string(//e/@a404)"
                                      << QString();
     QTest::newRow("processing instructions")
         << repeated("<r>", "<?t%1 x?>", 5000, "<e>v</e></r>") << "string(//e)" << QString();

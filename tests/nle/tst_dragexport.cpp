@@ -48,6 +48,7 @@ private slots:
     void rowsAndColumns();
     void htmlPage();
     void pageOutlivesTheDragFiles();
+    void pageCarriesOnlyXmlCharacters();
     void pageThatCannotBeWrittenIsNamed();
     void plainText();
 
@@ -170,6 +171,29 @@ void tst_DragExport::pageOutlivesTheDragFiles()
     QVERIFY2(QImage(picture).size() == QSize(8, 6), qPrintable(picture));
     QFile::remove(page);
     QFile::remove(picture);
+}
+
+// A comment pasted from a word processor breaks its lines with U+000B; a
+// CSV import brings any control character in.
+void tst_DragExport::pageCarriesOnlyXmlCharacters()
+{
+    const QString unfit = QStringLiteral("soft") + QChar(0x0B) + QStringLiteral("break") + QChar(0x00) + QChar(0x01)
+        + QChar(0x1F) + QChar(0xFFFE) + QChar(0xFFFF) + QChar(0xD800) + QStringLiteral("end");
+    QStandardItemModel model;
+    model.setColumnCount(1);
+    model.setHorizontalHeaderLabels({unfit});
+    model.appendRow(new QStandardItem(unfit));
+    QFile file(exportToHTMLFile(&model, nullptr, unfit));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const QByteArray lintErrors = TestSupport::xmllintErrors(bytes);
+    QVERIFY2(lintErrors.isEmpty(), lintErrors.constData());
+    const QJsonObject page = TestSupport::readBackXml(m_dir.path(), bytes, htmlReader);
+    // The vertical tab is a line break in the text; each cell breaks its
+    // lines only where the text held line feeds.
+    QCOMPARE(page.value("titles").toArray(), QJsonArray({"title:soft\nbreakend", "h3:soft\nbreakend"}));
+    QCOMPARE(page.value("rows").toArray(),
+             QJsonArray({QJsonArray({QJsonArray({"soft\nbreakend"})}), QJsonArray({QJsonArray({"soft\nbreakend"})})}));
 }
 
 void tst_DragExport::pageThatCannotBeWrittenIsNamed()

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QtEndian>
 
+#include <functional>
+
 namespace TestSupport
 {
 
@@ -16,6 +18,7 @@ const QByteArray PartitionPrefix = QByteArray::fromHex("060e2b34020501010d010201
 const QByteArray PrimerKey = QByteArray::fromHex("060e2b34020501010d01020101050100");
 const QByteArray RandomIndexKey = QByteArray::fromHex("060e2b34020501010d01020101110100");
 const QByteArray ClosedCompleteBodyKey = QByteArray::fromHex("060e2b34020501010d01020101030400");
+const QByteArray PictureElementKey = QByteArray::fromHex("060e2b34010201010d01030115010501");
 const QByteArray SetPrefix = QByteArray::fromHex("060e2b34025301010d01010101010000");
 
 // Where the fields of a partition pack's value lie.
@@ -128,14 +131,53 @@ QByteArray inserted(const QByteArray &file, qint64 at, const QByteArray &bytes)
     return out;
 }
 
-// A closed, complete body partition pack without essence or index.
-QByteArray emptyBodyPartition(quint64 self, quint64 previous, quint64 footer)
+// A closed, complete body partition pack without index; with a body SID and
+// offset, followed by a one-byte picture element.
+QByteArray bodyPartition(quint64 self, quint64 previous, quint64 footer, quint32 bodySid = 0,
+                         quint64 bodyOffset = 0)
 {
     QByteArray v = QByteArray::fromHex("00010003") + be32(1) + be64(self) + be64(previous) + be64(footer) +
-                   be64(0) + be64(0) + be32(0) + be64(0) + be32(0);
+                   be64(0) + be64(0) + be32(0) + be64(bodyOffset) + be32(bodySid);
     v += QByteArray::fromHex("060e2b34040101010d01020101010900");
     v += be32(0) + be32(16);
-    return klv(ClosedCompleteBodyKey, v);
+    const QByteArray pack = klv(ClosedCompleteBodyKey, v);
+    return bodySid == 0 ? pack : pack + klv(PictureElementKey, QByteArray(1, '\0'));
+}
+
+QByteArray emptyBodyPartition(quint64 self, quint64 previous, quint64 footer)
+{
+    return bodyPartition(self, previous, footer);
+}
+
+// The file with `count` body partitions of one size before its footer,
+// chained through their previous-partition offsets.
+QByteArray
+withPartitionsBeforeFooter(const QByteArray &file, int count,
+                           const std::function<QByteArray(int, quint64, quint64, quint64)> &partition)
+{
+    const QList<Packet> all = packets(file);
+    if (all.isEmpty() || count < 0)
+        return QByteArray();
+    const qint64 base = all.first().key;
+    for (const Packet &packet : all) {
+        if (!isFooter(packet))
+            continue;
+        const quint64 footerAt = quint64(packet.key - base);
+        const quint64 size = quint64(partition(0, 0, 0, 0).size());
+        const quint64 newFooter = footerAt + size * quint64(count);
+        quint64 previous = field(file, packet.value + PreviousPartition);
+        QByteArray packs;
+        for (int i = 0; i < count; ++i) {
+            const quint64 self = footerAt + size * quint64(i);
+            packs += partition(i, self, previous, newFooter);
+            previous = self;
+        }
+        QByteArray out = inserted(file, packet.key, packs);
+        if (count > 0)
+            setField(out, packet.value + qint64(packs.size()) + PreviousPartition, previous);
+        return out;
+    }
+    return QByteArray();
 }
 
 } // namespace
@@ -201,29 +243,17 @@ QByteArray withSetsAfterPrimer(const QByteArray &file, const QByteArray &sets)
 
 QByteArray withEmptyPartitionsBeforeFooter(const QByteArray &file, int count)
 {
-    const QList<Packet> all = packets(file);
-    if (all.isEmpty() || count < 0)
-        return QByteArray();
-    const qint64 base = all.first().key;
-    for (const Packet &packet : all) {
-        if (!isFooter(packet))
-            continue;
-        const quint64 footerAt = quint64(packet.key - base);
-        const quint64 size = quint64(emptyBodyPartition(0, 0, 0).size());
-        const quint64 newFooter = footerAt + size * quint64(count);
-        quint64 previous = field(file, packet.value + PreviousPartition);
-        QByteArray packs;
-        for (int i = 0; i < count; ++i) {
-            const quint64 self = footerAt + size * quint64(i);
-            packs += emptyBodyPartition(self, previous, newFooter);
-            previous = self;
-        }
-        QByteArray out = inserted(file, packet.key, packs);
-        if (count > 0)
-            setField(out, packet.value + qint64(packs.size()) + PreviousPartition, previous);
-        return out;
-    }
-    return QByteArray();
+    return withPartitionsBeforeFooter(file, count, [](int, quint64 self, quint64 previous, quint64 footer) {
+        return emptyBodyPartition(self, previous, footer);
+    });
+}
+
+QByteArray withEssencePartitionsBeforeFooter(const QByteArray &file, const QList<quint64> &bodyOffsets)
+{
+    return withPartitionsBeforeFooter(
+        file, bodyOffsets.size(), [&bodyOffsets](int i, quint64 self, quint64 previous, quint64 footer) {
+            return bodyPartition(self, previous, footer, 1, bodyOffsets.value(i));
+        });
 }
 
 QByteArray strayComponents(int clips, int sequences)

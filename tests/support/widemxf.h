@@ -24,6 +24,12 @@ QByteArray withSetsAfterPrimer(const QByteArray &file, const QByteArray &sets);
 //! previous-partition offsets. Empty when the file has no footer partition.
 QByteArray withEmptyPartitionsBeforeFooter(const QByteArray &file, int count);
 
+//! The file with `bodyOffsets.size()` body partitions between its last
+//! partition and its footer, chained as above, each of body SID 1 with the
+//! body offset of its place in the list and a one-byte picture element.
+//! Empty when the file has no footer partition.
+QByteArray withEssencePartitionsBeforeFooter(const QByteArray &file, const QList<quint64> &bodyOffsets);
+
 //! Source clips read before any package and sequences that list them: the
 //! clips first, `clips` of them, then `sequences` sequences each listing an
 //! equal share of the clips (in the clips' order). No track names the

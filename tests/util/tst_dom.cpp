@@ -5,6 +5,7 @@
 #include "util/stoprequest.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QThread>
 #include <QTimeZone>
@@ -34,6 +35,8 @@ private slots:
     void nestingBound();
     void streamNestingBound_data();
     void streamNestingBound();
+    void attributeBound_data();
+    void attributeBound();
     void everyCharacterIsCarried_data();
     void everyCharacterIsCarried();
 };
@@ -332,6 +335,57 @@ void TestDom::streamNestingBound()
     QCOMPARE(message.contains("nested deeper than 256"), !within);
 }
 
+void TestDom::attributeBound_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<bool>("within");
+    const auto attributes = [](int count, const char *head = "<r") {
+        QByteArray xml = head;
+        for (int i = 0; i < count; ++i)
+            xml += " a" + QByteArray::number(i) + "='" + QByteArray::number(i) + "'";
+        return xml;
+    };
+    const QByteArray equals(3000, '=');
+    QTest::newRow("at the bound") << attributes(Util::Dom::MaxAttributes) + "/>" << true;
+    QTest::newRow("one past") << attributes(Util::Dom::MaxAttributes + 1) + "/>" << false;
+    QTest::newRow("one past, in a child")
+        << attributes(Util::Dom::MaxAttributes + 1, "<r><c") + "/></r>" << false;
+    // 40,000 attributes took the stream reader 6 s in one step.
+    QTest::newRow("200,000 attributes") << attributes(200000) + "/>" << false;
+    QTest::newRow("the bound on each of many elements")
+        << "<r>" + attributes(Util::Dom::MaxAttributes, "<c").append("/>").repeated(8) + "</r>" << true;
+    QTest::newRow("equals signs in values, text, comments, CDATA and instructions")
+        << "<r a='" + equals + "' b=\"" + equals + "\">" + equals + "<!--" + equals + "-- -->" + "<![CDATA[" +
+               equals + "]]]>" + "<?pi " + equals + "?>" + "</r>"
+        << true;
+    QTest::newRow("equals signs in a document type with quotes in its comments")
+        << "<!DOCTYPE r [<!-- it's -->" + QByteArray("<!ENTITY e \"") + equals + "\">" + "<?pi it's ?>" +
+               "<!ATTLIST r a CDATA '" + equals + "'>]><r a='1'/>"
+        << true;
+    QTest::newRow("after a document type, counted")
+        << "<!DOCTYPE r [<!ENTITY e 'x'>]>" + attributes(2000) + "/>" << false;
+}
+
+// Counted before any parser reads the document: the stream reader checks
+// each attribute against all those before it.
+void TestDom::attributeBound()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(bool, within);
+    QElapsedTimer timer;
+    timer.start();
+    QString message;
+    QCOMPARE(Util::Dom::attributesWithinBound(xml, &message), within);
+    QCOMPARE(message.contains("an element with more than 1024 attributes"), !within);
+    QBuffer buffer(&xml);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    buffer.seek(3);
+    message.clear();
+    QCOMPARE(Util::Dom::nestsWithinBound(&buffer, &message), within);
+    QCOMPARE(buffer.pos(), 0);
+    QCOMPARE(message.contains("an element with more than 1024 attributes"), !within);
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+}
 
 void TestDom::everyCharacterIsCarried_data()
 {

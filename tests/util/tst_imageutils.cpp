@@ -6,10 +6,13 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QImageWriter>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+
+#include <malloc.h>
 
 using namespace Util;
 
@@ -29,6 +32,8 @@ private slots:
     void scaledPngWithLyingDataIsRefused_data();
     void scaledPngWithLyingDataIsRefused();
     void theWindowDoesNotWaitBehindLargeDecodes();
+    void manyLargeDecodesAtOnceHoldFewTurns_data();
+    void manyLargeDecodesAtOnceHoldFewTurns();
     void scaledImage_data();
     void scaledImage();
     void scaledImageToSection_data();
@@ -471,6 +476,79 @@ void TestImageUtils::theWindowDoesNotWaitBehindLargeDecodes()
     QCOMPARE(chosen.size(), QSize(512, 512));
     QVERIFY(finished.tryAcquire(2, 0));
     QVERIFY2(elapsed < OpenedAfter / 2, qPrintable(QString::number(elapsed)));
+}
+
+void TestImageUtils::manyLargeDecodesAtOnceHoldFewTurns_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("kept");
+    QTest::addColumn<qint64>("heldByOne");
+    const auto progressive = [](const QSize &size, QImage::Format format) {
+        QImage image(size, format);
+        image.fill(format == QImage::Format_Grayscale8 ? QColor(160, 160, 160) : QColor(40, 160, 90));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "JPG");
+        writer.setProgressiveScanWrite(true);
+        writer.write(image);
+        return bytes;
+    };
+    // libjpeg keeps a progressive picture's coefficients whole, at its
+    // declared size, two bytes each: luma and 4:2:0 chroma, or luma alone.
+    const qint64 lumaBytes = qint64(5792 / 8) * (5792 / 8) * 64 * 2;
+    QTest::newRow("progressive jpeg 5792x5792")
+        << progressive(QSize(5792, 5792), QImage::Format_RGB32) << QSize(512, 512) << lumaBytes * 3 / 2;
+    QTest::newRow("progressive grey jpeg 5792x5792")
+        << progressive(QSize(5792, 5792), QImage::Format_Grayscale8) << QSize(512, 512) << lumaBytes;
+    // What comes before the frame hides it from a look at the file's start:
+    // a camera's segments past the first megabyte, or stray bytes the
+    // decoder skips.
+    const QByteArray colour = progressive(QSize(5792, 5792), QImage::Format_RGB32);
+    QByteArray segments;
+    for (int i = 0; i < 20; ++i)
+        segments += QByteArray::fromHex("ffef") + QByteArray::fromHex("fffd") + QByteArray(0xfffd - 2, 'x');
+    QTest::newRow("progressive jpeg behind 1.3 MB of segments")
+        << colour.left(2) + segments + colour.mid(2) << QSize(512, 512) << lumaBytes * 3 / 2;
+    QTest::newRow("progressive jpeg behind stray bytes")
+        << colour.left(2) + QByteArray(100, '\x01') + colour.mid(2) << QSize(512, 512) << lumaBytes * 3 / 2;
+}
+
+// Thumbnails are fetched and decoded in parallel: pictures small as files
+// that hold much while they decode take the few turns of large decodes.
+void TestImageUtils::manyLargeDecodesAtOnceHoldFewTurns()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, kept);
+    QFETCH(qint64, heldByOne);
+    constexpr int Decodes = 6;
+    // The C library lets its threshold for mapping a block alone rise with
+    // the blocks freed, and then keeps the freed ones in each thread's heap:
+    // the peak would count what a decode let go of as held. A fixed threshold
+    // hands each large block back when it is freed.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    QSemaphore start;
+    QVector<QImage> images(Decodes);
+    std::vector<std::unique_ptr<QThread>> decodes;
+    const qint64 before = TestSupport::PeakMemory::restart();
+    for (int i = 0; i < Decodes; ++i) {
+        decodes.emplace_back(QThread::create([&, i] {
+            start.acquire();
+            images[i] = pictureFromData(bytes, shownPictureBox());
+        }));
+        decodes.back()->start();
+    }
+    start.release(Decodes);
+    for (const auto &decode : decodes)
+        QVERIFY(decode->wait(60000));
+    const qint64 grown = TestSupport::PeakMemory::peak() - before;
+    for (const QImage &image : qAsConst(images)) {
+        QCOMPARE(image.size(), kept);
+        QVERIFY(qAbs(QColor(image.pixel(image.width() / 2, image.height() / 2)).green() - 160) <= 8);
+    }
+    // Two turns held and little besides; each decode at once held six.
+    QVERIFY2(grown < 2 * heldByOne + 64 * 1024 * 1024,
+             qPrintable(QStringLiteral("%1 bytes, %2 held by one decode").arg(grown).arg(heldByOne)));
 }
 
 void TestImageUtils::scaledImage_data()

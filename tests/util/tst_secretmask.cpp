@@ -19,6 +19,7 @@ private slots:
     void knownSecret();
     void deepJsonCostsItsSize_data();
     void deepJsonCostsItsSize();
+    void wideXmlElementCostsItsSize();
 };
 
 void TestSecretMask::variants_data()
@@ -156,6 +157,25 @@ void TestSecretMask::deepJsonCostsItsSize()
     }
     // Reading every nested value anew at each level took about 12 s here.
     QVERIFY2(took < 5000, qPrintable(QString::number(took)));
+}
+
+// A server's reply whose one element carries tens of thousands of attributes
+// reaches the log at once, its secrets not shown: the stream reader checks
+// each attribute against all before it.
+void TestSecretMask::wideXmlElementCostsItsSize()
+{
+    QByteArray text = "<reply><login password='hunter2'";
+    for (int i = 0; i < 60000; ++i)
+        text += " a" + QByteArray::number(i) + "='v'";
+    text += "/></reply>";
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray masked = Util::maskBodyText(text, "application/xml");
+    const qint64 took = timer.elapsed();
+    QVERIFY(!masked.contains("hunter2"));
+    QVERIFY2(masked.contains("more than 1024 attributes"), masked.left(200).constData());
+    // 60,000 attributes took the stream reader about 10 s here.
+    QVERIFY2(took < 2000, qPrintable(QString::number(took)));
 }
 
 QTEST_GUILESS_MAIN(TestSecretMask)

@@ -518,14 +518,16 @@ QList<QUuid> Parser::parseUuidArray(const Media::ByteRange &range)
         return {};
     QList<QUuid> uuids;
     uuids.reserve(int(count));
-    for (quint32 i = 0; i < count; ++i) {
-        if (size != 16) {
-            qWarning() << "Mxf::Parser: unexpected size of uuid value";
+    // Entries of another size name nothing; one warning for the batch, as it
+    // may hold tens of thousands.
+    if (size != 16) {
+        qWarning() << "Mxf::Parser: unexpected size of uuid value" << size << "in a batch of" << count;
+        for (quint32 i = 0; i < count; ++i)
             uuids << QUuid();
-            continue;
-        }
-        uuids << uuidFromBytes(bytes.mid(int(8 + qint64(i) * size), int(size)));
+        return uuids;
     }
+    for (quint32 i = 0; i < count; ++i)
+        uuids << uuidFromBytes(bytes.mid(int(8 + qint64(i) * size), int(size)));
     return uuids;
 }
 

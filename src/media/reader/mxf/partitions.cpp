@@ -230,6 +230,8 @@ void Partitions::recordEssence(const Partition &partition, bool atFront)
                        << "essence length will be wrong";
     }
     m_bodyOffsetsRise.reset();
+    m_risingBodyOffsets.clear();
+    m_lastPartitionAtOrBelow.clear();
     if (atFront) {
         m_essencePacks.prepend(pack);
         m_essenceOffsets.prepend(*partition.essenceStart());
@@ -274,12 +276,28 @@ int Partitions::essencePartitionHolding(quint64 streamOffset) const
         m_bodyOffsetsRise = rise;
     }
     if (!*m_bodyOffsetsRise) {
-        int chosen = 0;
-        for (int i = 1; i < count; ++i) {
-            if (m_essencePacks.at(i).bodyOffset <= streamOffset)
-                chosen = i;
+        if (int(m_risingBodyOffsets.size()) != count - 1) {
+            std::vector<int> order;
+            order.reserve(size_t(qMax(0, count - 1)));
+            for (int i = 1; i < count; ++i)
+                order.push_back(i);
+            std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+                return m_essencePacks.at(a).bodyOffset < m_essencePacks.at(b).bodyOffset;
+            });
+            m_risingBodyOffsets.clear();
+            m_lastPartitionAtOrBelow.clear();
+            int last = 0;
+            for (const int i : order) {
+                last = qMax(last, i);
+                m_risingBodyOffsets.push_back(m_essencePacks.at(i).bodyOffset);
+                m_lastPartitionAtOrBelow.push_back(last);
+            }
         }
-        return chosen;
+        const auto above =
+            std::upper_bound(m_risingBodyOffsets.cbegin(), m_risingBodyOffsets.cend(), streamOffset);
+        return above == m_risingBodyOffsets.cbegin()
+                   ? 0
+                   : m_lastPartitionAtOrBelow.at(size_t(above - m_risingBodyOffsets.cbegin()) - 1);
     }
     if (count < 2)
         return 0;

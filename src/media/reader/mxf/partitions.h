@@ -86,6 +86,10 @@ private:
     // Whether the body offsets after the first never fall, so that a
     // search can halve them (asked once per packet read).
     mutable std::optional<bool> m_bodyOffsetsRise;
+    // Where they do not: the body offsets after the first in rising order,
+    // and for each the last partition (in file order) of it or a lower one.
+    mutable std::vector<quint64> m_risingBodyOffsets;
+    mutable std::vector<int> m_lastPartitionAtOrBelow;
 };
 
 } // namespace Mxf

@@ -161,6 +161,8 @@ private slots:
     void primerCountIsBoundByItsValue();
     void batchCountsAreCheckedBeforeReading_data();
     void batchCountsAreCheckedBeforeReading();
+    void uuidBatchOfAnotherEntrySizeWarnsOnce_data();
+    void uuidBatchOfAnotherEntrySizeWarnsOnce();
     void partitionChainThatLoopsEnds();
     void damagedLengthsInARealFile();
     void truncatedFiles();
@@ -313,6 +315,35 @@ void TestMxfParser::batchCountsAreCheckedBeforeReading()
     QCOMPARE(opened->parser->parseInt32Array(range).size(), entries);
     QCOMPARE(opened->parser->parseDeltaEntryArray(range).size(), 0);
     QCOMPARE(opened->parser->parseIndexEntryArray(range, 0).size(), 0);
+}
+
+void TestMxfParser::uuidBatchOfAnotherEntrySizeWarnsOnce_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("warnings");
+
+    QTest::newRow("entries of 16 bytes") << 3 << 16 << 0;
+    // A set's item holds up to 64 KB: a warning for each entry flooded the log.
+    QTest::newRow("entries of one byte") << 65000 << 1 << 1;
+    QTest::newRow("entries of 4 bytes") << 1000 << 4 << 1;
+}
+
+// Entries of another size than a UID's read as UIDs that name nothing, as
+// many as the batch counts.
+void TestMxfParser::uuidBatchOfAnotherEntrySizeWarnsOnce()
+{
+    QFETCH(int, count);
+    QFETCH(int, size);
+    QFETCH(int, warnings);
+    const QByteArray batch = be32(quint32(count)) + be32(quint32(size)) + QByteArray(count * size, '\x5a');
+    auto opened = parserOver(batch + QByteArray(16, '\0'));
+    TestSupport::MessageLog log;
+    const QList<QUuid> uuids = opened->parser->parseUuidArray(Media::ByteRange(0, batch.size()));
+    QCOMPARE(uuids.size(), count);
+    QCOMPARE(uuids.first().isNull(), size != 16);
+    QCOMPARE(uuids.last().isNull(), size != 16);
+    QCOMPARE(log.warnings().size(), warnings);
 }
 
 void TestMxfParser::partitionChainThatLoopsEnds()

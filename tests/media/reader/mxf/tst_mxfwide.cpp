@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <limits>
+
 namespace Fixtures = TestSupport::MediaFixtures;
 namespace Wide = TestSupport::WideMxf;
 
@@ -116,6 +118,25 @@ std::unique_ptr<Loaded> loadedPartition(const QByteArray &sets)
     return loaded;
 }
 
+struct Chain {
+    QBuffer buffer;
+    std::unique_ptr<Mxf::File> file;
+    std::unique_ptr<Mxf::Partitions> partitions;
+};
+
+// The partitions of a file, read as the frame-wrapped reader reads them; null
+// when they do not read.
+std::unique_ptr<Chain> readChain(const QByteArray &bytes)
+{
+    auto chain = std::make_unique<Chain>();
+    chain->buffer.setData(bytes);
+    if (!chain->buffer.open(QIODevice::ReadOnly))
+        return nullptr;
+    chain->file = std::make_unique<Mxf::File>(&chain->buffer);
+    chain->partitions = std::make_unique<Mxf::Partitions>(chain->file.get(), Mxf::Partition::FrameWrapped);
+    return chain->partitions->read() ? std::move(chain) : nullptr;
+}
+
 QByteArray clip(char kind, int n)
 {
     return Wide::set(0x11, Wide::item(0x3C0A, Wide::uid(kind, n)));
@@ -175,6 +196,7 @@ private slots:
     void componentsGoWhereTheyWent();
     void everyPartitionOfAWideChainInOrder();
     void essenceAcrossBodyPartitions();
+    void bodyPartitionsFoundWhereTheirOffsetsFall();
 
 private:
     QTemporaryDir m_dir;
@@ -341,14 +363,10 @@ void TestMxfWide::componentsGoWhereTheyWent()
 // own offset, the index of the header where it was.
 void TestMxfWide::everyPartitionOfAWideChainInOrder()
 {
-    const QByteArray bytes = Wide::withEmptyPartitionsBeforeFooter(m_op1a, 1000);
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QVERIFY(buffer.open(QIODevice::ReadOnly));
-    Mxf::File file(&buffer);
-    Mxf::Partitions partitions(&file, Mxf::Partition::FrameWrapped);
     TestSupport::MessageLog log;
-    QVERIFY(partitions.read());
+    const std::unique_ptr<Chain> chain = readChain(Wide::withEmptyPartitionsBeforeFooter(m_op1a, 1000));
+    QVERIFY(chain);
+    const Mxf::Partitions &partitions = *chain->partitions;
     const QList<Mxf::Partition *> list = partitions.partitions();
     QCOMPARE(list.size(), 1002);
     QVERIFY(partitions.header());
@@ -399,6 +417,57 @@ void TestMxfWide::essenceAcrossBodyPartitions()
     }
     QCOMPARE(read.size(), expected.size());
     QVERIFY(read == expected);
+}
+
+// Body offsets that do not rise (no writer makes them; a file may hold them)
+// are looked up as those that do, in time that follows the partitions' count
+// for each packet read; a walk over every partition for each packet made the
+// packets of a file wide with partitions cost their square.
+void TestMxfWide::bodyPartitionsFoundWhereTheirOffsetsFall()
+{
+    constexpr int Count = 200000;
+    constexpr quint64 Beyond = quint64(1) << 40;
+    QList<quint64> bodyOffsets;
+    for (int i = 0; i < Count; ++i)
+        bodyOffsets << Beyond + quint64((qint64(i) * 7919) % Count) * 1000;
+    TestSupport::MessageLog log;
+    const std::unique_ptr<Chain> chain =
+        readChain(Wide::withEssencePartitionsBeforeFooter(m_op1a, bodyOffsets));
+    QVERIFY(chain);
+    QVERIFY(chain->buffer.size() > 1000000);
+    const Mxf::Partitions &partitions = *chain->partitions;
+    const int count = partitions.essencePartitionCount();
+    QVERIFY2(count > Count, qPrintable(QString::number(count)));
+    const int first = count - Count;
+    for (int i = 0; i < Count; i += 9973)
+        QCOMPARE(partitions.bodyOffset(first + i), bodyOffsets.at(i));
+
+    // As many packets as partitions, each in the clip's own essence or just
+    // past a partition's body offset.
+    QVector<int> found(Count);
+    QElapsedTimer timer;
+    timer.start();
+    found[0] = partitions.essencePartitionHolding(0);
+    for (int i = 1; i < Count; ++i)
+        found[i] = partitions.essencePartitionHolding(bodyOffsets.at(i) + quint64(i % 1001));
+    QVERIFY2(timer.elapsed() < OpenBoundMs, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+
+    // The last partition after the first at or before the offset, found by
+    // walking them all, for some of the packets.
+    const auto walked = [&](quint64 streamOffset) {
+        int chosen = 0;
+        for (int p = 1; p < count; ++p) {
+            if (partitions.bodyOffset(p) <= streamOffset)
+                chosen = p;
+        }
+        return chosen;
+    };
+    QCOMPARE(found[0], walked(0));
+    QVERIFY(found[0] < first);
+    for (int i = 1; i < Count; i += 997)
+        QCOMPARE(found[i], walked(bodyOffsets.at(i) + quint64(i % 1001)));
+    QCOMPARE(partitions.essencePartitionHolding(Beyond - 1), walked(Beyond - 1));
+    QCOMPARE(partitions.essencePartitionHolding(std::numeric_limits<quint64>::max()), count - 1);
 }
 
 QTEST_GUILESS_MAIN(TestMxfWide)
