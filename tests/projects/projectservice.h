@@ -6,6 +6,7 @@
 #include "support/eventloopgap.h"
 #include "support/httpstandin.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QMap>
 #include <QMutex>
@@ -55,12 +56,19 @@ public:
         m_heldStatus = status;
     }
     int held() const { return m_held.load(); }
+    //! The service holds \a name for log entry \a id, as after another client's rename.
+    void renameLog(int id, const QString &name)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_logNames.insert(id, name);
+    }
     void clear()
     {
         m_server.clearRequests();
         QMutexLocker lock(&m_mutex);
         m_next = 200;
         m_listings.clear();
+        m_logNames.clear();
     }
     //! The bodies posted to \a path, in order.
     QList<QVariantMap> posted(const QByteArray &path) const
@@ -125,7 +133,8 @@ private:
                 return HttpStandIn::json(QVariantList());
             if (path.startsWith("/log_entries/")) {
                 const int id = path.mid(13).toInt();
-                return HttpStandIn::json(QVariantMap{ { "log_entry_id", id }, { "name", QString("log %1").arg(id) } });
+                return HttpStandIn::json(
+                    QVariantMap{ { "log_entry_id", id }, { "name", m_logNames.value(id, QString("log %1").arg(id)) } });
             }
             if ((path.startsWith("/project_entries/") || path.startsWith("/project_clips/")) && m_created.contains(path))
                 return HttpStandIn::json(m_created.value(path));
@@ -158,6 +167,7 @@ private:
     int m_next = 200;
     QMap<QByteArray, QVariantMap> m_created;
     QMap<QByteArray, HttpStandInReply> m_listings;
+    QHash<int, QString> m_logNames;
     std::shared_ptr<QSemaphore> m_gate;
     int m_heldStatus = 0;
     std::atomic<int> m_held{ 0 };

@@ -178,6 +178,10 @@ void TestProjectModelSync::announcementsReachBothTrees()
     QFETCH(QStringList, tree);
     const QStringList before = treePaths(*m_first, m_first->index(0, 0));
     QCOMPARE(treePaths(*m_second, m_second->index(0, 0)), before);
+    // A client announces a rename it has stored: the trees show what the
+    // service then holds.
+    if (key == QLatin1String("project:entry:renamed"))
+        m_service.renameLog(500, value.value(QStringLiteral("name")).toString());
     m_other->sendMessage(SystemMessage(key, value));
     QTRY_COMPARE_WITH_TIMEOUT(treePaths(*m_first, m_first->index(0, 0)), tree, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(treePaths(*m_second, m_second->index(0, 0)), tree, 5000);
