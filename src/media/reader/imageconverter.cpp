@@ -13,6 +13,7 @@ namespace {
 
 // A still larger than this is refused before its pixels are allocated.
 constexpr qint64 MaxPixels = qint64(1) << 28;
+constexpr int MaxSide = 1 << 14; // MaxSide * MaxSide == MaxPixels
 
 // Both for the converter to start and, again, for it to finish.
 constexpr int ConverterTimeoutMs = 30000;
@@ -33,8 +34,14 @@ QImage loadImageWithConverter(const QString &path)
     // An absolute path starts with "/": the converter never takes the file's
     // name for an option ("-..."), a list of files ("@...") or a coder prefix
     // ("format:...").
+    // The converter's own limits, whatever the system's policy says (none, on
+    // some systems): a picture wider or taller than the bound below is refused
+    // before its pixels are made, not after its whole output has been read.
     SyncSubprocess converter(imageConverterProgram(),
-                             {QStringLiteral("-flatten"), file.absoluteFilePath() + QStringLiteral("[0]"),
+                             {QStringLiteral("-limit"), QStringLiteral("width"), QString::number(MaxSide),
+                              QStringLiteral("-limit"), QStringLiteral("height"), QString::number(MaxSide),
+                              QStringLiteral("-limit"), QStringLiteral("memory"), QStringLiteral("256MiB"),
+                              QStringLiteral("-flatten"), file.absoluteFilePath() + QStringLiteral("[0]"),
                               QStringLiteral("%1:-").arg(QStringLiteral("bmp"))});
     if (!converter.run(ConverterTimeoutMs))
         return QImage();
