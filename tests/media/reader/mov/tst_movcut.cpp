@@ -51,6 +51,9 @@ const QStringList pcm{"-c:a", "pcm_s16le"};
 // to end gives them: a second at 25 frames a second, then 30 a second.
 const QStringList twoRates{"-vf", "settb=1/600,setpts='if(lt(N,25),N*24,600+(N-25)*20)'", "-fps_mode", "passthrough",
                            "-enc_time_base", "1/600", "-video_track_timescale", "600"};
+// Durations that change from picture to picture, as a phone's recording's do.
+const QStringList unevenRates{"-vf", "settb=1/600,setpts='N*20+mod(N,3)*8'", "-fps_mode", "passthrough",
+                              "-enc_time_base", "1/600", "-video_track_timescale", "600"};
 
 // A copy cut after a group's key frame keeps the group's pictures before
 // the cut (an edit starts the track there); with one group of pictures the
@@ -135,6 +138,10 @@ const QList<Clip> &clips()
          "1.22"},
         {"hevc-variable-cut.mov", x265 + QStringList{"-x265-params", "log-level=none:keyint=25"} + twoRates, false, 50,
          "0.52"},
+        {"h264-uneven-cut-between-frames.mov", x264 + QStringList{"-g", "25", "-bf", "3"} + unevenRates, false, 60,
+         "0.53"},
+        {"hevc-uneven-cut-between-frames.mp4",
+         x265 + QStringList{"-x265-params", "log-level=none:keyint=25:bframes=4"} + unevenRates, false, 60, "0.53"},
     };
     return list;
 }
