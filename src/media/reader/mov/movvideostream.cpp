@@ -276,15 +276,15 @@ bool MovVideoStream::hasVariableDurations() const
 qint64 MovVideoStream::frameToTime(int frame) const
 {
     if (hasVariableDurations())
-        return m_track->sampleTable().timeOf(frame);
+        return m_track->timeOfFrame(frame);
     return qint64(frame) * frameRate().denominator();
 }
 
 qint64 MovVideoStream::timeToFrame(qint64 time) const
 {
     if (hasVariableDurations()) {
-        const std::optional<qint64> sample = m_track->sampleTable().sampleAtTime(time);
-        return sample ? *sample : qint64(0xFFFFFFFF);
+        const std::optional<qint64> frame = m_track->frameAtTime(time);
+        return frame ? *frame : qint64(0xFFFFFFFF);
     }
     const qint64 denominator = frameRate().denominator();
     return denominator > 0 ? time / denominator : 0;

@@ -316,6 +316,17 @@ qint32 SampleTable::compositionOffsetOf(qint64 sample) const
     return m_compositionOffsets ? m_compositionOffsets->offsetOf(sample) : 0;
 }
 
+qint64 SampleTable::presentationTimeOf(qint64 sample) const
+{
+    const qint64 decode = timeOf(sample);
+    if (!m_compositionOffsets || sample >= m_compositionOffsets->end())
+        return decode;
+    qint64 time = 0;
+    if (__builtin_add_overflow(decode, qint64(m_compositionOffsets->offsetOf(sample)), &time))
+        return std::numeric_limits<qint64>::max();
+    return time;
+}
+
 qint64 SampleTable::earliestPresentation() const
 {
     if (!m_compositionOffsets || !m_sampleSizes)
@@ -325,7 +336,7 @@ qint64 SampleTable::earliestPresentation() const
         return 0;
     qint64 earliest = MaxOffset;
     for (qint64 s = 0; s < n; ++s)
-        earliest = qMin(earliest, timeOf(s) + compositionOffsetOf(s));
+        earliest = qMin(earliest, presentationTimeOf(s));
     return earliest;
 }
 

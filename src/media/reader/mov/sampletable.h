@@ -74,6 +74,9 @@ public:
     //! (every sample is a key frame); none before the first listed.
     std::optional<qint64> keySampleAtOrBefore(qint64 sample) const;
     qint32 compositionOffsetOf(qint64 sample) const;
+    //! Decode time plus composition offset (none past the offsets' table);
+    //! the largest time where the sum does not fit.
+    qint64 presentationTimeOf(qint64 sample) const;
     //! The smallest decode time plus composition offset over the first ten
     //! samples; 0 without composition offsets or sizes.
     qint64 earliestPresentation() const;

@@ -249,11 +249,13 @@ void Track::initTimings()
     // the edit's media time is the encoder's priming, which is not sound.
     if (m_editList && variable && keepsEditOfVariableDurations() && applyEditList()) {
         m_sampleDuration = defaultSampleDuration();
-        return;
+        if (!isVideo() || countVariableEdit(false))
+            return;
     }
     m_editList.reset();
     m_startOffset = 0;
     m_delay = 0;
+    m_variableEdit.reset();
     if (variable && !acceptsVariableDurations()) {
         qWarning() << "Mov::Track:"
                    << "non-constant frame duration and no edit list";
@@ -284,8 +286,7 @@ bool Track::applyEditList()
     if (__builtin_sub_overflow(edit->mediaTime, earliest, &start))
         start = -1;
     if (start < 0) {
-        const bool wholeMedia =
-            edit->mediaTime == 0 && double(m_sampleTable->sampleCount()) * m_sampleDuration == m_editedDuration;
+        const bool wholeMedia = edit->mediaTime == 0 && double(m_sampleTable->totalDuration()) == m_editedDuration;
         if (!wholeMedia)
             qWarning() << "Mov::Track: can't be sure if edit list "
                        << "uses composition time or decode time.";
@@ -296,7 +297,7 @@ bool Track::applyEditList()
     // ffmpeg lays at the movie's start (with the sound of the edit's start),
     // and its length still runs from the edit's start.
     const qint64 frame = qint64(m_sampleDuration);
-    if (isVideo() && frame > 0 && double(frame) == m_sampleDuration && start % frame != 0) {
+    if (isVideo() && !hasVariableDurations() && frame > 0 && double(frame) == m_sampleDuration && start % frame != 0) {
         const qint64 late = frame - start % frame;
         qint64 later = 0;
         if (m_editedDuration > double(late) && !__builtin_add_overflow(start, late, &later)) {
@@ -322,6 +323,35 @@ bool Track::applyEditList()
     return true;
 }
 
+bool Track::countVariableEdit(bool toEnd)
+{
+    // Frames of uneven durations are not a multiple of one duration apart:
+    // the pictures the edit leaves out are those shown before its start, by
+    // the samples' own presentation times, as ffmpeg drops them.
+    const EditList::Entry *edit = m_editList->firstMediaEdit();
+    VariableEdit counts;
+    const qint64 start = edit->mediaTime;
+    qint64 end = std::numeric_limits<qint64>::max();
+    if (!toEnd && m_editedDuration < double(std::numeric_limits<qint64>::max() - start))
+        end = start + qint64(m_editedDuration);
+    const qint64 samples = qMin(m_sampleTable->sampleCount(), m_sampleTable->timedSampleCount());
+    for (qint64 sample = 0; sample < samples; ++sample) {
+        const qint64 shown = m_sampleTable->presentationTimeOf(sample);
+        if (shown < start)
+            ++counts.before;
+        else if (shown < end)
+            ++counts.shown;
+    }
+    if (counts.shown == 0) {
+        qWarning() << "Mov::Track: the edit from media time" << start << "shows none of the" << samples
+                   << "pictures, ignoring it";
+        m_variableEdit.reset();
+        return false;
+    }
+    m_variableEdit = counts;
+    return true;
+}
+
 bool Track::timingsUsable(bool warn) const
 {
     const bool usable = std::isfinite(m_sampleDuration) && std::isfinite(m_editedDuration) && m_sampleDuration > 0
@@ -337,8 +367,11 @@ bool Track::finishFragments()
         return true;
     initTimings();
     // The samples of the fragments extend the track past its edit.
-    if (m_fragmentsAdded && timingsUsable(false))
+    if (m_fragmentsAdded && timingsUsable(false)) {
         m_editedDuration = duration();
+        if (m_variableEdit)
+            countVariableEdit(true);
+    }
     m_timingOpen = false;
     return timingsUsable(true);
 }
@@ -347,6 +380,8 @@ qint64 Track::frameCount() const
 {
     if (!timingsUsable(false))
         return 0;
+    if (m_variableEdit)
+        return m_variableEdit->shown;
     const double byTime = std::trunc((m_sampleDuration + m_editedDuration - 1) / m_sampleDuration);
     // An edit may run past the samples stored after its start.
     const qint64 samples = m_sampleTable->sampleCount() - framesBeforeStart();
@@ -357,8 +392,12 @@ qint64 Track::frameCount() const
 
 qint64 Track::framesBeforeStart() const
 {
-    // Variable durations drop the edit: their frames start at the first sample.
-    if (m_startOffset <= 0 || !timingsUsable(false) || hasVariableDurations())
+    if (!timingsUsable(false))
+        return 0;
+    if (m_variableEdit)
+        return m_variableEdit->before;
+    // Variable durations with no edit start at the first sample.
+    if (m_startOffset <= 0 || hasVariableDurations())
         return 0;
     const double frames = std::floor(double(m_startOffset) / m_sampleDuration);
     return frames > 0 && frames < double(m_sampleTable->sampleCount()) ? qint64(frames) : 0;
@@ -380,7 +419,8 @@ std::optional<qint64> Track::mediaTimeOfFrame(qint64 frame) const
         return std::nullopt;
     qint64 decode = 0;
     if (hasVariableDurations()) {
-        decode = m_sampleTable->timeOf(frame);
+        // The edit's frames count from the first sample after those it leaves out.
+        return m_sampleTable->timeOf(frame + framesBeforeStart());
     } else if (__builtin_mul_overflow(qint64(m_sampleDuration), frame, &decode)) {
         return std::nullopt;
     }

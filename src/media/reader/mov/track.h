@@ -122,6 +122,9 @@ private:
     //! Works out sample duration, start offset and edited duration.
     void initTimings();
     bool applyEditList();
+    //! Counts the samples of uneven durations shown before and in the edit
+    //! (to the last sample with toEnd); false when it shows none.
+    bool countVariableEdit(bool toEnd);
     bool timingsUsable(bool warn) const;
     std::optional<qint64> mediaTimeOfFrame(qint64 frame) const;
 
@@ -139,6 +142,12 @@ private:
     qint64 m_delay = 0;
     double m_editedDuration = 0;
     double m_sampleDuration = 0;
+    struct VariableEdit
+    {
+        qint64 before = 0;
+        qint64 shown = 0;
+    };
+    std::optional<VariableEdit> m_variableEdit;
     // The timing waits for fragments: the tables held no samples when read.
     bool m_timingOpen = false;
     bool m_fragmentsAdded = false;

@@ -14,6 +14,9 @@ namespace Mov {
 
 namespace {
 
+// The most pictures a decoder holds back to reorder them (H.264 and HEVC).
+constexpr qint64 ReorderWindow = 16;
+
 constexpr qint32 One = 0x10000;   // 1.0 in 16.16 fixed point
 constexpr qint32 MinusOne = -One; // -1.0
 
@@ -229,13 +232,21 @@ std::optional<qint64> VideoTrack::frameAtTime(qint64 time) const
         const quint32 duration = sampleTable().durationOf(0);
         return duration > 0 ? std::optional<qint64>(time / duration) : std::nullopt;
     }
-    return sampleTable().sampleAtTime(time);
+    // Frame 0 is the first sample after those the edit leaves out.
+    const qint64 before = framesBeforeStart();
+    qint64 at = 0;
+    if (time < 0 || __builtin_add_overflow(time, sampleTable().timeOf(before), &at))
+        return std::nullopt;
+    const std::optional<qint64> sample = sampleTable().sampleAtTime(at);
+    return sample ? std::optional<qint64>(*sample - before) : std::nullopt;
 }
 
 qint64 VideoTrack::timeOfFrame(qint64 frame) const
 {
-    if (hasVariableDurations())
-        return sampleTable().timeOf(frame);
+    if (hasVariableDurations()) {
+        const qint64 before = framesBeforeStart();
+        return sampleTable().timeOf(frame + before) - sampleTable().timeOf(before);
+    }
     qint64 time = 0;
     if (__builtin_mul_overflow(qint64(sampleTable().durationOf(0)), frame, &time))
         return std::numeric_limits<qint64>::max();
@@ -249,6 +260,21 @@ qint64 VideoTrack::displayDelta(qint64 frame) const
         return 0;
     }
     const qint64 sample = sampleOfFrame(frame).value_or(0);
+    if (hasVariableDurations()) {
+        // Uneven durations are no one duration apart, and an encoder's
+        // reorder delay set at one rate is no whole number of frames at
+        // another: the picture's place is counted among its neighbours, the
+        // later-decoded ones shown before it less the earlier ones shown after.
+        const SampleTable &table = sampleTable();
+        const qint64 shown = table.presentationTimeOf(sample);
+        const qint64 end = qMin(qMin(table.sampleCount(), table.timedSampleCount()), sample + 1 + ReorderWindow);
+        qint64 delta = 0;
+        for (qint64 s = qMax<qint64>(0, sample - ReorderWindow); s < sample; ++s)
+            delta -= table.presentationTimeOf(s) > shown ? 1 : 0;
+        for (qint64 s = sample + 1; s < end; ++s)
+            delta += table.presentationTimeOf(s) < shown ? 1 : 0;
+        return delta;
+    }
     const qint64 duration = qint64(frameDuration());
     if (duration < 1) {
         qWarning() << "Mov::VideoTrack::displayDelta: frame duration" << frameDuration() << "too short";

@@ -27,6 +27,7 @@ public:
     double defaultSampleDuration() const override;
     double duration() const override;
     bool acceptsVariableDurations() const override { return true; }
+    bool keepsEditOfVariableDurations() const override { return true; }
     bool readSampleDescription(Binary::Reader &reader) override;
 
     qint32 width() const { return m_width; }
@@ -50,7 +51,8 @@ public:
     //! The media time scale over the sample's duration.
     Media::FrameRate frameRateOfSample(qint64 sample) const;
     quint32 firstSampleSize() const;
-    //! The sample at a media time (no start offset applied).
+    //! The frame at a time and the time of a frame, in media units from
+    //! the first frame of the edited track.
     std::optional<qint64> frameAtTime(qint64 time) const;
     qint64 timeOfFrame(qint64 frame) const;
     //! How many frame durations after the earliest presentation the frame

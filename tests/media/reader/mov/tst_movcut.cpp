@@ -47,6 +47,13 @@ const QStringList x264{"-c:v", "libx264", "-preset", "ultrafast"};
 const QStringList x265{"-c:v", "libx265", "-preset", "ultrafast", "-tag:v", "hvc1"};
 const QStringList aac{"-c:a", "aac"};
 const QStringList pcm{"-c:a", "pcm_s16le"};
+// Pictures of uneven durations, as a copy of clips of two rates laid end
+// to end gives them: a second at 25 frames a second, then 30 a second.
+const QStringList twoRates{"-vf", "settb=1/600,setpts='if(lt(N,25),N*24,600+(N-25)*20)'", "-fps_mode", "passthrough",
+                           "-enc_time_base", "1/600", "-video_track_timescale", "600"};
+// Durations that change from picture to picture, as a phone's recording's do.
+const QStringList unevenRates{"-vf", "settb=1/600,setpts='N*20+mod(N,3)*8'", "-fps_mode", "passthrough",
+                              "-enc_time_base", "1/600", "-video_track_timescale", "600"};
 
 // A copy cut after a group's key frame keeps the group's pictures before
 // the cut (an edit starts the track there); with one group of pictures the
@@ -122,6 +129,19 @@ const QList<Clip> &clips()
          {"-c:a", "pcm_s24le"}},
         {"delayed-picture-cut.mov", x264 + QStringList{"-g", "25", "-bf", "3"}, true, 50, "0.53", {}, "0.2", QString(),
          pcm},
+        // Uneven picture durations under the edit: the pictures before the
+        // edit's start are decoded and not shown, as in a cut of even ones.
+        {"h264-variable-cut.mov", x264 + QStringList{"-g", "25"} + twoRates, false, 50, "0.52"},
+        {"h264-variable-cut.mp4", x264 + QStringList{"-g", "25"} + twoRates, false, 50, "0.52"},
+        {"h264-variable-cut-on-b.mov", x264 + QStringList{"-g", "25", "-bf", "3"} + twoRates, false, 50, "0.6"},
+        {"h264-variable-cut-after-change.mp4", x264 + QStringList{"-g", "25", "-bf", "3"} + twoRates, false, 100,
+         "1.22"},
+        {"hevc-variable-cut.mov", x265 + QStringList{"-x265-params", "log-level=none:keyint=25"} + twoRates, false, 50,
+         "0.52"},
+        {"h264-uneven-cut-between-frames.mov", x264 + QStringList{"-g", "25", "-bf", "3"} + unevenRates, false, 60,
+         "0.53"},
+        {"hevc-uneven-cut-between-frames.mp4",
+         x265 + QStringList{"-x265-params", "log-level=none:keyint=25:bframes=4"} + unevenRates, false, 60, "0.53"},
     };
     return list;
 }

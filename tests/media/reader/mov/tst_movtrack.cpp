@@ -91,6 +91,8 @@ private slots:
     void decodingStartsAtTheGroupsKeyFrameHoweverFar();
     void brokenEditListsDropTheTrack();
     void uncompressedSoundWithVariableDurationsIsRefused();
+    void variableDurationsKeepTheirEdit_data();
+    void variableDurationsKeepTheirEdit();
     void compressedSoundKeepsItsPrimingEdit_data();
     void compressedSoundKeepsItsPrimingEdit();
     void trackKinds_data();
@@ -256,8 +258,53 @@ void TestMovTrack::uncompressedSoundWithVariableDurationsIsRefused()
     const auto video = readTrak(videoTrak(edts({{600, 0}}), videoDescription(0, 64, 48, 24, -1),
                                           stts({{20, 1000}, {5, 2000}})));
     QVERIFY(video);
-    QVERIFY(!video->editList());
     QCOMPARE(video->frameDuration(), 30000.0 / 25);
+}
+
+void TestMovTrack::variableDurationsKeepTheirEdit_data()
+{
+    QTest::addColumn<QByteArray>("edits");
+    QTest::addColumn<qint64>("framesBefore");
+    QTest::addColumn<qint64>("frames");
+    QTest::addColumn<qint64>("delay");
+    QTest::addColumn<bool>("editKept");
+
+    // 20 samples of 1000 then 5 of 2000 at 25000 (1.2 s); 600 movie units a second.
+    QTest::newRow("whole track") << edts({{720, 0}}) << qint64(0) << qint64(25) << qint64(0) << true;
+    QTest::newRow("shorter than the pictures") << edts({{600, 0}}) << qint64(0) << qint64(23) << qint64(0) << true;
+    QTest::newRow("after ten pictures") << edts({{480, 10000}}) << qint64(10) << qint64(15) << qint64(0) << true;
+    // The picture shown before the edit's start is left out.
+    QTest::newRow("between two pictures") << edts({{480, 20500}}) << qint64(21) << qint64(4) << qint64(0) << true;
+    QTest::newRow("empty edit first") << edts({{300, 0xFFFFFFFF}, {480, 10000}}) << qint64(10) << qint64(15)
+                                      << qint64(12500) << true;
+    // An edit that shows no picture is damage: the track plays whole.
+    QTest::newRow("past the pictures") << edts({{480, 40000}}) << qint64(0) << qint64(25) << qint64(0) << false;
+}
+
+void TestMovTrack::variableDurationsKeepTheirEdit()
+{
+    QFETCH(QByteArray, edits);
+    QFETCH(qint64, framesBefore);
+    QFETCH(qint64, frames);
+    QFETCH(qint64, delay);
+    QFETCH(bool, editKept);
+
+    TestSupport::MessageLog log;
+    const auto track =
+        readTrak(videoTrak(edits, videoDescription(0, 64, 48, 24, -1), stts({{20, 1000}, {5, 2000}})));
+    QVERIFY(track);
+    QCOMPARE(bool(track->editList()), editKept);
+    QCOMPARE(log.contains(QtWarningMsg, "shows none of the"), !editKept);
+    QCOMPARE(track->framesBeforeStart(), framesBefore);
+    QCOMPARE(track->frameCount(), frames);
+    QCOMPARE(track->delay(), delay);
+    // Frame 0 is the first sample shown, the frames before it the samples
+    // from the first on; none past the edit's last.
+    QCOMPARE(track->sampleOfFrame(0).value_or(-1), framesBefore);
+    QCOMPARE(track->rangeOfFrame(0), Media::ByteRange(1000 + 100 * framesBefore, 100));
+    QCOMPARE(track->sampleOfFrame(-framesBefore).value_or(-1), qint64(0));
+    QCOMPARE(track->sampleOfFrame(frames - 1).value_or(-1), framesBefore + frames - 1);
+    QVERIFY(!track->sampleOfFrame(-framesBefore - 1));
 }
 
 void TestMovTrack::compressedSoundKeepsItsPrimingEdit_data()
