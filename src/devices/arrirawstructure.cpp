@@ -16,7 +16,7 @@ QDir ArriRawStructure::clipFolder() const
 {
     QDir frames = rootDirectory();
     for (const QString &name : frameSizeFolders() + QStringList{QStringLiteral("6560x3100")}) {
-        if (frames.cd(name))
+        if (enterInside(frames, {name}, rootDirectory()))
             break;
     }
     return frames;
@@ -39,7 +39,7 @@ QString ArriRawStructure::metaDataFile(const QString &clipName) const
 {
     const QFileInfo clip(clipName);
     QDir xml = clip.absoluteDir();
-    if (!xml.cdUp() || !xml.cd(QStringLiteral("xml")))
+    if (!xml.cdUp() || !enterInside(xml, {QStringLiteral("xml")}, rootDirectory()))
         return QString();
     return xml.absoluteFilePath(clip.baseName() + QStringLiteral(".xml"));
 }
@@ -55,7 +55,7 @@ StructureAssetPtr ArriRawStructure::assetForLocation(const StructureLocation &lo
     const QList<StructureLocation> images = ImageSequenceStructure::frameLocations(self, frames, QStringLiteral("ari"));
     QDir wav = root;
     const QList<StructureLocation> sound =
-        wav.cd(QStringLiteral("wav")) ? ImageSequenceStructure::wavLocations(self, wav) : QList<StructureLocation>();
+        enterInside(wav, {QStringLiteral("wav")}, root) ? ImageSequenceStructure::wavLocations(self, wav) : QList<StructureLocation>();
     if (images.isEmpty()) {
         qWarning() << "ArriRawStructure: no images for" << location.path();
         return StructureAssetPtr(new SingleFileStructureAsset(location));
@@ -67,7 +67,7 @@ Structure *ArriRawDeviceType::match(const QDir &folder) const
 {
     for (const QString &name : ArriRawStructure::frameSizeFolders()) {
         QDir frames(folder);
-        if (frames.cd(name))
+        if (Structure::enterInside(frames, {name}, folder))
             return new ArriRawStructure(folder);
     }
     return nullptr;

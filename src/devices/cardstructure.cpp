@@ -54,6 +54,12 @@ const CardLayout ikegamiFieldPak = {"IkegamiFieldPakStructure", QT_TRANSLATE_NOO
 
 bool CardStructure::holdsFileAtLevels(const QDir &folder, const QStringList &levels, const QStringList &files)
 {
+    return holdsFileAtLevels(folder, levels, files, folder);
+}
+
+bool CardStructure::holdsFileAtLevels(const QDir &folder, const QStringList &levels, const QStringList &files,
+                                      const QDir &root)
+{
     if (!folder.exists())
         return false;
     if (levels.isEmpty())
@@ -61,7 +67,7 @@ bool CardStructure::holdsFileAtLevels(const QDir &folder, const QStringList &lev
     const QStringList rest = levels.mid(1);
     for (const QString &name : folderNames(folder, {levels.first()})) {
         QDir sub(folder);
-        if (sub.cd(name) && holdsFileAtLevels(sub, rest, files))
+        if (enterInside(sub, {name}, root) && holdsFileAtLevels(sub, rest, files, root))
             return true;
     }
     return false;
@@ -73,7 +79,7 @@ bool CardStructure::isValid() const
     case CardLayout::ValidFrom::VideoFiles:
         return hasVideoFiles();
     case CardLayout::ValidFrom::VideoFolder:
-        return holdsFileAtLevels(videoFolder(), m_layout.validLevels, m_layout.validFiles);
+        return holdsFileAtLevels(videoFolder(), m_layout.validLevels, m_layout.validFiles, rootDirectory());
     case CardLayout::ValidFrom::Root:
         return holdsFileAtLevels(rootDirectory(), m_layout.validLevels, m_layout.validFiles);
     }
@@ -99,7 +105,7 @@ QString CardStructure::metaDataFile(const QString &clipName) const
     case CardLayout::SidecarFile::JvcInfoFolder: {
         QDir folder = clip.absoluteDir();
         if (folder.dirName() == QLatin1String("CLIP") && folder.cdUp() && folder.dirName() == QLatin1String("CQAV")
-            && folder.cd(QStringLiteral("INFO")))
+            && enterInside(folder, {QStringLiteral("INFO")}, rootDirectory()))
             return folder.absoluteFilePath(clip.completeBaseName() + QStringLiteral(".XML"));
         qWarning() << "JVCStructure: didn't find info dir";
         return QString();
@@ -184,21 +190,22 @@ Structure *CardDeviceType::match(const QDir &folder) const
     for (const QString &step : m_layout.recognisePath) {
         if (step.startsWith(QLatin1Char('?'))) {
             const QString name = step.mid(1);
-            if (QFileInfo(dir.filePath(name)).isDir() && !dir.cd(name))
+            if (QFileInfo(dir.filePath(name)).isDir() && !Structure::enterInside(dir, {name}, folder))
                 return nullptr;
-        } else if (!dir.cd(step)) {
+        } else if (!Structure::enterInside(dir, {step}, folder)) {
             return nullptr;
         }
     }
     for (const QString &name : m_layout.requiredFolders) {
-        if (!QFileInfo(folder.filePath(name)).isDir())
+        QDir required(folder);
+        if (!Structure::enterInside(required, {name}, folder))
             return nullptr;
     }
     if (!m_layout.recogniseSubfolder.isEmpty()
         && CardStructure::folderNamesMatching(dir, m_layout.recogniseSubfolder).isEmpty())
         return nullptr;
     if (m_layout.recogniseByValidity
-        && !CardStructure::holdsFileAtLevels(dir, m_layout.validLevels, m_layout.validFiles))
+        && !CardStructure::holdsFileAtLevels(dir, m_layout.validLevels, m_layout.validFiles, folder))
         return nullptr;
     if (m_layout.recognisedNote)
         qDebug() << m_layout.recognisedNote;

@@ -23,6 +23,9 @@ public:
 
     //! The folder test of a layout's validity, from the given folder.
     static bool holdsFileAtLevels(const QDir &folder, const QStringList &levels, const QStringList &files);
+    //! As above, every level entered staying inside root.
+    static bool holdsFileAtLevels(const QDir &folder, const QStringList &levels, const QStringList &files,
+                                  const QDir &root);
     static QStringList folderNamesMatching(const QDir &folder, const QString &pattern)
     {
         return folderNames(folder, {pattern});

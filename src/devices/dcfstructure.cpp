@@ -53,9 +53,7 @@ bool DCFStructure::matches(const DCFModel &model, const QString &folderName)
 
 QDir DCFStructure::videoFolder() const
 {
-    QDir folder = rootDirectory();
-    folder.cd(dcimName);
-    return folder;
+    return enterExisting(rootDirectory(), {dcimName});
 }
 
 bool DCFStructure::isValid() const
@@ -63,13 +61,13 @@ bool DCFStructure::isValid() const
     if (m_model.dirName.isEmpty())
         return false;
     QDir dcim = rootDirectory();
-    if (!dcim.cd(dcimName))
+    if (!enterInside(dcim, {dcimName}, rootDirectory()))
         return false;
     for (const QString &name : folderNames(dcim, {})) {
         if (!matches(m_model, name))
             continue;
         QDir camera(dcim);
-        if (camera.cd(name) && holdsFile(camera, {}))
+        if (enterInside(camera, {name}, rootDirectory()) && holdsFile(camera, {}))
             return true;
     }
     return false;
@@ -87,7 +85,7 @@ QString DCFStructure::goProFormat() const
 {
     const QString fallBack = QCoreApplication::translate("Device", "GoPro");
     QDir misc = rootDirectory();
-    if (!misc.cd(QStringLiteral("MISC")))
+    if (!enterInside(misc, {QStringLiteral("MISC")}, rootDirectory()))
         return fallBack;
     QFile file(misc.filePath(QStringLiteral("version.txt")));
     if (!file.open(QIODevice::ReadOnly) || file.size() > maxVersionFileSize)
@@ -128,7 +126,7 @@ bool DCFStructure::fromJson(const QVariant &json)
 
 DCFModel DCFDeviceType::findModel(QDir folder) const
 {
-    if (!folder.cd(dcimName))
+    if (!Structure::enterInside(folder, {dcimName}, folder))
         return DCFModel();
     QDir dirs(folder);
     dirs.setFilter(QDir::Dirs | QDir::NoDotAndDotDot);

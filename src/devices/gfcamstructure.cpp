@@ -56,8 +56,9 @@ QString GFCAMStructure::clipPrefix(const QString &clipName)
 bool GFCAMStructure::siblingFolder(const QString &clipName, const QString &sibling, QDir *folder)
 {
     *folder = QFileInfo(clipName).absoluteDir();
-    return folder->dirName() == QLatin1String("VIDEO") && folder->cdUp() && folder->dirName() == gfcamBin
-           && folder->cd(sibling);
+    if (folder->dirName() != QLatin1String("VIDEO") || !folder->cdUp() || folder->dirName() != gfcamBin)
+        return false;
+    return enterInside(*folder, {sibling}, QDir(folder->absoluteFilePath(QStringLiteral(".."))));
 }
 
 QStringList GFCAMStructure::filesStartingWith(const QDir &folder, const QString &prefix, bool filesOnly)
@@ -116,7 +117,7 @@ Structure::Description GFCAMStructure::description() const
 {
     Description description = simpleDescription(QCoreApplication::translate("Device", "GFCAM"));
     QDir info = rootDirectory();
-    if (!info.cd(gfcamBin) || !info.cd(QStringLiteral("CLIPINF")))
+    if (!enterInside(info, {gfcamBin, QStringLiteral("CLIPINF")}, rootDirectory()))
         return description;
     QDir listing(info);
     listing.setNameFilters({QStringLiteral("*.XML")});
@@ -220,7 +221,7 @@ Media::ClipInfo GFCAMStructure::readClipMetaData(const QString &clipName) const
 Structure *GFCAMDeviceType::match(const QDir &folder) const
 {
     QDir video(folder);
-    if (!video.cd(gfcamBin) || !video.cd(QStringLiteral("VIDEO")))
+    if (!Structure::enterInside(video, {gfcamBin, QStringLiteral("VIDEO")}, folder))
         return nullptr;
     return new GFCAMStructure(folder);
 }

@@ -91,15 +91,11 @@ QDir LeafStructure::enterExisting(const QDir &folder, const QStringList &steps)
 {
     QDir result(folder);
     for (const QString &step : steps)
-        result.cd(step);
+        enterInside(result, {step}, folder);
     return result;
 }
 
 bool LeafStructure::enterAll(QDir &folder, const QStringList &steps)
 {
-    for (const QString &step : steps) {
-        if (!folder.cd(step))
-            return false;
-    }
-    return true;
+    return enterInside(folder, steps, QDir(folder));
 }

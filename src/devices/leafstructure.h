@@ -35,9 +35,9 @@ protected:
     static QStringList folderNames(const QDir &folder, const QStringList &filters, bool sorted = true);
     //! Whether the folder holds a file matching the filters (any case).
     static bool holdsFile(const QDir &folder, const QStringList &filters);
-    //! Enters each step that exists; the folder stays where a step fails.
+    //! Enters each step that exists inside the folder; the folder stays where a step fails.
     static QDir enterExisting(const QDir &folder, const QStringList &steps);
-    //! Enters every step or gives false.
+    //! Enters every step, each staying inside the folder, or gives false.
     static bool enterAll(QDir &folder, const QStringList &steps);
 
 private:

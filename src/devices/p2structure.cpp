@@ -102,7 +102,7 @@ Structure::Description P2Structure::description() const
 {
     Description description = simpleDescription(QCoreApplication::translate("Device", "P2"));
     QDir clips = rootDirectory();
-    if (clips.cd(p2Contents) && clips.cd(QStringLiteral("CLIP"))) {
+    if (enterInside(clips, {p2Contents, QStringLiteral("CLIP")}, rootDirectory())) {
         const QStringList names = fileNames(clips, {QStringLiteral("*.XML")});
         if (!names.isEmpty()) {
             const QDomDocument document = DeviceXML::readClipData(clips.absoluteFilePath(names.first()));
@@ -124,8 +124,9 @@ Structure::Description P2Structure::description() const
 bool P2Structure::siblingFolder(const QString &videoPath, const QString &sibling, QDir *folder)
 {
     *folder = QFileInfo(videoPath).absoluteDir();
-    return folder->dirName() == QLatin1String("VIDEO") && folder->cdUp() && folder->dirName() == p2Contents
-           && folder->cd(sibling);
+    if (folder->dirName() != QLatin1String("VIDEO") || !folder->cdUp() || folder->dirName() != p2Contents)
+        return false;
+    return enterInside(*folder, {sibling}, QDir(folder->absoluteFilePath(QStringLiteral(".."))));
 }
 
 QString P2Structure::metaDataFile(const QString &clipName) const
@@ -203,7 +204,10 @@ QDomDocument P2Structure::clipXml(const Clip &clip) const
 {
     if (!clip.isValid() || !clip.rootPath.startsWith(withSlash(rootDirectory().absolutePath())))
         return QDomDocument();
-    const QString path = clip.rootPath + QStringLiteral("CONTENTS/CLIP/") + clip.name + QStringLiteral(".XML");
+    QDir clips(clip.rootPath);
+    if (!enterInside(clips, {p2Contents, QStringLiteral("CLIP")}, rootDirectory()))
+        return QDomDocument();
+    const QString path = clips.absoluteFilePath(clip.name + QStringLiteral(".XML"));
     const QFileInfo info(path);
     // A clip XML rewritten on the card (a camera appending a shot) is read again.
     auto cached = m_clipXmlCache.find(clip.name);
@@ -235,7 +239,7 @@ void P2Structure::getClipIds() const
     if (!m_internalClipIds.isEmpty() || !m_externalClipIds.isEmpty())
         return;
     QDir clips = rootDirectory();
-    if (clips.cd(p2Contents) && clips.cd(QStringLiteral("CLIP"))) {
+    if (enterInside(clips, {p2Contents, QStringLiteral("CLIP")}, rootDirectory())) {
         QDir listing(clips);
         listing.setNameFilters({QStringLiteral("*.XML")});
         const StructurePtr self(const_cast<P2Structure *>(this));
@@ -464,7 +468,7 @@ QString P2Structure::userClipName(const QString &clipName) const
 Structure *P2DeviceType::match(const QDir &folder) const
 {
     QDir video(folder);
-    if (!video.cd(p2Contents) || !video.cd(QStringLiteral("VIDEO")))
+    if (!Structure::enterInside(video, {p2Contents, QStringLiteral("VIDEO")}, folder))
         return nullptr;
     return new P2Structure(folder);
 }

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QMutex>
 #include <QSet>
 
 #include "devices/devicexml.h"
@@ -142,6 +143,31 @@ bool Structure::liesInside(const QString &path, const QString &root)
     if (root.isEmpty() || !path.startsWith(root))
         return false;
     return path.size() == root.size() || root.endsWith(QLatin1Char('/')) || path.at(root.size()) == QLatin1Char('/');
+}
+
+bool Structure::enterInside(QDir &folder, const QStringList &steps, const QDir &root)
+{
+    const QString canonicalRoot = QFileInfo(root.absolutePath()).canonicalFilePath();
+    QDir entered(folder);
+    for (const QString &step : steps) {
+        if (!entered.cd(step))
+            return false;
+        const QString reached = QFileInfo(entered.absolutePath()).canonicalFilePath();
+        if (!liesInside(reached, canonicalRoot)) {
+            // Asked again for every file of the card: one warning a folder.
+            static QMutex mutex;
+            static QSet<QString> warned;
+            const QMutexLocker lock(&mutex);
+            if (warned.size() < 1024 && !warned.contains(entered.absolutePath())) {
+                warned.insert(entered.absolutePath());
+                qWarning() << "Structure::enterInside: not following" << entered.absolutePath()
+                           << "which leads out of" << canonicalRoot << "to" << reached;
+            }
+            return false;
+        }
+    }
+    folder = entered;
+    return true;
 }
 
 QList<StructureAssetPtr> Structure::assets(const StructurePtr &structure)

@@ -89,6 +89,12 @@ public:
     static QList<StructurePtr> mergeAll(const StructurePtr &first, const QList<StructurePtr> &rest);
     //! True when path is root or lies below it, whole path components compared.
     static bool liesInside(const QString &path, const QString &root);
+    //! Enters the steps below folder in turn ("a/b" is one step) while the
+    //! folder reached, links resolved, stays inside root (resolved too); false,
+    //! with folder left where it was, at the first step that is missing or
+    //! leads out of the card. A card copied with its links may hold one to a
+    //! sibling card or to "/": its folders are not the card's.
+    static bool enterInside(QDir &folder, const QStringList &steps, const QDir &root);
 
 protected:
     void setRoot(const QDir &root) { m_root = root; }

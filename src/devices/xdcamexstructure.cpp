@@ -263,7 +263,7 @@ bool XDCamEXStructure::fromJson(const QVariant &json)
 Structure *XDCamEXDeviceType::match(const QDir &folder) const
 {
     QDir clips(folder);
-    if (!clips.cd(QStringLiteral("BPAV")) || !clips.cd(QStringLiteral("CLPR")))
+    if (!Structure::enterInside(clips, {QStringLiteral("BPAV"), QStringLiteral("CLPR")}, folder))
         return nullptr;
     return new XDCamEXStructure(folder);
 }

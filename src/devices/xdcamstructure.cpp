@@ -8,9 +8,7 @@
 
 QDir XDCamStructure::videoFolder() const
 {
-    QDir folder = rootDirectory();
-    folder.cd(QStringLiteral("Clip"));
-    return folder;
+    return enterExisting(rootDirectory(), {QStringLiteral("Clip")});
 }
 
 Structure::Description XDCamStructure::description() const
@@ -63,7 +61,7 @@ QString XDCamStructure::metaDataFile(const QString &clipName) const
 QString XDCamStructure::proxyFile(const QString &clipName) const
 {
     QDir sub = rootDirectory();
-    if (!sub.cd(QStringLiteral("Sub")))
+    if (!enterInside(sub, {QStringLiteral("Sub")}, rootDirectory()))
         return QString();
     const QFileInfo clip(clipName);
     const QString name = QStringLiteral("%1S01.%2").arg(clip.completeBaseName(), clip.suffix());
@@ -73,7 +71,7 @@ QString XDCamStructure::proxyFile(const QString &clipName) const
 QString XDCamStructure::planningFile() const
 {
     QDir planning = rootDirectory();
-    if (!planning.cd(QStringLiteral("General/Sony/Planning")))
+    if (!enterInside(planning, {QStringLiteral("General/Sony/Planning")}, rootDirectory()))
         return QString();
     const QStringList names = fileNames(planning, {QStringLiteral("*.XML")});
     if (names.isEmpty()) {
@@ -111,7 +109,8 @@ Structure *XDCamDeviceType::match(const QDir &folder) const
             break;
         }
     }
-    if (!found || !QFileInfo(folder.filePath(QStringLiteral("Clip"))).isDir())
+    QDir clips(folder);
+    if (!found || !Structure::enterInside(clips, {QStringLiteral("Clip")}, folder))
         return nullptr;
     return new XDCamStructure(folder);
 }

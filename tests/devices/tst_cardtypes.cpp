@@ -238,6 +238,112 @@ private slots:
         QCOMPARE(singles, 1);
     }
 
+    // A card copied with its links keeps them: the folder a card type opens by
+    // name may lead to a sibling card, to "/", nowhere or up and across. Only
+    // a link that stays on the card is followed; the card then lists exactly
+    // its own clips, and no path it hands out lies off the card.
+    void cardFoldersStayOnTheCard_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("linked");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("typeName");
+        QTest::addColumn<int>("clips");
+        // The type and clips of the card as it is, and with the linked folder
+        // off the card, so missing: the card is then what the rest makes of it.
+        struct Card
+        {
+            const char *layout;
+            const char *linked;
+            const char *typeName;
+            int clips;
+            const char *typeNameOff;
+            int clipsOff;
+        };
+        const char *unknown = "UnknownStructure";
+        const Card cards[] = {
+            {"p2", "CONTENTS", "P2Structure", 1, unknown, 0},
+            // Without its clip XML the video is a file, not a clip.
+            {"p2", "CONTENTS/CLIP", "P2Structure", 1, "P2Structure", 0},
+            // Its clips come from MEDIAPRO.XML, a placeholder here: the type is what is shown.
+            {"xdcam ex", "BPAV", "XDCamEXStructure", 0, unknown, 0},
+            {"gfcam", "BIN001", "GFCAMStructure", 1, unknown, 0},
+            {"canon", "DCIM", "CanonStructure", 1, unknown, 0},
+            {"canon", "DCIM/100CANON", "CanonStructure", 1, unknown, 0},
+            {"canon xf", "CONTENTS", "CanonXFStructure", 1, unknown, 0},
+            {"avchd", "PRIVATE/AVCHD/BDMV/STREAM", "AVCHDStructure", 1, unknown, 0},
+            {"xdcam hd", "Clip", "XDCamStructure", 1, unknown, 0},
+            {"jvc", "private/JVC/CQAV/CLIP", "JVCStructure", 1, unknown, 0},
+            {"hvr", "VIDEO/HVR", "SonyHVRStructure", 1, unknown, 0},
+            // The sound file left is offered as a clip of an unknown card.
+            {"arri", "2880x1620", "ArriRawStructure", 1, unknown, 1},
+        };
+        for (const Card &card : cards) {
+            const QString name = QStringLiteral("%1, %2 ").arg(QLatin1String(card.layout), QLatin1String(card.linked));
+            QTest::newRow(qPrintable(name + "inside the card"))
+                << card.layout << card.linked << "inside" << card.typeName << card.clips;
+            for (const char *target : {"sibling card", "/", "broken", ".."})
+                QTest::newRow(qPrintable(name + target))
+                    << card.layout << card.linked << target << card.typeNameOff << card.clipsOff;
+        }
+    }
+
+    void cardFoldersStayOnTheCard()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, linked);
+        QFETCH(QString, target);
+        QTemporaryDir dir;
+        const CardBuilder card(dir.filePath(QStringLiteral("CARD")));
+        const CardBuilder sibling(dir.filePath(QStringLiteral("OTHER")));
+        layouts().value(layout)(card);
+        layouts().value(layout)(sibling);
+        // Another clip on the sibling card, so that its clips show if they leak in.
+        for (const StructureAssetPtr &asset : Structure::assets(DeviceType::structureFor(QDir(sibling.root())))) {
+            for (const StructureLocation &location : asset->allLocations()) {
+                const QFileInfo info(location.path());
+                QFile::copy(info.absoluteFilePath(), info.absoluteDir().filePath(QStringLiteral("9") + info.fileName()));
+            }
+        }
+        const QString link = card.path(linked);
+        const QFileInfo linkInfo(link);
+        QString pointsTo;
+        if (target == QLatin1String("inside")) {
+            pointsTo = QStringLiteral("0KEPT");
+            QVERIFY(QDir(linkInfo.absolutePath()).rename(linkInfo.fileName(), pointsTo));
+        } else {
+            QVERIFY(QDir(link).removeRecursively());
+            if (target == QLatin1String("sibling card"))
+                pointsTo = sibling.path(linked);
+            else if (target == QLatin1String("/"))
+                pointsTo = QStringLiteral("/");
+            else if (target == QLatin1String("broken"))
+                pointsTo = dir.filePath(QStringLiteral("gone"));
+            else
+                pointsTo = QDir(linkInfo.absolutePath()).relativeFilePath(sibling.path(linked));
+        }
+        QVERIFY(QFile::link(pointsTo, link));
+        DeviceType::setOptionalFormatsEnabled(true);
+        const StructurePtr structure = DeviceType::structureFor(QDir(card.root()));
+        QVERIFY(structure);
+        QTEST(structure->typeName(), "typeName");
+        const QString root = QFileInfo(card.root()).canonicalFilePath();
+        int clips = 0;
+        for (const StructureAssetPtr &asset : Structure::assets(structure)) {
+            if (asset.dynamicCast<SingleFileStructureAsset>())
+                continue;
+            ++clips;
+            for (const StructureLocation &location : asset->allLocations()) {
+                QVERIFY2(Structure::liesInside(location.fileInfo().canonicalFilePath(), root), qPrintable(location.path()));
+                const QString sidecar = structure->metaDataFile(location.path());
+                if (!sidecar.isEmpty() && QFileInfo::exists(sidecar))
+                    QVERIFY2(Structure::liesInside(QFileInfo(sidecar).canonicalFilePath(), root), qPrintable(sidecar));
+            }
+        }
+        QTEST(clips, "clips");
+        structure->description();
+    }
+
     // A link from inside the card back to its root must not walk for ever.
     void loopingLinkEnds()
     {
