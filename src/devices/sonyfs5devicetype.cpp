@@ -6,15 +6,15 @@
 Structure *SonyFS5DeviceType::match(const QDir &folder) const
 {
     QDir dir(folder);
-    if (!folder.exists(QStringLiteral("PRIVATE")) || !dir.cd(QStringLiteral("PRIVATE")))
+    if (!folder.exists(QStringLiteral("PRIVATE")) || !Structure::enterInside(dir, {QStringLiteral("PRIVATE")}, folder))
         return nullptr;
     QDir xdroot(dir);
-    if (!dir.cd(QStringLiteral("AVCHD")) || !dir.cd(QStringLiteral("BDMV")) || !dir.cd(QStringLiteral("STREAM")))
+    if (!Structure::enterInside(dir, {QStringLiteral("AVCHD"), QStringLiteral("BDMV"), QStringLiteral("STREAM")}, folder))
         return nullptr;
-    if (!xdroot.cd(QStringLiteral("XDROOT")))
+    if (!Structure::enterInside(xdroot, {QStringLiteral("XDROOT")}, folder))
         return nullptr;
     QDir clips(xdroot);
-    if (!clips.cd(QStringLiteral("Clip")))
+    if (!Structure::enterInside(clips, {QStringLiteral("Clip")}, folder))
         return nullptr;
     clips.setNameFilters({QStringLiteral("*.*")});
     clips.setFilter(QDir::Files);

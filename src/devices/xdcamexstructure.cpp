@@ -57,7 +57,7 @@ bool XDCamEXStructure::isValid() const
         return holdsFile(clips, filters);
     for (const QString &name : folderNames(clips, {}, false)) {
         QDir folder(clips);
-        if (folder.cd(name) && holdsFile(folder, filters))
+        if (enterInside(folder, {name}, rootDirectory()) && holdsFile(folder, filters))
             return true;
     }
     return false;
@@ -73,7 +73,7 @@ Structure::Description XDCamEXStructure::description() const
             description.disc =
                 DeviceXML::elementAttribute(disc, QStringLiteral("UserDiscId"), QStringLiteral("value"), false);
     }
-    if (root.cd(QStringLiteral("BPAV")) && root.exists(QStringLiteral("MEDIAPRO.XML"))) {
+    if (enterInside(root, {QStringLiteral("BPAV")}, rootDirectory()) && root.exists(QStringLiteral("MEDIAPRO.XML"))) {
         const QDomDocument media = DeviceXML::readClipData(root.filePath(QStringLiteral("MEDIAPRO.XML")));
         if (!media.isNull())
             description.model =
@@ -135,7 +135,7 @@ void XDCamEXStructure::readRelatedLists() const
     m_relatedLists = QList<QStringList>();
     m_groupOfName.clear();
     QDir bpav = rootDirectory();
-    bpav.cd(QStringLiteral("BPAV"));
+    enterInside(bpav, {QStringLiteral("BPAV")}, rootDirectory());
     const QDomDocument document = DeviceXML::readClipData(bpav.filePath(QStringLiteral("MEDIAPRO.XML")));
     const QDomElement contents =
         DeviceXML::singleElement(DeviceXML::rootElement(document, QStringLiteral("MediaProfile")), QStringLiteral("Contents"));

@@ -1,6 +1,7 @@
 #include "devices/xdcammetadata.h"
 
 #include "devices/devicexml.h"
+#include "devices/structure.h"
 #include "media/encodings.h"
 #include "media/timecode.h"
 #include "util/imageutils.h"
@@ -121,7 +122,10 @@ QString thumbnailFile(const QString &clipPath)
 {
     const QFileInfo clip(clipPath);
     QDir folder = clip.absoluteDir();
-    if (folder.dirName() != QLatin1String("Clip") || !folder.cdUp() || !folder.cd(QStringLiteral("Thmbnl")))
+    if (folder.dirName() != QLatin1String("Clip") || !folder.cdUp())
+        return QString();
+    const QDir card(folder);
+    if (!Structure::enterInside(folder, {QStringLiteral("Thmbnl")}, card))
         return QString();
     return folder.absoluteFilePath(clip.completeBaseName() + QStringLiteral("T01.jpg"));
 }

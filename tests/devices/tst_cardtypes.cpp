@@ -267,12 +267,15 @@ private slots:
             {"p2", "CONTENTS/CLIP", "P2Structure", 1, "P2Structure", 0},
             // Its clips come from MEDIAPRO.XML, a placeholder here: the type is what is shown.
             {"xdcam ex", "BPAV", "XDCamEXStructure", 0, unknown, 0},
+            {"xdcam ex", "BPAV/CLPR/800_0001_01", "XDCamEXStructure", 0, unknown, 0},
             {"gfcam", "BIN001", "GFCAMStructure", 1, unknown, 0},
             {"canon", "DCIM", "CanonStructure", 1, unknown, 0},
             {"canon", "DCIM/100CANON", "CanonStructure", 1, unknown, 0},
             {"canon xf", "CONTENTS", "CanonXFStructure", 1, unknown, 0},
             {"avchd", "PRIVATE/AVCHD/BDMV/STREAM", "AVCHDStructure", 1, unknown, 0},
             {"xdcam hd", "Clip", "XDCamStructure", 1, unknown, 0},
+            // Without its disc clips the card is the AVCHD card the rest of it is.
+            {"fs5 xdcam", "PRIVATE/XDROOT/Clip", "XDCamStructure", 1, "AVCHDStructure", 1},
             {"jvc", "private/JVC/CQAV/CLIP", "JVCStructure", 1, unknown, 0},
             {"hvr", "VIDEO/HVR", "SonyHVRStructure", 1, unknown, 0},
             // The sound file left is offered as a clip of an unknown card.
@@ -342,6 +345,31 @@ private slots:
         }
         QTEST(clips, "clips");
         structure->description();
+    }
+
+    // A card mounted through a link (the root itself a link) is the whole card.
+    void cardMountedThroughALink_data()
+    {
+        QTest::addColumn<QString>("layout");
+        for (const char *layout : {"p2", "xdcam ex", "gfcam", "canon", "canon xf", "avchd", "xdcam hd", "jvc", "hvr",
+                                   "arri", "fs5 xdcam", "fieldpak", "r3d segments"})
+            QTest::newRow(layout) << layout;
+    }
+
+    void cardMountedThroughALink()
+    {
+        QFETCH(QString, layout);
+        QTemporaryDir dir;
+        const CardBuilder card(dir.filePath(QStringLiteral("CARD")));
+        layouts().value(layout)(card);
+        const QString mount = dir.filePath(QStringLiteral("MOUNT"));
+        QVERIFY(QFile::link(card.root(), mount));
+        DeviceType::setOptionalFormatsEnabled(true);
+        const StructurePtr plain = DeviceType::structureFor(QDir(card.root()));
+        const StructurePtr linked = DeviceType::structureFor(QDir(mount));
+        QCOMPARE(linked->typeName(), plain->typeName());
+        QCOMPARE(linked->isValid(), plain->isValid());
+        QCOMPARE(Structure::assets(linked).size(), Structure::assets(plain).size());
     }
 
     // A link from inside the card back to its root must not walk for ever.
