@@ -52,11 +52,6 @@ const CardLayout ikegamiFieldPak = {"IkegamiFieldPakStructure", QT_TRANSLATE_NOO
 
 } // namespace CardLayouts
 
-bool CardStructure::holdsFileAtLevels(const QDir &folder, const QStringList &levels, const QStringList &files)
-{
-    return holdsFileAtLevels(folder, levels, files, folder);
-}
-
 bool CardStructure::holdsFileAtLevels(const QDir &folder, const QStringList &levels, const QStringList &files,
                                       const QDir &root)
 {
@@ -81,7 +76,7 @@ bool CardStructure::isValid() const
     case CardLayout::ValidFrom::VideoFolder:
         return holdsFileAtLevels(videoFolder(), m_layout.validLevels, m_layout.validFiles, rootDirectory());
     case CardLayout::ValidFrom::Root:
-        return holdsFileAtLevels(rootDirectory(), m_layout.validLevels, m_layout.validFiles);
+        return holdsFileAtLevels(rootDirectory(), m_layout.validLevels, m_layout.validFiles, rootDirectory());
     }
     return false;
 }

@@ -21,9 +21,8 @@ public:
     QStringList videoFileFilters() const override { return m_layout.videoFilters; }
     Util::FileType fileType() const override { return m_layout.fileType(); }
 
-    //! The folder test of a layout's validity, from the given folder.
-    static bool holdsFileAtLevels(const QDir &folder, const QStringList &levels, const QStringList &files);
-    //! As above, every level entered staying inside root.
+    //! The folder test of a layout's validity, from the given folder, every
+    //! level entered staying inside root.
     static bool holdsFileAtLevels(const QDir &folder, const QStringList &levels, const QStringList &files,
                                   const QDir &root);
     static QStringList folderNamesMatching(const QDir &folder, const QString &pattern)

@@ -278,6 +278,7 @@ private slots:
             {"fs5 xdcam", "PRIVATE/XDROOT/Clip", "XDCamStructure", 1, "AVCHDStructure", 1},
             {"jvc", "private/JVC/CQAV/CLIP", "JVCStructure", 1, unknown, 0},
             {"hvr", "VIDEO/HVR", "SonyHVRStructure", 1, unknown, 0},
+            {"r3d", "A001.RDM/A001_C001.RDC", "R3DStructure", 1, unknown, 0},
             // The sound file left is offered as a clip of an unknown card.
             {"arri", "2880x1620", "ArriRawStructure", 1, unknown, 1},
         };
