@@ -2,6 +2,7 @@
 
 #include "util/stoppabledevice.h"
 
+#include <limits>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
@@ -220,12 +221,12 @@ private:
         case Comment:
             if (c == '>' && m_run >= 2)
                 m_state = m_afterComment;
-            m_run = c == '-' ? m_run + 1 : 0;
+            m_run = c == '-' ? qMin(m_run + 1, 2) : 0; // only whether two came last
             break;
         case CData:
             if (c == '>' && m_run >= 2)
                 m_state = Text;
-            m_run = c == ']' ? m_run + 1 : 0;
+            m_run = c == ']' ? qMin(m_run + 1, 2) : 0;
             break;
         case Instruction:
             if (c == '>' && m_run > 0)
@@ -237,9 +238,10 @@ private:
                 m_quote = c;
                 m_state = DeclarationValue;
             } else if (c == '[') {
-                ++m_brackets;
+                // Counted within the int's range whatever a file of brackets holds.
+                m_brackets = qMin(m_brackets + 1, std::numeric_limits<int>::max() - 1);
             } else if (c == ']') {
-                --m_brackets;
+                m_brackets = qMax(m_brackets - 1, 0);
             } else if (c == '<' && m_brackets > 0) {
                 m_pending.clear();
                 m_state = SubsetOpen;
