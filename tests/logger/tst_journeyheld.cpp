@@ -161,6 +161,22 @@ struct Site
         return QString();
     }
 
+    //! Ends the services while the application lives: a request still being
+    //! answered (a query that waited on the held database) finishes first, and
+    //! no service touches the database client after the application's end has
+    //! released its library.
+    void stop()
+    {
+        for (HttpStandIn *server : { metadataServer.get(), searchServer.get(), filesServer.get() }) {
+            if (server)
+                server->stop();
+        }
+        search.reset();
+        metadata.reset();
+        messages.reset();
+        database.reset();
+    }
+
     //! Holds (or lets go of) the named service; false for a name of none.
     bool hold(const QString &service, bool held, HttpStandIn &adminRest)
     {
@@ -365,6 +381,7 @@ private slots:
         script.afterRun = [&](const StartupTest::Outcome &) {
             if (adminRest)
                 site.hold(held, false, *adminRest);
+            site.stop();
         };
         const StartupTest::Outcome outcome = StartupTest::runStartup(state, script);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));

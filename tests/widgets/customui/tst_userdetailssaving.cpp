@@ -94,8 +94,14 @@ private slots:
         m_release.tryAcquire(m_release.available());
     }
 
-    // A case that failed early leaves no request of the server waiting.
-    void cleanup() { m_release.release(4); }
+    // A case that failed early, or stopped waiting, leaves no request of the
+    // server waiting: the held answer is let go and has left before the next
+    // case drains what is left over.
+    void cleanup()
+    {
+        m_release.release(4);
+        QVERIFY(QTest::qWaitFor([this] { return m_held.loadAcquire() == 0; }, 10000));
+    }
 
     void cleanupTestCase()
     {
@@ -296,8 +302,10 @@ private:
     {
         m_server.clearRequests();
         m_server.addRoute("PUT", "/users/12", [this, status](const TestSupport::HttpStandInRequest &) {
+            m_held.ref();
             m_arrived.release();
             m_release.acquire();
+            m_held.deref();
             return status == 200 ? HttpStandIn::json(QVariantMap())
                                  : HttpStandIn::json(QVariantMap{ { "error", "Forbidden: ann may not" } }, status);
         });
@@ -309,6 +317,8 @@ private:
     //! A request reached the server; the server may answer it.
     QSemaphore m_arrived;
     QSemaphore m_release;
+    //! Answers the server holds back at this moment.
+    QAtomicInt m_held;
 };
 
 QTEST_MAIN(TestUserDetailsSaving)
