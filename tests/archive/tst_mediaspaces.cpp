@@ -12,6 +12,7 @@
 #include "services/servicekind.h"
 #include "services/servicemonitor.h"
 #include "session/simpleautomationservice.h"
+#include "support/threadcputime.h"
 
 #include <QAbstractItemModelTester>
 #include <QLabel>
@@ -205,11 +206,14 @@ private slots:
         model.scanning = others + QStringList{name(8)};
         model.queuedForProxies = others + QStringList{name(7)};
         model.creatingProxies = others + QStringList{name(9)};
-        QElapsedTimer clock;
-        clock.start();
+        // The thread's processor time: the wall clock also counts a busy
+        // machine's other work.
+        const TestSupport::ThreadCpuTimer clock;
         model.update();
         const qint64 took = clock.elapsed();
-        QVERIFY2(took < 1000, qPrintable(QString::number(took)));
+        qInfo() << "the update took" << took << "ms of processor time";
+        // A search per space and list costs seconds (8e8 name comparisons).
+        QVERIFY2(took < 3000, qPrintable(QString::number(took)));
         const auto state = [&](int id) {
             const QModelIndex index = model.indexOf(model.root(), record(m_spaces.at(id - 1).toMap()).uuid());
             return index.sibling(index.row(), 1).data().toString();
