@@ -367,6 +367,10 @@ void TestClip::aFailingWriteBacksOffAndGoesWhenTheServiceIsBack()
     MessageLog log;
     ClipPtr clip = ClipPtr(new Clip(clipRecord(92), false)); // unregistered: only the test runs passes
     edit(*clip, 0);
+    // The edit's own send runs on the register's thread: the passes start once
+    // it has failed, as they would a moment later in the program (on a busy
+    // machine they could otherwise all run while it still waits).
+    QVERIFY(registerThreadCaughtUp());
     const qint64 start = clock.now;
     for (int pass = 0; pass < 330; ++pass) {
         clip->updateForPass();
