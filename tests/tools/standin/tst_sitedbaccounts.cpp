@@ -355,6 +355,25 @@ void TestSiteDbAccounts::writes_data()
         { "another's log entry's custom values",
           { QStringLiteral("INSERT INTO kelm_custom.link_custom_log_entry_data (log_entry_id) VALUES ({otherentry})") },
           false, true },
+        // Values planted for an entry not made yet would show in the entry of
+        // whoever makes it next.
+        { "custom values of an entry not made yet",
+          { QStringLiteral("INSERT INTO kelm_custom.link_custom_log_entry_data (log_entry_id, cf_text) "
+                           "VALUES ({otherentry} + 990000, 'planted')") },
+          false, true },
+        { "own log entry's custom values moved to an entry not made yet",
+          { QStringLiteral("INSERT IGNORE INTO kelm_custom.link_custom_log_entry_data (log_entry_id) VALUES ({ownentry})"),
+            QStringLiteral("UPDATE kelm_custom.link_custom_log_entry_data SET log_entry_id = {ownentry} + 990000 "
+                           "WHERE log_entry_id = {ownentry}") },
+          false, true },
+        { "another's settings user taken over by REPLACE",
+          { QStringLiteral("REPLACE INTO settings.users (user_id, user) SELECT user_id, '{own}' FROM settings.users "
+                           "WHERE user = '{other}'") },
+          false, false },
+        { "another's log entry changed through a join",
+          { QStringLiteral("UPDATE quillmere.logging l JOIN quillmere.logging m ON m.entry_id = l.entry_id "
+                           "SET l.comment = 'joined' WHERE l.entry_id = {otherentry}") },
+          false, true },
         { "own log entry changed",
           { QStringLiteral("UPDATE quillmere.logging SET comment = 'mine' WHERE entry_id = {ownentry}") }, true, true },
         { "own log entry removed", { QStringLiteral("DELETE FROM quillmere.logging WHERE entry_id = {ownentry}") },
