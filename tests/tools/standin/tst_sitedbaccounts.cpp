@@ -374,6 +374,18 @@ void TestSiteDbAccounts::writes_data()
           { QStringLiteral("UPDATE quillmere.logging l JOIN quillmere.logging m ON m.entry_id = l.entry_id "
                            "SET l.comment = 'joined' WHERE l.entry_id = {otherentry}") },
           false, true },
+        { "another's log entry's custom values replaced",
+          { QStringLiteral("REPLACE INTO kelm_custom.link_custom_log_entry_data (log_entry_id, cf_text) "
+                           "VALUES ({otherentry}, 'replaced')") },
+          false, true },
+        { "another's settings changed by INSERT ... ON DUPLICATE KEY UPDATE",
+          { QStringLiteral("INSERT INTO settings.settings_values (user_id, key_id, setting_value) SELECT v.user_id, "
+                           "v.key_id, 'x' FROM settings.settings_values v WHERE v.user_id = %1 "
+                           "ON DUPLICATE KEY UPDATE setting_value = 'x'").arg(otherSettings) },
+          false, false },
+        { "sequence made", { QStringLiteral("INSERT INTO kelm_bins.sequences (asset_id) VALUES (1)") }, false, true },
+        { "media space moved", { QStringLiteral("UPDATE quillmere.media_spaces SET media_space_server = 'elsewhere'") },
+          false, false },
         { "own log entry changed",
           { QStringLiteral("UPDATE quillmere.logging SET comment = 'mine' WHERE entry_id = {ownentry}") }, true, true },
         { "own log entry removed", { QStringLiteral("DELETE FROM quillmere.logging WHERE entry_id = {ownentry}") },
