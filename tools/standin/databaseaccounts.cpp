@@ -84,12 +84,17 @@ Rule ruleOf(const QString &schema, const QString &table)
     return Rule::Metadata;
 }
 
-QString logOwnerRefused(const QString &row, const char *column)
+//! \a madeOnly: a row is refused too when its entry has no record (yet), or one
+//! without an author: values put under an entry not made yet would show in the
+//! entry of whoever makes it next, and REST lets only a user who may change
+//! every entry change one without an author.
+QString logOwnerRefused(const QString &row, const char *column, bool madeOnly)
 {
-    return QStringLiteral("((r & %1) = 0 AND (SELECT JSON_VALUE(k.body, '$.user') FROM kelm_site.records k "
-                          "WHERE k.collection = 'log_entries' AND k.id = %2.%3) <> who)")
+    return QStringLiteral("((r & %1) = 0 AND %4((SELECT JSON_VALUE(k.body, '$.user') FROM kelm_site.records k "
+                          "WHERE k.collection = 'log_entries' AND k.id = %2.%3) %5 who))")
         .arg(AllMetadataBit)
-        .arg(row, QLatin1String(column));
+        .arg(row, QLatin1String(column), QLatin1String(madeOnly ? "NOT " : ""),
+             QLatin1String(madeOnly ? "<=>" : "<>"));
 }
 
 //! The condition under which the row (\a row: NEW or OLD) is refused.
@@ -97,9 +102,9 @@ QString refusedRow(Rule rule, char event, const QString &row, const QStringList 
 {
     switch (rule) {
     case Rule::LogEntry:
-        return logOwnerRefused(row, "entry_id");
+        return logOwnerRefused(row, "entry_id", false);
     case Rule::LogEntryCustom:
-        return logOwnerRefused(row, "log_entry_id");
+        return logOwnerRefused(row, "log_entry_id", true);
     case Rule::SettingsValue:
         return QStringLiteral("NOT ((SELECT s.user FROM settings.users s WHERE s.user_id = %1.user_id) <=> who)").arg(row);
     case Rule::SettingsUser:

@@ -355,6 +355,37 @@ void TestSiteDbAccounts::writes_data()
         { "another's log entry's custom values",
           { QStringLiteral("INSERT INTO kelm_custom.link_custom_log_entry_data (log_entry_id) VALUES ({otherentry})") },
           false, true },
+        // Values planted for an entry not made yet would show in the entry of
+        // whoever makes it next.
+        { "custom values of an entry not made yet",
+          { QStringLiteral("INSERT INTO kelm_custom.link_custom_log_entry_data (log_entry_id, cf_text) "
+                           "VALUES ({otherentry} + 990000, 'planted')") },
+          false, true },
+        { "own log entry's custom values moved to an entry not made yet",
+          { QStringLiteral("INSERT IGNORE INTO kelm_custom.link_custom_log_entry_data (log_entry_id) VALUES ({ownentry})"),
+            QStringLiteral("UPDATE kelm_custom.link_custom_log_entry_data SET log_entry_id = {ownentry} + 990000 "
+                           "WHERE log_entry_id = {ownentry}") },
+          false, true },
+        { "another's settings user taken over by REPLACE",
+          { QStringLiteral("REPLACE INTO settings.users (user_id, user) SELECT user_id, '{own}' FROM settings.users "
+                           "WHERE user = '{other}'") },
+          false, false },
+        { "another's log entry changed through a join",
+          { QStringLiteral("UPDATE quillmere.logging l JOIN quillmere.logging m ON m.entry_id = l.entry_id "
+                           "SET l.comment = 'joined' WHERE l.entry_id = {otherentry}") },
+          false, true },
+        { "another's log entry's custom values replaced",
+          { QStringLiteral("REPLACE INTO kelm_custom.link_custom_log_entry_data (log_entry_id, cf_text) "
+                           "VALUES ({otherentry}, 'replaced')") },
+          false, true },
+        { "another's settings changed by INSERT ... ON DUPLICATE KEY UPDATE",
+          { QStringLiteral("INSERT INTO settings.settings_values (user_id, key_id, setting_value) SELECT v.user_id, "
+                           "v.key_id, 'x' FROM settings.settings_values v WHERE v.user_id = %1 "
+                           "ON DUPLICATE KEY UPDATE setting_value = 'x'").arg(otherSettings) },
+          false, false },
+        { "sequence made", { QStringLiteral("INSERT INTO kelm_bins.sequences (asset_id) VALUES (1)") }, false, true },
+        { "media space moved", { QStringLiteral("UPDATE quillmere.media_spaces SET media_space_server = 'elsewhere'") },
+          false, false },
         { "own log entry changed",
           { QStringLiteral("UPDATE quillmere.logging SET comment = 'mine' WHERE entry_id = {ownentry}") }, true, true },
         { "own log entry removed", { QStringLiteral("DELETE FROM quillmere.logging WHERE entry_id = {ownentry}") },
