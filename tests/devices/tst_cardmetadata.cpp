@@ -9,6 +9,7 @@
 #include "support/messagelog.h"
 #include "support/oversizedpicture.h"
 #include "support/peakmemory.h"
+#include "support/threadcputime.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -299,8 +300,9 @@ private slots:
         QCOMPARE(structure->typeName(), QStringLiteral("XDCamEXStructure"));
         const auto *ex = static_cast<XDCamEXStructure *>(structure.data());
         QCOMPARE(ex->relatedLists().size(), clips - clips / 4);
-        QElapsedTimer timer;
-        timer.start();
+        // The thread's processor time: on a busy machine the wall clock of
+        // these look-ups came within 4x of the bound.
+        const TestSupport::ThreadCpuTimer timer;
         int spanned = 0;
         for (int n = 0; n < clips; ++n) {
             const StructureAssetPtr asset = ex->assetForLocation(ex->videoLocationForName(name(n)));
@@ -311,7 +313,9 @@ private slots:
         QCOMPARE(spanned, clips / 2);
         // A walk over every group for each clip took about 35 s here; found by
         // name they take a fraction of a second.
-        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        const qint64 took = timer.elapsed();
+        qInfo() << "the look-ups took" << took << "ms of processor time";
+        QVERIFY2(took < 5000, qPrintable(QString::number(took)));
     }
 
     void gfcamClip()

@@ -1,7 +1,7 @@
 #include "media/reader/ffmpeg/avformatstream.h"
 #include "support/messagelog.h"
+#include "support/threadcputime.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <deque>
@@ -155,8 +155,9 @@ void TestAvFormatStream::pushesPastTheHardLimitCostTheirNumber()
     Probe stream;
     stream.setLimits(10, 1000);
     constexpr int Pushes = 100000;
-    QElapsedTimer timer;
-    timer.start();
+    // The thread's processor time: on a busy machine the wall clock of these
+    // pushes came within 2.5x of the bound.
+    const TestSupport::ThreadCpuTimer timer;
     for (int i = 0; i < Pushes; ++i)
         stream.pushBytes(10 + i % 7);
     const qint64 ms = timer.elapsed();
@@ -165,7 +166,7 @@ void TestAvFormatStream::pushesPastTheHardLimitCostTheirNumber()
         expected += 10 + i % 7;
     QCOMPARE(stream.unconsumedBytes(), expected);
     // Each push counted the 2000 held packets again before: 10 s here.
-    QVERIFY2(ms < 2000, qPrintable(QString("%1 ms").arg(ms)));
+    QVERIFY2(ms < 2000, qPrintable(QString("%1 ms of processor time").arg(ms)));
 }
 
 void TestAvFormatStream::tinyPacketsAreBoundedByNumber_data()

@@ -12,10 +12,10 @@
 #include "support/mediafixtures.h"
 #include "support/messagelog.h"
 #include "support/testsupport.h"
+#include "support/threadcputime.h"
 #include "support/widemxf.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,7 +31,8 @@ namespace
 
 // Far above what these files take once the reader's cost follows their size
 // (well under a second), far below what they took when it grew faster
-// (20 to 500 s).
+// (20 to 500 s). Counted in the reading thread's processor time: on a busy
+// machine the wall clock of the widest open came within 1.3x of the bound.
 constexpr qint64 OpenBoundMs = 10000;
 
 QByteArray readFile(const QString &path)
@@ -80,8 +81,7 @@ QStringList summary(Media::Container &container)
 // not initialise.
 QStringList opened(const QString &path, qint64 *elapsedMs = nullptr)
 {
-    QElapsedTimer timer;
-    timer.start();
+    const TestSupport::ThreadCpuTimer timer;
     Media::OpenSpec spec;
     spec.setPrimary(path);
     spec.setFileType(Util::FileType::mxf());
@@ -260,18 +260,19 @@ void TestMxfWide::wideFilesOpenInTime()
     TestSupport::MessageLog log;
     qint64 elapsed = 0;
     const QStringList wide = opened(path, &elapsed);
-    QVERIFY2(elapsed < OpenBoundMs,
-             qPrintable(QStringLiteral("%1 ms for %2 bytes").arg(elapsed).arg(bytes.size())));
+    QVERIFY2(
+        elapsed < OpenBoundMs,
+        qPrintable(QStringLiteral("%1 ms of processor time for %2 bytes").arg(elapsed).arg(bytes.size())));
     QCOMPARE(wide, m_plain);
 
     // The metadata reader sees every set where it belongs.
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     Mxf::Reader reader(&file);
-    QElapsedTimer timer;
-    timer.start();
+    const TestSupport::ThreadCpuTimer timer;
     QVERIFY(reader.open());
-    QVERIFY2(timer.elapsed() < OpenBoundMs, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < OpenBoundMs,
+             qPrintable(QStringLiteral("%1 ms of processor time").arg(timer.elapsed())));
     const Mxf::Partition *partition = reader.metadataPartition();
     QVERIFY(partition);
     QCOMPARE(partition->orphanSourceClipCount(), 0);
@@ -445,12 +446,12 @@ void TestMxfWide::bodyPartitionsFoundWhereTheirOffsetsFall()
     // As many packets as partitions, each in the clip's own essence or just
     // past a partition's body offset.
     QVector<int> found(Count);
-    QElapsedTimer timer;
-    timer.start();
+    const TestSupport::ThreadCpuTimer timer;
     found[0] = partitions.essencePartitionHolding(0);
     for (int i = 1; i < Count; ++i)
         found[i] = partitions.essencePartitionHolding(bodyOffsets.at(i) + quint64(i % 1001));
-    QVERIFY2(timer.elapsed() < OpenBoundMs, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < OpenBoundMs,
+             qPrintable(QStringLiteral("%1 ms of processor time").arg(timer.elapsed())));
 
     // The last partition after the first at or before the offset, found by
     // walking them all, for some of the packets.
