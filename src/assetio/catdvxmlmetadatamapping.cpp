@@ -1,5 +1,7 @@
 #include "assetio/catdvxmlmetadatamapping.h"
 
+#include "assetio/queryliteral.h"
+
 namespace Kelm {
 
 CatDVXMLMetadataMapping::CatDVXMLMetadataMapping()
@@ -17,7 +19,7 @@ void CatDVXMLMetadataMapping::startElement()
         m_elementPath.append(name);
         return;
     }
-    const QString step = QStringLiteral("*[@name=\"%1\"]").arg(userName);
+    const QString step = QStringLiteral("*[@name=%1]").arg(AssetIO::queryStringLiteral(userName));
     m_defaults.insert(QStringLiteral("/%1/%2").arg(elementPath(), step), userName);
     m_elementPath.append(step);
 }

@@ -7,7 +7,6 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QRegularExpression>
 #include <QXmlQuery>
 
 namespace AssetIO {
@@ -52,18 +51,9 @@ void validateMatchCriteria(Mapping &f, const FieldMappingContext &context)
     dummy.open(QIODevice::ReadOnly);
     const QSharedPointer<QXmlQuery> query = MetadataXMLReader::confinedQuery();
     query->setFocus(&dummy);
-    QStringList prefixes;
-    static const QRegularExpression prefix(QStringLiteral("([^:/]+):"));
-    QRegularExpressionMatchIterator it = prefix.globalMatch(criteria);
-    while (it.hasNext()) {
-        const QString name = it.next().captured(1);
-        if (!prefixes.contains(name))
-            prefixes.append(name);
-    }
-    QString text;
-    for (const QString &name : qAsConst(prefixes))
-        text += QStringLiteral("declare namespace %1 = \"%2\";\n").arg(name, QStringLiteral("dummyURI"));
-    query->setQuery(text + criteria);
+    // The prefixes are found as the reader finds them: a rule's string
+    // literal may hold colons, and only a name before one is a prefix.
+    query->setQuery(MetadataXMLReader::declaringEveryPrefix(criteria, QStringLiteral("dummyURI")));
     if (!query->isValid())
         f.setFieldInfo(Mapping::MatchCriteriaField, Mapping::Error, tr("Match rule is not a valid XPath expression."));
 }

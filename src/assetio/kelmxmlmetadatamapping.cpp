@@ -1,5 +1,7 @@
 #include "assetio/kelmxmlmetadatamapping.h"
 
+#include "assetio/queryliteral.h"
+
 namespace Kelm {
 
 namespace {
@@ -33,8 +35,11 @@ void KelmXMLMetadataMapping::endElement()
         const QString path = elementPath();
         m_samples.remove(QStringLiteral("/%1/@id").arg(path));
         const QString userName = m_samples.take(QStringLiteral("/%1/@username").arg(path)).toString();
-        if (!userName.isEmpty())
-            m_samples.insert(QStringLiteral("/%1[@username=\"%2\"]").arg(path, userName), m_customValue);
+        if (!userName.isEmpty()) {
+            const QString rule = QStringLiteral("/%1[@username=%2]").arg(path, AssetIO::queryStringLiteral(userName));
+            m_samples.insert(rule, m_customValue);
+            m_userNames.insert(rule, userName);
+        }
         m_customValue = QVariant();
     }
     XMLMetadataMapping::endElement();
@@ -56,7 +61,8 @@ void KelmXMLMetadataMapping::applyDefaultFieldMappings(const QStringList &custom
     for (MetadataFieldMapping &f : list) {
         if (!f.matchCriteria().startsWith(customPrefix))
             continue;
-        const QString name = f.matchCriteria().section(QLatin1Char('"'), 1, 1);
+        // A rule this mapping built names its field as the file wrote it.
+        const QString name = m_userNames.value(f.matchCriteria(), f.matchCriteria().section(QLatin1Char('"'), 1, 1));
         if (customFieldNames.contains(name)) {
             f.setCustomField(name);
             changed = true;

@@ -20,6 +20,8 @@ protected:
 
 private:
     QVariant m_customValue;
+    //! The user name each custom field's rule was built from.
+    QMap<QString, QString> m_userNames;
 };
 
 } // namespace Kelm

@@ -1,6 +1,7 @@
 #include "assetio/metadataxmlreader.h"
 
 #include "assetio/metadataimportbase.h"
+#include "assetio/queryliteral.h"
 #include "assetio/storevalue.h"
 #include "util/dom.h"
 #include "util/secretmask.h"
@@ -148,28 +149,6 @@ QSet<QString> prefixesNamedIn(const QString &query)
     return prefixes;
 }
 
-//! The text as a string literal of a query: it ends at its closing quote
-//! and means the text, whatever the text holds.
-QString stringLiteral(const QString &text)
-{
-    QString literal;
-    literal.reserve(text.size() + 2);
-    literal += QLatin1Char('"');
-    for (const QChar c : text) {
-        if (c == QLatin1Char('"'))
-            literal += QLatin1String("\"\"");
-        else if (c == QLatin1Char('&'))
-            literal += QLatin1String("&amp;");
-        else if (c.unicode() < 0x20)
-            // Line ends in a query are normalised; a reference keeps them.
-            literal += QStringLiteral("&#x%1;").arg(c.unicode(), 0, 16);
-        else
-            literal += c;
-    }
-    literal += QLatin1Char('"');
-    return literal;
-}
-
 } // namespace
 
 namespace AssetIO {
@@ -274,7 +253,7 @@ QString MetadataXMLReader::namespaceDeclarations(const QString &query, const Nam
     QString prologue;
     const auto defaultNamespace = namespaces.constFind(QString());
     if (defaultNamespace != namespaces.cend())
-        prologue += QStringLiteral("declare default element namespace %1;\n").arg(stringLiteral(*defaultNamespace));
+        prologue += QStringLiteral("declare default element namespace %1;\n").arg(queryStringLiteral(*defaultNamespace));
     QStringList prefixes = prefixesNamedIn(query).values();
     std::sort(prefixes.begin(), prefixes.end());
     for (const QString &prefix : qAsConst(prefixes)) {
@@ -283,9 +262,18 @@ QString MetadataXMLReader::namespaceDeclarations(const QString &query, const Nam
             continue;
         const auto uri = namespaces.constFind(prefix);
         if (uri != namespaces.cend())
-            prologue += QStringLiteral("declare namespace %1 = %2;\n").arg(prefix, stringLiteral(*uri));
+            prologue += QStringLiteral("declare namespace %1 = %2;\n").arg(prefix, queryStringLiteral(*uri));
     }
     return prologue + query;
+}
+
+QString MetadataXMLReader::declaringEveryPrefix(const QString &query, const QString &uri)
+{
+    NamespaceMap namespaces;
+    const QSet<QString> prefixes = prefixesNamedIn(query);
+    for (const QString &prefix : prefixes)
+        namespaces.insert(prefix, uri);
+    return namespaceDeclarations(query, namespaces);
 }
 
 QString MetadataXMLReader::convertMatch(const QString &matchCriteria)

@@ -71,6 +71,9 @@ public:
     //! The query with the declarations of the namespaces it names, the
     //! document's URIs written as literals.
     static QString namespaceDeclarations(const QString &query, const NamespaceMap &namespaces);
+    //! The query with every prefix it names declared, each bound to `uri`:
+    //! how a rule is checked before any document is known.
+    static QString declaringEveryPrefix(const QString &query, const QString &uri);
     static QString convertMatch(const QString &matchCriteria);
     static QString pathQuery(const QString &rule);
     static QString combineMatches(const QStringList &matches, const QString &matchCriteria);

@@ -1,5 +1,6 @@
 #include "assetio/xmlmetadatamapping.h"
 
+#include "assetio/queryliteral.h"
 #include "assetio/samplefieldmappings.h"
 #include "util/dom.h"
 
@@ -74,8 +75,9 @@ void XMLMetadataMapping::startElement()
             addSample(QStringLiteral("/%1/@%2").arg(path, a.qualifiedName().toString()), a.value().toString());
         } else if (i != valueAttribute) {
             const QXmlStreamAttribute &value = attributes.at(valueAttribute);
-            addSample(QStringLiteral("/%1[@%2=\"%3\"]/@%4")
-                          .arg(path, a.qualifiedName().toString(), a.value().toString(),
+            // The rule is a query: the file's value enters it as a literal.
+            addSample(QStringLiteral("/%1[@%2=%3]/@%4")
+                          .arg(path, a.qualifiedName().toString(), AssetIO::queryStringLiteral(a.value().toString()),
                                value.qualifiedName().toString()),
                       value.value().toString());
         }

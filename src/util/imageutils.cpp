@@ -11,6 +11,7 @@
 #include <QImageReader>
 #include <QSemaphore>
 #include <QThread>
+#include <QtEndian>
 
 namespace Util {
 
@@ -90,6 +91,35 @@ int wholeBytesPerPixel(const PngHeader &png, const QImageReader &reader)
     return qMax(4, bits / 8);
 }
 
+// An icon file's directory declares at most 256 x 256, and that is the size
+// the reader reports; a PNG inside it is decoded whole at the size its own
+// header declares. The most bytes any of its PNG entries decodes to.
+qint64 iconEntryBytes(QIODevice *device)
+{
+    constexpr int HeadBytes = 6;
+    constexpr int EntryBytes = 16;
+    const QByteArray head = device->peek(HeadBytes);
+    if (head.size() < HeadBytes || qFromLittleEndian<quint16>(head.constData()) != 0)
+        return 0;
+    const int type = qFromLittleEndian<quint16>(head.constData() + 2);
+    const int count = qFromLittleEndian<quint16>(head.constData() + 4);
+    if ((type != 1 && type != 2) || count == 0 || device->isSequential())
+        return 0;
+    const QByteArray directory = device->peek(HeadBytes + qint64(count) * EntryBytes);
+    const qint64 start = device->pos();
+    qint64 largest = 0;
+    for (int i = 0; i < count && HeadBytes + (i + 1) * EntryBytes <= directory.size(); ++i) {
+        const quint32 offset = qFromLittleEndian<quint32>(directory.constData() + HeadBytes + i * EntryBytes + 12);
+        if (offset >= quint64(device->size() - start) || !device->seek(start + offset))
+            continue;
+        const PngHeader png = peekPngHeader(device);
+        if (png.isValid())
+            largest = qMax(largest, qint64(png.width) * png.height * png.wholeBytesPerPixel());
+    }
+    device->seek(start);
+    return largest;
+}
+
 bool isJpeg(const QByteArray &format)
 {
     return format.compare("jpeg", Qt::CaseInsensitive) == 0 || format.compare("jpg", Qt::CaseInsensitive) == 0;
@@ -110,6 +140,7 @@ QImage readPicture(QIODevice *device, const QSize &fit, const char *format, cons
     const PngHeader png = peekPngHeader(device);
     // Peeked before the reader reads its header past these bytes.
     const JpegHeader jpeg = png.isValid() ? JpegHeader() : peekJpegHeader(device);
+    const qint64 iconBytes = png.isValid() ? 0 : iconEntryBytes(device);
     QImageReader reader(device, png.isValid() ? "PNG" : format);
     const QSize declared = png.isValid() ? QSize(png.width, png.height) : reader.size();
     if (!declared.isValid() || declared.isEmpty()) {
@@ -127,7 +158,7 @@ QImage readPicture(QIODevice *device, const QSize &fit, const char *format, cons
     // What a whole decode holds, from the depth the header declares: a 16-bit
     // picture takes twice the bytes of an 8-bit one of the same size.
     const int bytesPerPixel = wholeBytesPerPixel(png, reader);
-    const qint64 wholeBytes = pixels * bytesPerPixel;
+    const qint64 wholeBytes = qMax(pixels * bytesPerPixel, iconBytes);
     if (png.isValid() && !png.interlaced && png.width <= MaxBandedWidth && wholeBytes > LargeDecodeBytes) {
         const DecodeTurn turn(wholeBytes);
         QString error;

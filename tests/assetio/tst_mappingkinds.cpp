@@ -5,6 +5,7 @@
 #include "data/searchfield.h"
 #include "support/deepnesting.h"
 
+#include <QBuffer>
 #include <QJsonDocument>
 #include <QtTest>
 
@@ -60,6 +61,8 @@ private slots:
     void sampleSetters();
     void sampleLists_data();
     void sampleLists();
+    void sampleRulesFindTheirSamples_data();
+    void sampleRulesFindTheirSamples();
 };
 
 void TestMappingKinds::failures_data()
@@ -363,4 +366,88 @@ void TestMappingKinds::sampleLists()
 }
 
 QTEST_GUILESS_MAIN(TestMappingKinds)
+void TestMappingKinds::sampleRulesFindTheirSamples_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("sample");
+    // Names as a file writes them, with what a query's strings treat apart.
+    const QList<QPair<const char *, QString>> names{
+        {"quote", QString("5\" floppy")},
+        {"ampersand", QString("R&D")},
+        {"apostrophe", QString("it's")},
+        {"braces", QString("{ $v }")},
+        {"line end", QString("a\nb")},
+        {"a rule's end", QString("x\"] | //secret/@value | /a[@b=\"")},
+        {"a query's end", QString("x\"; declare variable $v := 1; \"")},
+        {"colons", QString("urn:a:b")},
+        // Compiled as a query, the minus signs overflow the compiler's stack.
+        {"a rule's end, long", "x\"] | //a[" + QString(30000, '-') + "1] | /b[@c=\""},
+    };
+    for (const auto &n : names) {
+        QByteArray attribute = n.second.toUtf8();
+        attribute.replace("&", "&amp;").replace("\"", "&quot;").replace("\n", "&#10;");
+        QTest::addRow("XML, %s", n.first)
+            << int(AssetIO::ImportExportXML)
+            << "<clips><clip><field name=\"" + attribute + "\" value=\"12\"/><secret value=\"s\"/></clip></clips>"
+            << QString() << "12";
+        QTest::addRow("KELM XML, %s", n.first)
+            << int(AssetIO::ImportExportKelmXML)
+            << "<kelm><clip><custom><customfield id=\"field_3\" username=\"" + attribute
+                   + "\">wide</customfield></custom></clip><secret value=\"s\"/></kelm>"
+            << n.second << "wide";
+        QTest::addRow("CatDV, %s", n.first)
+            << int(AssetIO::ImportExportCatDVXML)
+            << "<CLIPS><CLIP><NAME>A.mov</NAME><USER1 name=\"" + attribute
+                   + "\">Tuesday</USER1><secret value=\"s\"/></CLIP></CLIPS>"
+            << n.second << "Tuesday";
+    }
+}
+
+// A rule built from a sample file finds the sample it was built from, whatever
+// the file's names hold: they are values, never a part of the rule's query.
+void TestMappingKinds::sampleRulesFindTheirSamples()
+{
+    QFETCH(int, format);
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, name);
+    QFETCH(QString, sample);
+    MetadataMapping mapping = toBuild(AssetIO::ImportExportFormat(format), xml);
+    QVERIFY(AssetIO::importMetadataMapping(mapping, {name}).isEmpty());
+    QList<MetadataFieldMapping> rules = mapping.fieldMappings();
+    MetadataFieldMapping *rule = nullptr;
+    for (MetadataFieldMapping &f : rules) {
+        if (f.sampleValue() == sample)
+            rule = &f;
+    }
+    QVERIFY(rule);
+    // A field of the template is offered under the name the file gave it.
+    if (!name.isEmpty())
+        QCOMPARE(rule->customField(), name);
+    AssetIO::FieldMappingContext context;
+    context.baseFormat = AssetIO::ImportExportFormat(format);
+    AssetIO::validateFieldMapping(*rule, context);
+    QVERIFY2(!rule->fieldsWithStatus(Kelm::FieldInfoData::Error).contains(MetadataFieldMapping::MatchCriteriaField),
+             qPrintable(rule->matchCriteria()));
+    rule->setCustomField("Value");
+    for (MetadataFieldMapping &f : rules) {
+        if (&f != rule) {
+            f.setCustomField(QString());
+            f.setFixedField(0);
+        }
+    }
+    mapping.setFieldMappings(rules);
+
+    QBuffer buffer;
+    buffer.setData(xml);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    AssetIO::ImportAsset base;
+    base.name = "/media/A.mov";
+    const AssetIO::ImportAsset read =
+        AssetIO::readMetaData(AssetIO::metadataReaderFor(mapping), &buffer, base, true);
+    QCOMPARE(read.messages, QStringList());
+    QCOMPARE(read.asset.customValue("Value").toString(), sample);
+}
+
 #include "tst_mappingkinds.moc"

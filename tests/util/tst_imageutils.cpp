@@ -167,6 +167,18 @@ void TestImageUtils::everyRoadDecodesAtTheShownSize_data()
     // One row of 2^25 pixels is the whole picture: no decode holds it.
     QTest::newRow("one row of 32M rgba16 pixels, card icon")
         << TestSupport::oversizedPng(1 << 25, 1, 0xA0, 16, 6) << int(CardIcon) << QSize(0, 0);
+    // An icon's directory declares at most 256 x 256; the picture it holds
+    // declares its own size.
+    const QByteArray inner = TestSupport::oversizedPng(5792, 5792, 0xA0, 16, 6);
+    QByteArray ico("\0\0\1\0\1\0", 6);
+    QByteArray entry(16, '\0');
+    entry[4] = 1;
+    entry[6] = 32;
+    qToLittleEndian<quint32>(quint32(inner.size()), entry.data() + 8);
+    qToLittleEndian<quint32>(22, entry.data() + 12);
+    ico += entry + inner;
+    QTest::newRow("icon holding rgba16 5792x5792, fetched picture") << ico << int(FetchedPicture) << QSize(0, 0);
+    QTest::newRow("icon holding rgba16 5792x5792, card icon") << ico << int(CardIcon) << QSize(0, 0);
     QTest::newRow("interlaced grey8, card icon")
         << TestSupport::oversizedPng(1200, 900, 0xA0, 8, 0, true) << int(CardIcon) << QSize(512, 384);
 }
