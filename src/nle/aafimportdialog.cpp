@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -456,8 +457,15 @@ void AafImportDialog::AafImportDialogPrivate::onFileParseFinished()
         progressUpdater->setActive(false);
     ui.ok_button->setText(tr("Import"));
     result.reset(importThread->takeResult());
+    const QString failure = importThread->failure();
     importThread.reset();
     buildModel();
+    if (!result) {
+        // Nothing to import: the dialog says why, and Cancel is the way out.
+        ui.progressBar->hide();
+        ui.progress_label->setText(tr("%1 cannot be imported: %2.").arg(QDir::toNativeSeparators(fileName),
+                                                                         failure.isEmpty() ? tr("it could not be read") : failure));
+    }
 }
 
 void AafImportDialog::AafImportDialogPrivate::finishImportWithError(const QString &msg)

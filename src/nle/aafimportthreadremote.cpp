@@ -1,6 +1,7 @@
 #include "nle/aafimportthreadremote.h"
 
 #include "clients/json/kelmapi.h"
+#include "util/jsonclient.h"
 
 #include <QDebug>
 #include <QFile>
@@ -33,6 +34,7 @@ void AafImportThreadRemote::run()
     QFile file(m_fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning() << "Error opening the file" << m_fileName;
+        m_failure = tr("the file cannot be opened (%1)").arg(file.errorString());
         return;
     }
     // The whole file goes to the server in one request, held in memory: an
@@ -41,10 +43,23 @@ void AafImportThreadRemote::run()
     if (size > MaxFileBytes) {
         qWarning() << "AafImportThreadRemote::run: refusing" << m_fileName << "of" << size << "bytes, more than"
                    << MaxFileBytes;
+        m_failure = tr("the file holds %1 MB; files of more than %2 MB are not read")
+                        .arg((size + (1 << 20) - 1) >> 20)
+                        .arg(MaxFileBytes >> 20);
         return;
     }
     // read() sizes its buffer to the bound it is given: the file's own size,
     // and no more than that should the file grow meanwhile.
     const QByteArray bytes = file.read(size);
+    if (bytes.size() != size) {
+        qWarning() << "AafImportThreadRemote::run: could not read" << m_fileName << ":" << file.errorString();
+        m_failure = tr("the file cannot be read (%1)").arg(file.errorString());
+        return;
+    }
     m_result.reset(KelmAPI::readAafData(bytes));
+    if (!m_result) {
+        const int status = Util::JSONClient::lastStatusCode();
+        m_failure = status > 0 ? tr("the metadata server did not read it (HTTP %1)").arg(status)
+                               : tr("the metadata server did not answer");
+    }
 }

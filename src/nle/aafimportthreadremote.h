@@ -25,6 +25,9 @@ public:
     //! The server's reading of the file, handed over once; null when the file
     //! could not be read or parsed.
     AafKelmDescription *takeResult();
+    //! Why there is no result, in words for the user; empty while there is one
+    //! (or the thread has not finished).
+    QString failure() const { return isRunning() ? QString() : m_failure; }
 
 protected:
     void run() override;
@@ -32,4 +35,5 @@ protected:
 private:
     QString m_fileName;
     std::unique_ptr<AafKelmDescription> m_result;
+    QString m_failure;
 };

@@ -1,5 +1,6 @@
 #include "nle/aafimportdialog.h"
 #include "nle/aafimportdialog_p.h"
+#include "nle/aafimportthreadremote.h"
 #include "nle/nlemediadragexport.h"
 #include "widgets/projecthandovers.h"
 
@@ -9,12 +10,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -65,6 +68,7 @@ private slots:
     void storedOptions();
     void relinkItems_data();
     void relinkItems();
+    void unreadableFileLeavesOnlyCancel_data();
     void unreadableFileLeavesOnlyCancel();
     void importWritesWhatTheTreeKeeps();
     void failedWriteIsReported();
@@ -212,16 +216,46 @@ void tst_AafImportDialog::relinkItems()
     QCOMPARE(Private::frameSizeText("none", clips), QString());
 }
 
+void tst_AafImportDialog::unreadableFileLeavesOnlyCancel_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("missing") << "missing" << "cannot be opened" << 0;
+    QTest::newRow("larger than the bound") << "large" << "files of more than 256 MB are not read" << 0;
+    QTest::newRow("refused by the server") << "refused" << "did not read it (HTTP 400)" << 1;
+}
+
 void tst_AafImportDialog::unreadableFileLeavesOnlyCancel()
 {
+    QFETCH(QString, kind);
+    QFETCH(QString, said);
+    QFETCH(int, requests);
     MessageLog log;
+    QString path = m_dir.filePath(QStringLiteral("missing.aaf"));
+    if (kind == QLatin1String("large")) {
+        // Sparse: a byte past the bound costs no disk.
+        path = m_dir.filePath(QStringLiteral("large.aaf"));
+        QFile large(path);
+        QVERIFY(large.open(QIODevice::WriteOnly) && large.resize(AafImportThreadRemote::MaxFileBytes + 1));
+    } else if (kind == QLatin1String("refused")) {
+        path = writeAaf();
+        m_fixture.server.setHandler([](const HttpStandInRequest &) {
+            return HttpStandIn::json(QVariantMap{ { "error", "not an AAF" } }, 400);
+        });
+    }
+    const auto server = qScopeGuard([this] { m_fixture.server.setHandler(aafServer(m_nextId, m_failEntries)); });
     AafImportDialog dialog;
-    Private *d = startImport(dialog, m_dir.filePath(QStringLiteral("missing.aaf")));
+    Private *d = startImport(dialog, path);
     QTRY_VERIFY_WITH_TIMEOUT(d->ui.cancel_button->isEnabled(), 20000);
     QVERIFY(!d->ui.ok_button->isEnabled());
     QVERIFY(!d->result);
     QVERIFY(log.contains(QtWarningMsg, "No data returned from Aaf Parser"));
-    QCOMPARE(m_fixture.server.requests().size(), 0);
+    // The user is told why there is nothing to import.
+    const QString label = d->ui.progress_label->text();
+    QVERIFY2(label.contains(QDir::toNativeSeparators(path)) && label.contains(said), qPrintable(label));
+    QVERIFY(!d->ui.progressBar->isVisible());
+    QCOMPARE(m_fixture.server.requests().size(), requests);
     QTest::mouseClick(d->ui.cancel_button, Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     // Cancel stores no option.
