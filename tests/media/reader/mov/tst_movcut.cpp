@@ -177,16 +177,20 @@ QByteArray soundOfFrame(const QByteArray &sound, int frame)
     return sound.mid(frame * BytesPerFrame, BytesPerFrame).leftJustified(BytesPerFrame, '\0');
 }
 
+//! Sample i of 16-bit little-endian sound.
+int sampleAt(const QByteArray &sound, int i)
+{
+    return qint16(quint16(uchar(sound[2 * i])) | quint16(uchar(sound[2 * i + 1])) << 8);
+}
+
 //! The first sample where the sounds differ by more than the tolerance; -1 for none.
 int firstDifference(const QByteArray &ours, const QByteArray &theirs, int tolerance)
 {
     if (ours.size() != theirs.size())
         return 0;
-    for (int i = 0; i + 1 < ours.size(); i += 2) {
-        const int a = qint16(quint16(uchar(ours[i])) | quint16(uchar(ours[i + 1])) << 8);
-        const int b = qint16(quint16(uchar(theirs[i])) | quint16(uchar(theirs[i + 1])) << 8);
-        if (std::abs(a - b) > tolerance)
-            return i / 2;
+    for (int i = 0; 2 * i + 1 < ours.size(); ++i) {
+        if (std::abs(sampleAt(ours, i) - sampleAt(theirs, i)) > tolerance)
+            return i;
     }
     return -1;
 }
@@ -203,6 +207,8 @@ private slots:
     void cutClipIsFfmpegsFrameByFrame();
     void cutClipIsFfmpegsAfterSeeks_data();
     void cutClipIsFfmpegsAfterSeeks();
+    void soundAfterASeekBackIsFfmpegs_data();
+    void soundAfterASeekBackIsFfmpegs();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -296,8 +302,18 @@ QString TestMovCut::frameFailure(const QString &name, int frame, const Media::Fr
     if (m_sound.contains(name)) {
         const int at = firstDifference(read.audio().data().toByteArray(), soundOfFrame(m_sound[name], frame),
                                        m_tolerance[name]);
-        if (at >= 0)
-            return QString("the sound of frame %1 is not ffmpeg's from its sample %2").arg(frame).arg(at);
+        if (at >= 0) {
+            // The samples where the sounds part tell a shift from noise.
+            const QByteArray sound = read.audio().data().toByteArray();
+            const QByteArray expected = soundOfFrame(m_sound[name], frame);
+            QStringList around;
+            for (int i = at; i < at + 4 && 2 * i + 1 < sound.size(); ++i)
+                around << QString("%1/%2").arg(sampleAt(sound, i)).arg(sampleAt(expected, i));
+            return QString("the sound of frame %1 is not ffmpeg's from its sample %2 (ours/ffmpeg's: %3)")
+                .arg(frame)
+                .arg(at)
+                .arg(around.join(' '));
+        }
     }
     return QString();
 }
@@ -341,6 +357,45 @@ void TestMovCut::cutClipIsFfmpegsAfterSeeks()
         QVERIFY(general->seek(frame));
         const QString failure = frameFailure(name, frame, general->getFrame());
         QVERIFY2(failure.isEmpty(), qPrintable("after a seek: " + failure));
+    }
+}
+
+void TestMovCut::soundAfterASeekBackIsFfmpegs_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    // Compressed sound that starts after the picture is decoded from its
+    // first packet: nothing of the sound played before the seek sounds in it.
+    QTest::newRow("delayed-aac.mov") << "delayed-aac.mov" << 20 << 4;
+    QTest::newRow("delayed-aac.mp4") << "delayed-aac.mp4" << 20 << 4;
+    QTest::newRow("delayed-aac.mov to 0") << "delayed-aac.mov" << 30 << 0;
+    QTest::newRow("delayed-both-aac.mp4") << "delayed-both-aac.mp4" << 20 << 7;
+    QTest::newRow("delayed-both-picture-later.mov") << "delayed-both-picture-later.mov" << 20 << 0;
+    QTest::newRow("delayed-picture-aac.mp4") << "delayed-picture-aac.mp4" << 20 << 0;
+    QTest::newRow("aac.mp4") << "aac.mp4" << 20 << 0;
+    QTest::newRow("aac-cut.mp4") << "aac-cut.mp4" << 20 << 0;
+    QTest::newRow("h264-cut-between-frames-aac.mp4") << "h264-cut-between-frames-aac.mp4" << 20 << 0;
+}
+
+void TestMovCut::soundAfterASeekBackIsFfmpegs()
+{
+    QFETCH(QString, name);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    const std::unique_ptr<Media::Reader> reader = openClip(name);
+    QVERIFY(reader);
+    auto *general = static_cast<Media::GeneralReader *>(reader.get());
+    QVERIFY(general->seek(from));
+    for (int frame = from; frame < from + 3; ++frame) {
+        const QString failure = frameFailure(name, frame, general->getFrame());
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+    QVERIFY(general->seek(to));
+    for (int frame = to; frame < to + 5; ++frame) {
+        const QString failure = frameFailure(name, frame, general->getFrame());
+        QVERIFY2(failure.isEmpty(),
+                 qPrintable(QString("after seeks to %1 and %2: %3").arg(from).arg(to).arg(failure)));
     }
 }
 
