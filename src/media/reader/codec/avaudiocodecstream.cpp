@@ -616,6 +616,9 @@ quint32 AvAudioCodecStream::request(quint32 id, void *data, quint32 size)
         if (m_codec == Aac) {
             if (const AacDecoderSetup *setup = record<AacDecoderSetup>(data, size))
                 m_aac = *setup;
+            // Set up again after a discontinuity: what the decoder holds of
+            // the frames before is not overlapped into the next.
+            restart();
             return 0;
         }
         if (m_codec == Wma)

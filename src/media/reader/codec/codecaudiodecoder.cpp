@@ -56,6 +56,11 @@ int CodecAudioDecoder::initialize()
 void CodecAudioDecoder::reset()
 {
     m_fifo.clear();
+    // The packets jump: an AAC frame overlaps the one decoded before it, so
+    // the codec starts afresh, or the first frame after a seek sounds with
+    // the end of the sound left behind.
+    if (m_initialized && m_stream && m_state == Decoding && initFrameParser(*m_stream) != 0)
+        fail("MainConceptAudioDecoder: initFrameParser failed after a reset");
 }
 
 AudioSpec CodecAudioDecoder::rawDecodedSpec() const

@@ -26,7 +26,8 @@ public:
 
     //! Opens the stream and runs its parse-init; Ready or Failed.
     int initialize() override;
-    //! Empties the FIFO; the stream goes on where it is.
+    //! Empties the FIFO and sets the frame parser up again, which starts a
+    //! stream whose frames overlap (AAC) afresh.
     void reset() override;
     AudioSpec rawDecodedSpec() const override;
     //! The bytes the stream took.

@@ -8,6 +8,7 @@
 #include "support/testsupport.h"
 #include "util/filetype.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,6 +42,8 @@ struct Clip
     QStringList cutOutput{};
     QString rate = "25";
     QString pixelFormat = "yuv420p";
+    //! Where a second copy cut of the cut starts; none for one cut.
+    QString recutAt{};
 };
 
 const QStringList x264{"-c:v", "libx264", "-preset", "ultrafast"};
@@ -54,6 +57,13 @@ const QStringList twoRates{"-vf", "settb=1/600,setpts='if(lt(N,25),N*24,600+(N-2
 // Durations that change from picture to picture, as a phone's recording's do.
 const QStringList unevenRates{"-vf", "settb=1/600,setpts='N*20+mod(N,3)*8'", "-fps_mode", "passthrough",
                               "-enc_time_base", "1/600", "-video_track_timescale", "600"};
+
+//! The clip cut again, by a copy cut of the cut file.
+Clip recut(Clip clip, const QString &at)
+{
+    clip.recutAt = at;
+    return clip;
+}
 
 // A copy cut after a group's key frame keeps the group's pictures before
 // the cut (an edit starts the track there); with one group of pictures the
@@ -142,6 +152,28 @@ const QList<Clip> &clips()
          "0.53"},
         {"hevc-uneven-cut-between-frames.mp4",
          x265 + QStringList{"-x265-params", "log-level=none:keyint=25:bframes=4"} + unevenRates, false, 60, "0.53"},
+        // Guards: 10-bit and 4:2:2 in MP4, 10-bit HEVC; open groups of
+        // H.264 and HEVC cut at a key frame's leading pictures and after
+        // them; a cut into the last group; a cut of a cut.
+        {"h264-10-cut.mp4", x264 + QStringList{"-g", "25", "-bf", "3"}, true, 50, "0.52", {}, QString(), QString(), aac,
+         {}, "25", "yuv420p10le"},
+        {"h264-422-cut.mp4", x264 + QStringList{"-g", "25", "-bf", "3"}, false, 50, "0.52", {}, QString(), QString(),
+         pcm, {}, "25", "yuv422p"},
+        {"hevc-10-cut.mov", x265 + QStringList{"-x265-params", "log-level=none:keyint=25"}, true, 50, "0.52", {},
+         QString(), QString(), pcm, {}, "25", "yuv420p10le"},
+        {"h264-open-group-cut.mov", x264 + QStringList{"-bf", "3", "-x264-params", "keyint=25:open-gop=1"}, true, 75,
+         "1.08"},
+        {"h264-open-group-cut-on-b.mp4", x264 + QStringList{"-bf", "3", "-x264-params", "keyint=25:open-gop=1"}, false,
+         75, "0.96"},
+        {"hevc-open-group-cut-early.mp4",
+         x265 + QStringList{"-x265-params", "log-level=none:keyint=25:open-gop=1:bframes=4"}, false, 75, "0.52"},
+        {"h264-last-group-cut.mov", x264 + QStringList{"-g", "50", "-bf", "3"}, true, 100, "2.6"},
+        {"hevc-open-last-group-cut.mov",
+         x265 + QStringList{"-x265-params", "log-level=none:keyint=50:open-gop=1:bframes=4"}, true, 100, "2.6"},
+        recut({"h264-recut.mov", x264 + QStringList{"-g", "25", "-bf", "3"}, true, 100, "0.53"}, "0.53"),
+        recut({"hevc-open-group-recut.mov",
+               x265 + QStringList{"-x265-params", "log-level=none:keyint=25:open-gop=1:bframes=4"}, true, 100, "0.52"},
+              "0.5"),
     };
     return list;
 }
@@ -177,16 +209,20 @@ QByteArray soundOfFrame(const QByteArray &sound, int frame)
     return sound.mid(frame * BytesPerFrame, BytesPerFrame).leftJustified(BytesPerFrame, '\0');
 }
 
+//! Sample i of 16-bit little-endian sound.
+int sampleAt(const QByteArray &sound, int i)
+{
+    return qint16(quint16(uchar(sound[2 * i])) | quint16(uchar(sound[2 * i + 1])) << 8);
+}
+
 //! The first sample where the sounds differ by more than the tolerance; -1 for none.
 int firstDifference(const QByteArray &ours, const QByteArray &theirs, int tolerance)
 {
     if (ours.size() != theirs.size())
         return 0;
-    for (int i = 0; i + 1 < ours.size(); i += 2) {
-        const int a = qint16(quint16(uchar(ours[i])) | quint16(uchar(ours[i + 1])) << 8);
-        const int b = qint16(quint16(uchar(theirs[i])) | quint16(uchar(theirs[i + 1])) << 8);
-        if (std::abs(a - b) > tolerance)
-            return i / 2;
+    for (int i = 0; 2 * i + 1 < ours.size(); ++i) {
+        if (std::abs(sampleAt(ours, i) - sampleAt(theirs, i)) > tolerance)
+            return i;
     }
     return -1;
 }
@@ -203,6 +239,12 @@ private slots:
     void cutClipIsFfmpegsFrameByFrame();
     void cutClipIsFfmpegsAfterSeeks_data();
     void cutClipIsFfmpegsAfterSeeks();
+    void soundAfterASeekBackIsFfmpegs_data();
+    void soundAfterASeekBackIsFfmpegs();
+    void shortCutIsFfmpegs_data();
+    void shortCutIsFfmpegs();
+    void soundOnlyCutIsFfmpegs_data();
+    void soundOnlyCutIsFfmpegs();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -252,6 +294,12 @@ void TestMovCut::initTestCase()
                                     + QStringList{path(clip.name)};
             QVERIFY2(TestSupport::MediaFixtures::run(cut, nullptr, &err) == 0, err.constData());
         }
+        if (!clip.recutAt.isEmpty()) {
+            QVERIFY(QFile::rename(path(clip.name), path("first-" + clip.name)));
+            const QStringList cut{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-ss", clip.recutAt,
+                                  "-i", path("first-" + clip.name), "-c", "copy", path(clip.name)};
+            QVERIFY2(TestSupport::MediaFixtures::run(cut, nullptr, &err) == 0, err.constData());
+        }
         const bool tenBits = clip.pixelFormat.contains("p10");
         const QList<QByteArray> pictures = ReaderLuma::ffmpegLuma(path(clip.name), Width, Height, tenBits);
         m_pictures.insert(clip.name, tenBits ? ReaderLuma::keptToV210(pictures) : pictures);
@@ -296,8 +344,18 @@ QString TestMovCut::frameFailure(const QString &name, int frame, const Media::Fr
     if (m_sound.contains(name)) {
         const int at = firstDifference(read.audio().data().toByteArray(), soundOfFrame(m_sound[name], frame),
                                        m_tolerance[name]);
-        if (at >= 0)
-            return QString("the sound of frame %1 is not ffmpeg's from its sample %2").arg(frame).arg(at);
+        if (at >= 0) {
+            // The samples where the sounds part tell a shift from noise.
+            const QByteArray sound = read.audio().data().toByteArray();
+            const QByteArray expected = soundOfFrame(m_sound[name], frame);
+            QStringList around;
+            for (int i = at; i < at + 4 && 2 * i + 1 < sound.size(); ++i)
+                around << QString("%1/%2").arg(sampleAt(sound, i)).arg(sampleAt(expected, i));
+            return QString("the sound of frame %1 is not ffmpeg's from its sample %2 (ours/ffmpeg's: %3)")
+                .arg(frame)
+                .arg(at)
+                .arg(around.join(' '));
+        }
     }
     return QString();
 }
@@ -342,6 +400,173 @@ void TestMovCut::cutClipIsFfmpegsAfterSeeks()
         const QString failure = frameFailure(name, frame, general->getFrame());
         QVERIFY2(failure.isEmpty(), qPrintable("after a seek: " + failure));
     }
+}
+
+void TestMovCut::soundAfterASeekBackIsFfmpegs_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    // Compressed sound that starts after the picture is decoded from its
+    // first packet: nothing of the sound played before the seek sounds in it.
+    QTest::newRow("delayed-aac.mov") << "delayed-aac.mov" << 20 << 4;
+    QTest::newRow("delayed-aac.mp4") << "delayed-aac.mp4" << 20 << 4;
+    QTest::newRow("delayed-aac.mov to 0") << "delayed-aac.mov" << 30 << 0;
+    QTest::newRow("delayed-both-aac.mp4") << "delayed-both-aac.mp4" << 20 << 7;
+    QTest::newRow("delayed-both-picture-later.mov") << "delayed-both-picture-later.mov" << 20 << 0;
+    QTest::newRow("delayed-picture-aac.mp4") << "delayed-picture-aac.mp4" << 20 << 0;
+    QTest::newRow("aac.mp4") << "aac.mp4" << 20 << 0;
+    QTest::newRow("aac-cut.mp4") << "aac-cut.mp4" << 20 << 0;
+    QTest::newRow("h264-cut-between-frames-aac.mp4") << "h264-cut-between-frames-aac.mp4" << 20 << 0;
+}
+
+void TestMovCut::soundAfterASeekBackIsFfmpegs()
+{
+    QFETCH(QString, name);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    const std::unique_ptr<Media::Reader> reader = openClip(name);
+    QVERIFY(reader);
+    auto *general = static_cast<Media::GeneralReader *>(reader.get());
+    QVERIFY(general->seek(from));
+    for (int frame = from; frame < from + 3; ++frame) {
+        const QString failure = frameFailure(name, frame, general->getFrame());
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+    QVERIFY(general->seek(to));
+    for (int frame = to; frame < to + 5; ++frame) {
+        const QString failure = frameFailure(name, frame, general->getFrame());
+        QVERIFY2(failure.isEmpty(),
+                 qPrintable(QString("after seeks to %1 and %2: %3").arg(from).arg(to).arg(failure)));
+    }
+}
+
+void TestMovCut::shortCutIsFfmpegs_data()
+{
+    // Guards: an edit whose media time lies in the last pictures of the
+    // track (the last frame, the last two, between the last two pictures'
+    // times), in open and closed groups.
+    const QStringList h264 = x264 + QStringList{"-g", "25", "-bf", "3"};
+    const QStringList hevc = x265 + QStringList{"-x265-params", "log-level=none:keyint=25:bframes=4"};
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("video");
+    QTest::addColumn<QString>("cutAt");
+    QTest::addColumn<bool>("sound");
+    QTest::newRow("h264 last frame") << "h264-last-frame.mov" << h264 << "1.96" << true;
+    QTest::newRow("h264 last two frames") << "h264-last-two.mp4" << h264 << "1.92" << false;
+    QTest::newRow("h264 one group, last frame") << "h264-one-group-last.mp4" << x264 << "1.96" << false;
+    QTest::newRow("h264 between the last two") << "h264-last-between.mov" << h264 << "1.95" << true;
+    QTest::newRow("h264 open groups")
+        << "h264-open-last.mov" << (x264 + QStringList{"-bf", "3", "-x264-params", "keyint=25:open-gop=1"})
+        << "1.88" << true;
+    QTest::newRow("hevc last frame") << "hevc-last-frame.mov" << hevc << "1.96" << true;
+    QTest::newRow("hevc open groups")
+        << "hevc-open-last.mp4"
+        << (x265 + QStringList{"-x265-params", "log-level=none:keyint=25:bframes=4:open-gop=1"}) << "1.92"
+        << false;
+}
+
+void TestMovCut::shortCutIsFfmpegs()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, video);
+    QFETCH(QString, cutAt);
+    QFETCH(bool, sound);
+    QStringList args{
+        "-hide_banner", "-loglevel", "error",
+        "-nostdin",     "-y",        "-f",
+        "lavfi",        "-i",        QString("testsrc2=size=%1x%2:rate=25").arg(Width).arg(Height)};
+    if (sound)
+        args << "-f"
+             << "lavfi"
+             << "-i"
+             << "sine=frequency=440:sample_rate=48000"
+             << "-map"
+             << "0:v"
+             << "-map"
+             << "1:a" << pcm;
+    args << "-t"
+         << "2"
+         << "-pix_fmt"
+         << "yuv420p" << video << path("source-" + name);
+    QByteArray err;
+    QVERIFY2(TestSupport::MediaFixtures::run(args, nullptr, &err) == 0, err.constData());
+    const QStringList cut{"-hide_banner",         "-loglevel", "error", "-nostdin", "-y", "-ss", cutAt, "-i",
+                          path("source-" + name), "-c",        "copy",  path(name)};
+    QVERIFY2(TestSupport::MediaFixtures::run(cut, nullptr, &err) == 0, err.constData());
+    const QList<QByteArray> pictures = ReaderLuma::ffmpegLuma(path(name), Width, Height);
+    QVERIFY(!pictures.isEmpty());
+    const std::unique_ptr<Media::Reader> reader = openClip(name);
+    QVERIFY(reader);
+    auto *general = static_cast<Media::GeneralReader *>(reader.get());
+    QCOMPARE(general->frameCount(), int(pictures.size()));
+    for (int frame = 0; frame < pictures.size(); ++frame) {
+        const QByteArray ours = ReaderLuma::lumaOf(general->getFrame().picture());
+        QVERIFY2(ours == pictures[frame],
+                 qPrintable(QString("frame %1 is ffmpeg's frame %2").arg(frame).arg(pictures.indexOf(ours))));
+    }
+    const int last = int(pictures.size()) - 1;
+    for (int frame : {last, 0, last}) {
+        QVERIFY(general->seek(frame));
+        const QByteArray ours = ReaderLuma::lumaOf(general->getFrame().picture());
+        QVERIFY2(ours == pictures[frame], qPrintable(QString("after a seek: frame %1 is ffmpeg's frame %2")
+                                                         .arg(frame)
+                                                         .arg(pictures.indexOf(ours))));
+    }
+}
+
+void TestMovCut::soundOnlyCutIsFfmpegs_data()
+{
+    // Guards: a file of sound alone, cut, plays ffmpeg's samples.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("codec");
+    QTest::addColumn<QString>("cutAt");
+    QTest::addColumn<int>("tolerance");
+    QTest::newRow("pcm mov") << "sound-cut.mov" << pcm << "0.52" << 0;
+    QTest::newRow("aac mp4") << "sound-cut.mp4" << aac << "0.52" << 32;
+    QTest::newRow("aac mov, off a packet") << "sound-cut-aac.mov" << aac << "1.013" << 32;
+}
+
+void TestMovCut::soundOnlyCutIsFfmpegs()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, codec);
+    QFETCH(QString, cutAt);
+    QFETCH(int, tolerance);
+    QByteArray err;
+    const QStringList make = QStringList{"-hide_banner", "-loglevel", "error",
+                                         "-nostdin",     "-y",        "-f",
+                                         "lavfi",        "-i",        "sine=frequency=440:sample_rate=48000",
+                                         "-t",           "2"} +
+                             codec + QStringList{path("source-" + name)};
+    QVERIFY2(TestSupport::MediaFixtures::run(make, nullptr, &err) == 0, err.constData());
+    const QStringList cut{"-hide_banner",         "-loglevel", "error", "-nostdin", "-y", "-ss", cutAt, "-i",
+                          path("source-" + name), "-c",        "copy",  path(name)};
+    QVERIFY2(TestSupport::MediaFixtures::run(cut, nullptr, &err) == 0, err.constData());
+    const QByteArray theirs = ffmpegSound(path(name));
+    QVERIFY(theirs.size() > 20 * BytesPerFrame);
+    Media::OpenSpec spec;
+    spec.setPrimary(path(name));
+    spec.setFileType(Util::FileType::mov());
+    const std::unique_ptr<Media::Reader> reader = Media::Reader::create(spec);
+    QVERIFY(reader);
+    QVERIFY(reader->initialize());
+    QVERIFY(reader->useAudioFrameStream());
+    Media::FrameStream *stream = reader->frameStream();
+    QVERIFY(stream);
+    QByteArray ours;
+    for (int i = 0; i < 100 && ours.size() < theirs.size(); ++i) {
+        const Media::InterleavedAudio audio = stream->getAudio();
+        if (audio.sampleCount() == 0)
+            break;
+        ours += audio.data().toByteArray();
+    }
+    QVERIFY2(ours.size() >= theirs.size(),
+             qPrintable(QString("%1 bytes of %2").arg(ours.size()).arg(theirs.size())));
+    // The last packet of compressed sound lies further off (see initTestCase).
+    const int compared = int(theirs.size()) - (tolerance > 0 ? 2 * 2048 : 0);
+    const int at = firstDifference(ours.left(compared), theirs.left(compared), tolerance);
+    QVERIFY2(at < 0, qPrintable(QString("the sound differs from ffmpeg's from its sample %1").arg(at)));
 }
 
 QTEST_GUILESS_MAIN(TestMovCut)
