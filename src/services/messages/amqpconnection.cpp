@@ -1,10 +1,14 @@
 #include "amqpconnection.h"
 
+#include "amqp/qamqpchannel.h"
+#include "amqp/qamqpexchange.h"
 #include "util/httplogmask.h"
 #include "util/settings.h"
 
 #include <QDebug>
 #include <QUrl>
+
+#include <utility>
 
 namespace Kelm::AMQP {
 
@@ -29,6 +33,30 @@ Util::Credentials Connection::defaultCredentials()
     Settings *settings = Settings::instance();
     return Util::Credentials(settings->value(userKey, QString::fromLatin1(builtInUser)).toString(),
                              settings->value(passwordKey, QString::fromLatin1(builtInPassword)).toString());
+}
+
+int Connection::exchangeDeclareOptions()
+{
+    const bool create = std::exchange(m_createNext, false);
+    m_passiveSent = !create;
+    return create ? int(QAmqpExchange::Durable) : int(QAmqpExchange::Durable | QAmqpExchange::Passive);
+}
+
+void Connection::createMissingExchange(QAmqpChannel *channel, std::function<bool()> declared)
+{
+    connect(channel, qOverload<QAMQP::Error>(&QAmqpChannel::error), this,
+            [this, declared = std::move(declared)](QAMQP::Error code) {
+                m_missingAnswered = code == QAMQP::NotFoundError && m_passiveSent && !declared();
+                m_reopenToCreate = m_missingAnswered;
+            });
+    // The broker's close is confirmed before the channel says it is closed:
+    // only then may it be opened again.
+    connect(channel, &QAmqpChannel::closed, this, [this, channel] {
+        if (!std::exchange(m_reopenToCreate, false))
+            return;
+        m_createNext = true;
+        channel->reopen();
+    });
 }
 
 void Connection::setCredentials(const QString &user, const QString &password)

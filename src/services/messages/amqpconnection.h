@@ -5,6 +5,10 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
+class QAmqpChannel;
+
 namespace Kelm::AMQP {
 
 //! What a publishing or subscribing connection needs to reach the broker:
@@ -41,6 +45,20 @@ public:
     static Util::Credentials defaultCredentials();
 
 protected:
+    //! The options of the exchange's next declaration. It asks first whether
+    //! the exchange is there (passive), which an account without the right to
+    //! configure it may; only when the broker said it is not there does the
+    //! declaration create it, where the account may.
+    int exchangeDeclareOptions();
+    //! Follows \a channel, the one the exchange is declared on: when the broker
+    //! closes it because a passive declaration found no exchange (\a declared
+    //! says whether the exchange was confirmed since), the channel is opened
+    //! again, and its opening declares once more, creating the exchange.
+    void createMissingExchange(QAmqpChannel *channel, std::function<bool()> declared);
+    //! The channel's last error was such a not-found, answered by creating the
+    //! exchange: the channel's error() still names it, but it is no refusal.
+    bool isMissingExchangeAnswered() const { return m_missingAnswered; }
+
     QString m_host;
     quint16 m_port = 5672;
     QString m_user;
@@ -49,6 +67,12 @@ protected:
     QString m_exchange;
     int m_ttl = 0;
     int m_reconnectInterval = 0;
+
+private:
+    bool m_passiveSent = false;
+    bool m_createNext = false;
+    bool m_reopenToCreate = false;
+    bool m_missingAnswered = false;
 };
 
 } // namespace Kelm::AMQP
