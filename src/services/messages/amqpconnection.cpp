@@ -37,24 +37,26 @@ Util::Credentials Connection::defaultCredentials()
 
 int Connection::exchangeDeclareOptions()
 {
-    const bool create = std::exchange(m_createNext, false);
-    m_passiveSent = !create;
-    return create ? int(QAmqpExchange::Durable) : int(QAmqpExchange::Durable | QAmqpExchange::Passive);
+    m_passiveSent = m_passiveFirst != std::exchange(m_fallbackNext, false);
+    return m_passiveSent ? int(QAmqpExchange::Durable | QAmqpExchange::Passive) : int(QAmqpExchange::Durable);
 }
 
-void Connection::createMissingExchange(QAmqpChannel *channel, std::function<bool()> declared)
+void Connection::followExchangeDeclaration(QAmqpChannel *channel, bool passiveFirst, std::function<bool()> declared)
 {
+    m_passiveFirst = passiveFirst;
     connect(channel, qOverload<QAMQP::Error>(&QAmqpChannel::error), this,
             [this, declared = std::move(declared)](QAMQP::Error code) {
-                m_missingAnswered = code == QAMQP::NotFoundError && m_passiveSent && !declared();
-                m_reopenToCreate = m_missingAnswered;
+                // Only the first of the two declarations falls back to the other.
+                const QAMQP::Error answered = m_passiveSent ? QAMQP::NotFoundError : QAMQP::AccessRefusedError;
+                m_errorAnswered = code == answered && m_passiveSent == m_passiveFirst && !declared();
+                m_reopenToDeclare = m_errorAnswered;
             });
     // The broker's close is confirmed before the channel says it is closed:
     // only then may it be opened again.
     connect(channel, &QAmqpChannel::closed, this, [this, channel] {
-        if (!std::exchange(m_reopenToCreate, false))
+        if (!std::exchange(m_reopenToDeclare, false))
             return;
-        m_createNext = true;
+        m_fallbackNext = true;
         channel->reopen();
     });
 }

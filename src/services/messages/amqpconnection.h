@@ -45,19 +45,23 @@ public:
     static Util::Credentials defaultCredentials();
 
 protected:
-    //! The options of the exchange's next declaration. It asks first whether
-    //! the exchange is there (passive), which an account without the right to
-    //! configure it may; only when the broker said it is not there does the
-    //! declaration create it, where the account may.
+    //! The options of the exchange's next declaration: the first one of the
+    //! two orders followExchangeDeclaration() names, or the other one after
+    //! the broker answered the first with the error that order expects.
     int exchangeDeclareOptions();
-    //! Follows \a channel, the one the exchange is declared on: when the broker
-    //! closes it because a passive declaration found no exchange (\a declared
-    //! says whether the exchange was confirmed since), the channel is opened
-    //! again, and its opening declares once more, creating the exchange.
-    void createMissingExchange(QAmqpChannel *channel, std::function<bool()> declared);
-    //! The channel's last error was such a not-found, answered by creating the
-    //! exchange: the channel's error() still names it, but it is no refusal.
-    bool isMissingExchangeAnswered() const { return m_missingAnswered; }
+    //! Follows \a channel, the one the exchange is declared on (\a declared
+    //! says whether the broker confirmed the exchange since). Passive first
+    //! (a publisher: nothing it sends is lost to a refused declaration): a
+    //! not-found is answered by declaring, which creates the exchange where the
+    //! account may. Otherwise (a subscriber, which binds only once the exchange
+    //! is confirmed, and so tells an exchange of another type): a refusal is
+    //! answered by the passive declaration, which an account without the right
+    //! to configure the exchange may. Either way the channel is opened again,
+    //! and its opening declares once more.
+    void followExchangeDeclaration(QAmqpChannel *channel, bool passiveFirst, std::function<bool()> declared);
+    //! The channel's last error was the one answered so: its error() still
+    //! names it, but it is no longer what the broker says of the connection.
+    bool isDeclarationErrorAnswered() const { return m_errorAnswered; }
 
     QString m_host;
     quint16 m_port = 5672;
@@ -69,10 +73,11 @@ protected:
     int m_reconnectInterval = 0;
 
 private:
+    bool m_passiveFirst = false;
     bool m_passiveSent = false;
-    bool m_createNext = false;
-    bool m_reopenToCreate = false;
-    bool m_missingAnswered = false;
+    bool m_fallbackNext = false;
+    bool m_reopenToDeclare = false;
+    bool m_errorAnswered = false;
 };
 
 } // namespace Kelm::AMQP

@@ -28,7 +28,7 @@ bool Publish::init()
     m_client->connectToHost(url());
     m_exchangeObject = m_client->createExchange(m_exchange);
     connect(m_exchangeObject, &QAmqpChannel::opened, this, &Publish::onExchangeOpened);
-    createMissingExchange(m_exchangeObject, [this] { return m_exchangeObject->isDeclared(); });
+    followExchangeDeclaration(m_exchangeObject, true, [this] { return m_exchangeObject->isDeclared(); });
     declareExchange();
     return true;
 }
@@ -44,7 +44,8 @@ void Publish::onExchangeOpened()
 
 void Publish::declareExchange()
 {
-    m_exchangeObject->declare(QStringLiteral("fanout"), QAmqpExchange::ExchangeOptions(QFlag(exchangeDeclareOptions())));
+    m_exchangeObject->declare(QStringLiteral("fanout"),
+                              QAmqpExchange::ExchangeOptions(QFlag(exchangeDeclareOptions())));
 }
 
 bool Publish::isOpen() const

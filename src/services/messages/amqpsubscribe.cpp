@@ -48,7 +48,7 @@ bool Subscribe::init()
     connect(m_queue, &QAmqpQueue::declared, this, &Subscribe::onQueueDeclared);
     connect(m_queue, &QAmqpQueue::messageReceived, this, &Subscribe::onNewMessage);
     connect(m_queue, &QAmqpChannel::opened, this, &Subscribe::onQueueOpened);
-    createMissingExchange(m_queue, [this] { return m_queue->isExchangeDeclared(); });
+    followExchangeDeclaration(m_queue, false, [this] { return m_queue->isExchangeDeclared(); });
     return true;
 }
 
@@ -70,7 +70,8 @@ void Subscribe::onQueueOpened()
     // The first opening sends the declaration made in init(). After a
     // reconnection the exclusive queue is gone with the old connection: a new
     // one is declared (the broker names it), then bound and consumed. So it is
-    // when the channel was opened again to create a missing exchange.
+    // when the channel was opened again to find an exchange the account may not
+    // declare.
     if (m_opens++ == 0)
         return;
     m_queue->setName(QString());
@@ -107,7 +108,7 @@ bool Subscribe::isOpen() const
 
 bool Subscribe::isErrored() const
 {
-    return m_queue && m_queue->error() != QAMQP::NoError && !isMissingExchangeAnswered();
+    return m_queue && m_queue->error() != QAMQP::NoError && !isDeclarationErrorAnswered();
 }
 
 QString Subscribe::brokerCloseText() const

@@ -314,7 +314,7 @@ void TstMessageSendersBroker::clientAccountCannotRemoveTheExchange()
 
 // An exchange the broker does not have yet: an account that may configure it
 // creates it and live updates work; the clients' login may not, and is told
-// it is refused.
+// that the exchange is not there.
 void TstMessageSendersBroker::aMissingExchangeIsCreatedWhereTheAccountMay_data()
 {
     QTest::addColumn<bool>("servicesLogin");
@@ -338,7 +338,7 @@ void TstMessageSendersBroker::aMissingExchangeIsCreatedWhereTheAccountMay()
     const Receiver &receiving = listeningClient.receiver;
     if (!created) {
         QTRY_VERIFY_WITH_TIMEOUT(listening.brokerRefuses(), 20000);
-        QVERIFY2(listening.brokerCloseText().contains(QStringLiteral("ACCESS_REFUSED")),
+        QVERIFY2(listening.brokerCloseText().contains(QStringLiteral("NOT_FOUND")),
                  qPrintable(listening.brokerCloseText()));
         QVERIFY(!listening.isSubscribed());
         return;
