@@ -268,8 +268,10 @@ if /usr/bin/python3 -c 'import socket,sys; s=socket.socket(); s.setsockopt(socke
   echo "run.sh: starting a RabbitMQ node for this run on 127.0.0.1:$broker_port..."
   # Two accounts: the services' one, with every right, which the site announces
   # its changes with, and the clients' one, handed to every signed-in client,
-  # which may use only the system exchange and the queues the broker names. A
-  # client thus cannot announce what only the services announce.
+  # which may use only the system exchange and the queues the broker names, and
+  # configure only those queues (the node declares the exchange at boot). A
+  # client thus cannot announce what only the services announce, nor delete
+  # the exchange every client listens on.
   if KELM_AMQP_FIXTURE_PORT=$broker_port KELM_AMQP_FIXTURE_PASSWORD=$(secret) \
        KELM_AMQP_FIXTURE_CLIENT_PASSWORD=$(secret) "$fixtures/rabbitmq-fixture.sh" start "$state/amqp"; then
     # shellcheck disable=SC1091

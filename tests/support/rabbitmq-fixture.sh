@@ -12,9 +12,12 @@
 # STATE_DIR/env holds what the tests read: host, port, user, password, vhost,
 # and the clients' account. The node has two accounts: the services' one
 # (KELM_AMQP_USER, every right on the virtual host) and the clients' one
-# (KELM_AMQP_CLIENT_USER), which may declare, write to and read only the system
-# exchange and the queues the broker names (amq.gen-*): a client's login can
-# neither publish elsewhere nor touch what the services declare.
+# (KELM_AMQP_CLIENT_USER), which may write to and read only the system exchange
+# and the queues the broker names (amq.gen-*), and configure only those queues:
+# a client's login can neither publish elsewhere nor touch what the services
+# declare, nor delete the system exchange (configure is what exchange.delete
+# needs). The node declares the system exchange at boot, so that it is there
+# before any client comes.
 # KELM_AMQP_FIXTURE_CHANNEL_MAX caps the channels a connection may open.
 # The node never touches the system's node: its own node name, AMQP port,
 # distribution port, epmd port, cookie (HOME), data and log folders under a
@@ -35,9 +38,12 @@ client_user=${KELM_AMQP_FIXTURE_CLIENT_USER:-kelm-client}
 client_pass=${KELM_AMQP_FIXTURE_CLIENT_PASSWORD:-kelm-client-password}
 channel_max=${KELM_AMQP_FIXTURE_CHANNEL_MAX:-}
 vhost=/
-# What a client's account may name: the exchange of the system messages and
-# the exclusive queues the broker names for subscribers.
-client_names='^(amq\.gen-.*|kelm_system_messages)$'
+# What a client's account may write to and read: the exchange of the system
+# messages and the exclusive queues the broker names for subscribers. It may
+# configure (declare, delete) only those queues.
+system_exchange=kelm_system_messages
+client_names="^(amq\\.gen-.*|$system_exchange)\$"
+client_configure='^amq\.gen-.*$'
 
 log() { echo "rabbitmq-fixture: $*" >&2; }
 
@@ -188,6 +194,7 @@ EOF
     # salted SHA-256 hashes, read from the environment, never from arguments.
     KELM_FIXTURE_USER=$user KELM_FIXTURE_PASS=$pass KELM_FIXTURE_CLIENT_USER=$client_user \
     KELM_FIXTURE_CLIENT_PASS=$client_pass KELM_FIXTURE_VHOST=$vhost KELM_FIXTURE_CLIENT_NAMES=$client_names \
+    KELM_FIXTURE_CLIENT_CONFIGURE=$client_configure KELM_FIXTURE_EXCHANGE=$system_exchange \
     /usr/bin/python3 -c '
 import base64, hashlib, json, os, secrets, sys
 def hashed(password):
@@ -198,10 +205,13 @@ vhost = e["KELM_FIXTURE_VHOST"]
 names = e["KELM_FIXTURE_CLIENT_NAMES"]
 users = [(e["KELM_FIXTURE_USER"], e["KELM_FIXTURE_PASS"], ".*", ".*", ".*")]
 if e["KELM_FIXTURE_CLIENT_USER"] != e["KELM_FIXTURE_USER"]:
-    users.append((e["KELM_FIXTURE_CLIENT_USER"], e["KELM_FIXTURE_CLIENT_PASS"], names, names, names))
+    users.append((e["KELM_FIXTURE_CLIENT_USER"], e["KELM_FIXTURE_CLIENT_PASS"],
+                  e["KELM_FIXTURE_CLIENT_CONFIGURE"], names, names))
 json.dump({"users": [{"name": u, "password_hash": hashed(p), "hashing_algorithm": "rabbit_password_hashing_sha256",
                       "tags": []} for u, p, _, _, _ in users],
            "vhosts": [{"name": vhost}],
+           "exchanges": [{"name": e["KELM_FIXTURE_EXCHANGE"], "vhost": vhost, "type": "fanout", "durable": True,
+                          "auto_delete": False, "internal": False, "arguments": {}}],
            "permissions": [{"user": u, "vhost": vhost, "configure": c, "write": w, "read": r}
                            for u, _, c, w, r in users]}, sys.stdout)
 ' >"$run/definitions.json"

@@ -5,6 +5,10 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
+class QAmqpChannel;
+
 namespace Kelm::AMQP {
 
 //! What a publishing or subscribing connection needs to reach the broker:
@@ -41,6 +45,24 @@ public:
     static Util::Credentials defaultCredentials();
 
 protected:
+    //! The options of the exchange's next declaration: the first one of the
+    //! two orders followExchangeDeclaration() names, or the other one after
+    //! the broker answered the first with the error that order expects.
+    int exchangeDeclareOptions();
+    //! Follows \a channel, the one the exchange is declared on (\a declared
+    //! says whether the broker confirmed the exchange since). Passive first
+    //! (a publisher: nothing it sends is lost to a refused declaration): a
+    //! not-found is answered by declaring, which creates the exchange where the
+    //! account may. Otherwise (a subscriber, which binds only once the exchange
+    //! is confirmed, and so tells an exchange of another type): a refusal is
+    //! answered by the passive declaration, which an account without the right
+    //! to configure the exchange may. Either way the channel is opened again,
+    //! and its opening declares once more.
+    void followExchangeDeclaration(QAmqpChannel *channel, bool passiveFirst, std::function<bool()> declared);
+    //! The channel's last error was the one answered so: its error() still
+    //! names it, but it is no longer what the broker says of the connection.
+    bool isDeclarationErrorAnswered() const { return m_errorAnswered; }
+
     QString m_host;
     quint16 m_port = 5672;
     QString m_user;
@@ -49,6 +71,13 @@ protected:
     QString m_exchange;
     int m_ttl = 0;
     int m_reconnectInterval = 0;
+
+private:
+    bool m_passiveFirst = false;
+    bool m_passiveSent = false;
+    bool m_fallbackNext = false;
+    bool m_reopenToDeclare = false;
+    bool m_errorAnswered = false;
 };
 
 } // namespace Kelm::AMQP

@@ -28,16 +28,24 @@ bool Publish::init()
     m_client->connectToHost(url());
     m_exchangeObject = m_client->createExchange(m_exchange);
     connect(m_exchangeObject, &QAmqpChannel::opened, this, &Publish::onExchangeOpened);
-    m_exchangeObject->declare(QStringLiteral("fanout"), QAmqpExchange::Durable);
+    followExchangeDeclaration(m_exchangeObject, true, [this] { return m_exchangeObject->isDeclared(); });
+    declareExchange();
     return true;
 }
 
 void Publish::onExchangeOpened()
 {
     // The first opening sends the declaration made in init(); after a
-    // reconnection the declaration is made again.
+    // reconnection, or when the channel was opened again to create a missing
+    // exchange, the declaration is made again.
     if (m_opens++ > 0)
-        m_exchangeObject->declare(QStringLiteral("fanout"), QAmqpExchange::Durable);
+        declareExchange();
+}
+
+void Publish::declareExchange()
+{
+    m_exchangeObject->declare(QStringLiteral("fanout"),
+                              QAmqpExchange::ExchangeOptions(QFlag(exchangeDeclareOptions())));
 }
 
 bool Publish::isOpen() const

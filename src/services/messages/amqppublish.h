@@ -11,8 +11,8 @@ class QAmqpExchange;
 
 namespace Kelm::AMQP {
 
-//! A connection of its own that declares the message exchange (durable
-//! fanout) and publishes on it. After a reconnection it declares the exchange
+//! A connection of its own that declares the message exchange (found
+//! where it is, created as a durable fanout where it is not) and publishes on it. After a reconnection it declares the exchange
 //! again, so a broker that lost it takes messages again.
 class Publish : public Connection
 {
@@ -44,6 +44,7 @@ private:
     bool canSend(const char *operation) const;
     QAmqpMessage::PropertyHash properties() const;
     void onExchangeOpened();
+    void declareExchange();
 
     QAmqpClient *m_client = nullptr;
     QAmqpExchange *m_exchangeObject = nullptr;

@@ -48,12 +48,13 @@ bool Subscribe::init()
     connect(m_queue, &QAmqpQueue::declared, this, &Subscribe::onQueueDeclared);
     connect(m_queue, &QAmqpQueue::messageReceived, this, &Subscribe::onNewMessage);
     connect(m_queue, &QAmqpChannel::opened, this, &Subscribe::onQueueOpened);
+    followExchangeDeclaration(m_queue, false, [this] { return m_queue->isExchangeDeclared(); });
     return true;
 }
 
 void Subscribe::declareExchange()
 {
-    m_queue->declareExchange(m_exchange, QStringLiteral("fanout"), QAmqpExchange::Durable);
+    m_queue->declareExchange(m_exchange, QStringLiteral("fanout"), exchangeDeclareOptions());
 }
 
 void Subscribe::declareQueue()
@@ -68,7 +69,9 @@ void Subscribe::onQueueOpened()
 {
     // The first opening sends the declaration made in init(). After a
     // reconnection the exclusive queue is gone with the old connection: a new
-    // one is declared (the broker names it), then bound and consumed.
+    // one is declared (the broker names it), then bound and consumed. So it is
+    // when the channel was opened again to find an exchange the account may not
+    // declare.
     if (m_opens++ == 0)
         return;
     m_queue->setName(QString());
@@ -105,7 +108,7 @@ bool Subscribe::isOpen() const
 
 bool Subscribe::isErrored() const
 {
-    return m_queue && m_queue->error() != QAMQP::NoError;
+    return m_queue && m_queue->error() != QAMQP::NoError && !isDeclarationErrorAnswered();
 }
 
 QString Subscribe::brokerCloseText() const
@@ -117,7 +120,7 @@ QString Subscribe::brokerCloseText() const
         return connection;
     // The exchange is declared first, so a refused exchange is what the words
     // name; a refused queue's name is a new one of the broker's at each attempt.
-    if (m_queue && m_queue->error() != QAMQP::NoError) {
+    if (isErrored()) {
         if (m_queue->errorString().isEmpty())
             return QString::number(int(m_queue->error()));
         static const QRegularExpression brokerNamed(QStringLiteral("amq\\.gen-[A-Za-z0-9_-]+"));
@@ -130,7 +133,7 @@ bool Subscribe::isRefused() const
 {
     if (!m_client || !m_client->brokerCloseText().isEmpty())
         return false;
-    return m_queue && m_queue->error() != QAMQP::NoError;
+    return isErrored();
 }
 
 bool Subscribe::isSocketConnected() const

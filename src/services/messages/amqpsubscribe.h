@@ -11,8 +11,9 @@ namespace Kelm::AMQP {
 
 //! A connection of its own with a private, broker-named queue bound to the
 //! message exchange; emits the body of every message it receives. It declares
-//! the exchange too (as the publishers do), on the queue's channel, so that it
-//! can bind on a broker where nobody has published yet and needs one channel. After a reconnection it declares, binds and
+//! the exchange too (as the publishers do; found, where the account may
+//! not declare it), on the queue's channel, so that it can bind on a broker where
+//! nobody has published yet and needs one channel. After a reconnection it declares, binds and
 //! consumes again (an exclusive queue dies with its connection), and it counts
 //! as open only while it consumes.
 class Subscribe : public Connection

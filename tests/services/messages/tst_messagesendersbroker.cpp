@@ -44,7 +44,9 @@ public:
 
 struct Client
 {
-    Client(const QString &user, const QString &password, quint16 port = RabbitMqNode::port())
+    Client(const QString &user, const QString &password, quint16 port = RabbitMqNode::port(),
+           const QString &exchange = exchangeName)
+        : handler(exchange)
     {
         handler.setTiming({20, 2000, 100});
         handler.setCredentials(Util::Credentials(user, password));
@@ -52,9 +54,17 @@ struct Client
         handler.setProviders({RabbitMqNode::host()}, port);
     }
 
-    SystemMessageHandler handler{exchangeName};
+    SystemMessageHandler handler;
     Receiver receiver;
 };
+
+// The URL a client's own program dials with the clients' login.
+QString clientLoginUrl()
+{
+    return QStringLiteral("amqp://%1:%2@%3:%4/")
+        .arg(RabbitMqNode::clientUser(), RabbitMqNode::clientPassword(), RabbitMqNode::host())
+        .arg(RabbitMqNode::port());
+}
 
 QVariantMap markerValue(int id)
 {
@@ -109,6 +119,9 @@ private slots:
     void clientMessagesReachOtherClients_data();
     void clientMessagesReachOtherClients();
     void clientAccountReachesNothingElse();
+    void clientAccountCannotRemoveTheExchange();
+    void aMissingExchangeIsCreatedWhereTheAccountMay_data();
+    void aMissingExchangeIsCreatedWhereTheAccountMay();
     void oneChannelBrokerTakesTheSubscription();
 };
 
@@ -214,9 +227,7 @@ void TstMessageSendersBroker::clientNamingAnotherSenderIsRefused()
     // The viewer's own program, with the clients' login, naming the services'
     // account as the sender.
     QAmqpClient forger;
-    forger.connectToHost(QStringLiteral("amqp://%1:%2@%3:%4/")
-                             .arg(RabbitMqNode::clientUser(), RabbitMqNode::clientPassword(), RabbitMqNode::host())
-                             .arg(RabbitMqNode::port()));
+    forger.connectToHost(clientLoginUrl());
     QAmqpExchange *exchange = forger.createExchange(exchangeName);
     QTRY_VERIFY_WITH_TIMEOUT(exchange->isOpen(), 10000);
     QAmqpMessage::PropertyHash properties;
@@ -267,9 +278,7 @@ void TstMessageSendersBroker::clientMessagesReachOtherClients()
 void TstMessageSendersBroker::clientAccountReachesNothingElse()
 {
     QAmqpClient client;
-    client.connectToHost(QStringLiteral("amqp://%1:%2@%3:%4/")
-                             .arg(RabbitMqNode::clientUser(), RabbitMqNode::clientPassword(), RabbitMqNode::host())
-                             .arg(RabbitMqNode::port()));
+    client.connectToHost(clientLoginUrl());
     QAmqpExchange *other = client.createExchange(QStringLiteral("kelm_other_exchange"));
     other->declare(QStringLiteral("fanout"), QAmqpExchange::Durable);
     QTRY_COMPARE_WITH_TIMEOUT(other->error(), QAMQP::AccessRefusedError, 10000);
@@ -277,6 +286,68 @@ void TstMessageSendersBroker::clientAccountReachesNothingElse()
     QTRY_VERIFY_WITH_TIMEOUT(builtIn->isOpen(), 10000);
     builtIn->publish(QByteArray("x"), QString(), QStringLiteral("text/plain"));
     QTRY_COMPARE_WITH_TIMEOUT(builtIn->error(), QAMQP::AccessRefusedError, 10000);
+}
+
+// The clients' login is handed to every signed-in user: it may not delete the
+// exchange every client of the site listens on.
+void TstMessageSendersBroker::clientAccountCannotRemoveTheExchange()
+{
+    TestSupport::MessageLog log;
+    Client site(RabbitMqNode::user(), RabbitMqNode::password());
+    Client demo(RabbitMqNode::clientUser(), RabbitMqNode::clientPassword());
+    QTRY_VERIFY_WITH_TIMEOUT(demo.handler.isSubscribed() && site.handler.isSubscribed(), 20000);
+    QAmqpClient viewer;
+    viewer.connectToHost(clientLoginUrl());
+    QAmqpExchange *exchange = viewer.createExchange(exchangeName);
+    QTRY_VERIFY_WITH_TIMEOUT(exchange->isOpen(), 10000);
+    bool removed = false;
+    connect(exchange, &QAmqpExchange::removed, this, [&removed] { removed = true; });
+    exchange->remove(0);
+    QTRY_VERIFY_WITH_TIMEOUT(removed || exchange->error() != QAMQP::NoError, 10000);
+    QVERIFY(!removed);
+    QCOMPARE(exchange->error(), QAMQP::AccessRefusedError);
+
+    site.handler.sendMessage(SystemMessage(QStringLiteral("clip:removed"), markerValue(6)));
+    QTRY_COMPARE_WITH_TIMEOUT(demo.receiver.keys, QStringList{QStringLiteral("clip:removed")}, 10000);
+    QVERIFY(demo.handler.isSubscribed());
+}
+
+// An exchange the broker does not have yet: an account that may configure it
+// creates it and live updates work; the clients' login may not, and is told
+// that the exchange is not there.
+void TstMessageSendersBroker::aMissingExchangeIsCreatedWhereTheAccountMay_data()
+{
+    QTest::addColumn<bool>("servicesLogin");
+    QTest::addColumn<bool>("created");
+    QTest::newRow("the services' login") << true << true;
+    QTest::newRow("the clients' login") << false << false;
+}
+
+void TstMessageSendersBroker::aMissingExchangeIsCreatedWhereTheAccountMay()
+{
+    QFETCH(bool, servicesLogin);
+    QFETCH(bool, created);
+    TestSupport::MessageLog log;
+    const QString fresh = QStringLiteral("kelm_new_%1").arg(QString::number(QDateTime::currentMSecsSinceEpoch()));
+    const QString user = servicesLogin ? RabbitMqNode::user() : RabbitMqNode::clientUser();
+    const QString password = servicesLogin ? RabbitMqNode::password() : RabbitMqNode::clientPassword();
+    Client sendingClient(user, password, RabbitMqNode::port(), fresh);
+    Client listeningClient(user, password, RabbitMqNode::port(), fresh);
+    SystemMessageHandler &sending = sendingClient.handler;
+    SystemMessageHandler &listening = listeningClient.handler;
+    const Receiver &receiving = listeningClient.receiver;
+    if (!created) {
+        QTRY_VERIFY_WITH_TIMEOUT(listening.brokerRefuses(), 20000);
+        QVERIFY2(listening.brokerCloseText().contains(QStringLiteral("NOT_FOUND")),
+                 qPrintable(listening.brokerCloseText()));
+        QVERIFY(!listening.isSubscribed());
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(sending.isSubscribed() && listening.isSubscribed(), 20000);
+    QVERIFY(!listening.brokerRefuses());
+    QVERIFY(listening.brokerCloseText().isEmpty());
+    sending.sendMessage(SystemMessage(markerKey, markerValue(8)));
+    QTRY_COMPARE_WITH_TIMEOUT(receiving.keys, QStringList{markerKey}, 10000);
 }
 
 // A broker that allows one channel per connection: the subscription declares
